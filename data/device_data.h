@@ -1,0 +1,61 @@
+// The settings block of the meter, the document state behind the window title,
+// and the text rules for receipt-header lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace taxi {
+
+inline constexpr int HEADER_LINE_COUNT = 5;
+inline constexpr int HEADER_LINE_LENGTH = 24;
+inline constexpr int TARIFF_COUNT = 9;
+inline constexpr int SWITCH_ON_TIME_COUNT = 2;
+inline constexpr std::size_t FILE_NAME_CAPACITY = 499;  // characters, terminator not counted
+
+// Four amounts in kopecks. The upper-case names are also the keys of the settings file.
+struct TariffRecord {
+    std::int32_t MOV;   // per km of movement
+    std::int32_t STOP;  // per hour of standing
+    std::int32_t SET;   // boarding
+    std::int32_t ABON;  // order
+};
+
+// 276 bytes, 69 words, no gaps: the layout is fixed and checked below.
+struct DeviceData {
+    std::uint8_t headerLines[HEADER_LINE_COUNT][HEADER_LINE_LENGTH];  // code page 866, no terminator
+    TariffRecord tariffs[TARIFF_COUNT];
+    std::int32_t switchOnTimes[SWITCH_ON_TIME_COUNT];  // hours * 100 + minutes
+    std::int32_t pulsesPerKm;
+};
+
+static_assert(sizeof(TariffRecord) == 16);
+static_assert(offsetof(DeviceData, headerLines) == 0);
+static_assert(offsetof(DeviceData, tariffs) == 120);
+static_assert(offsetof(DeviceData, switchOnTimes) == 264);
+static_assert(offsetof(DeviceData, pulsesPerKm) == 272);
+static_assert(sizeof(DeviceData) == 276);
+
+struct DocumentState {
+    std::string fileName;  // UTF-8 path or the fixed text after a read; at most FILE_NAME_CAPACITY characters
+    bool modified = false;
+};
+
+extern DeviceData deviceData;
+extern DocumentState documentState;
+
+// Every byte of the block becomes 0 (header lines become zero bytes, not spaces).
+void resetDeviceData();
+
+// Bytes of header line i (0..4) up to, not including, the first zero byte; at most 24.
+std::string headerLineText(int i);
+
+// Removes bytes 0x01..0x20 from the end; stops at the first byte above 0x20 (0x80..0xFF count as above).
+std::string trimTrailingBlanks(std::string_view text);
+
+// Sets header line i to 24 spaces, then copies the first min(n, 24) bytes to its start.
+void storeHeaderLine(int i, const char* bytes, std::size_t n);
+
+}  // namespace taxi

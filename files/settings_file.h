@@ -1,0 +1,50 @@
+// Settings files: one settings block in INI form, the working file "dRk.cfG",
+// and what the open and save commands do with files and the document state.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace taxi {
+
+inline constexpr const char* WORKING_FILE_NAME = "dRk.cfG";
+inline constexpr const char* WORKING_FILE_BACKUP_NAME = "dRk.cfG.bak";
+inline constexpr const char* LOAD_FAILED_TEXT = "Загрузка данных из файла не произведена";
+inline constexpr const char* SAVE_FAILED_TEXT = "Запись данных в файл не произведена";
+inline constexpr const char* ERROR_CAPTION = "Ошибка";
+
+// The directory that was current when the program started (UTF-8). Program entry sets it
+// once; the working file and the file dialogs' first folder are always there.
+extern std::string startupDirectory;
+
+// Shows a modal error box (text, caption); the window layer fills it in.
+using ErrorReporter = std::function<void(const std::string& text, const std::string& caption)>;
+
+// startupDirectory + "/" + "dRk.cfG".
+std::string workingFilePath();
+
+// Reads the file (the working file when no path is given) into deviceData.
+// False when a header-line key does not begin with "!" or the file cannot be read.
+bool loadSettings(const std::optional<std::string>& path = std::nullopt);
+
+// Writes deviceData into the file (the working file when no path is given):
+// the 44 keys in their order, applied in memory and put in place through a
+// temporary file and a rename. False when the file could not be written; the old file is then whole.
+bool saveSettings(const std::optional<std::string>& path = std::nullopt);
+
+// loadSettings, and on failure resetDeviceData and the load-failure message.
+// When the working file fails to load it is first copied to "dRk.cfG.bak".
+void loadSettingsOrReset(const ErrorReporter& report, const std::optional<std::string>& path = std::nullopt);
+
+// The open command after its dialog was confirmed with path: fileName = path, load or reset, modified = 0.
+void openFileConfirmed(const std::string& path, const ErrorReporter& report);
+
+// The save command after its dialog was confirmed with path: fileName = path, save;
+// modified = 0 on success, otherwise the save-failure message and modified stays.
+void saveFileConfirmed(const std::string& path, const ErrorReporter& report);
+
+// The working-file save at exit; shows the save-failure message when it cannot write.
+void saveWorkingFileAtExit(const ErrorReporter& report);
+
+}  // namespace taxi

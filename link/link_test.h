@@ -1,0 +1,28 @@
+// The link test's cycle: every 77 ticks a read request with the operator's password,
+// its verdict on the indicator, then the same request with the substitute password.
+#pragma once
+
+#include "link/window_host.h"
+
+namespace taxi {
+
+inline constexpr const char* LINK_TEST_HELP_TEXT =
+    "      Таксометр можно подключать к компьютеру, не выключая питания (поскольку он гальванически "
+    "развязан).\n      Зеленый цвет нижнего индикатора означает работоспособность канала "
+    "приема-передачи, а при появлении красного цвета убедитесь, что таксометр установлен в режим "
+    "показаний.\n      Если индикатор красный, но таксометр издает звуковой сигнал (при условии, что "
+    "введен правильный пароль доступа), вероятнее всего проблема в соединительном кабеле";
+
+inline constexpr const char* METER_FOUND_TEXT = "Таксометр нашелся!";
+inline constexpr const char* METER_SILENT_TEXT = "Не отвечает :-(";
+
+extern int meterFound;   // 1 when the last judged reply was accepted
+extern int testPhase;    // 1: send with the operator's password; 2: judge, then send the substitute
+extern int linkTestTicks;
+
+// Opening the window: the port (or false when the operator gave up), then the timer.
+bool openLinkTest(const WindowHost& window);
+void linkTestTick(const WindowHost& window);
+void cancelLinkTest(const WindowHost& window);
+
+}  // namespace taxi

@@ -1,0 +1,79 @@
+// Request frames to the meter, the password fields every frame carries,
+// and the collection and judgement of the meter's reply.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace taxi {
+
+enum CommandCode : std::uint8_t {
+    READ_SETTINGS = 0x70,
+    WRITE_HEADER_LINE_1 = 0x62,  // ..0x66 for lines 1..5
+    WRITE_TARIFF_1 = 0x67,       // 0x67..0x69 for tariffs 1..3
+    WRITE_TARIFF_4 = 0x20,       // 0x20..0x25 for tariffs 4..9
+    SET_TIME = 0x93,
+    SET_DATE = 0x94,
+    SET_ADMIN_PASSWORD = 0x98,
+    SET_TAXIMETER_PASSWORD = 0x99,
+    SET_SHIFT_PASSWORD = 0x9C,
+};
+
+enum ReplyCode : std::uint8_t {
+    SETTINGS_FOLLOW = 0x71,
+    SHIFT_OPEN = 0x90,
+    TIME_ACCEPTED = 0x95,
+    DATE_ACCEPTED = 0x96,
+    INVALID_DATA = 0x97,
+    NOT_A_REPLY = 0x54,  // 'T': a collection with this code is rejected
+};
+
+// Outcome marker the engine puts into the reply-code byte before a write's success ending.
+inline constexpr std::uint8_t WRITE_DONE = 2;
+
+struct AccessPassword {
+    std::uint32_t value = 0;      // 0..999999
+    std::uint8_t digitCount = 0;  // characters typed, leading zeros counted
+};
+
+extern AccessPassword accessPassword;  // in every request frame
+extern AccessPassword newPassword;     // payload of the password requests
+
+// The deliberately wrong password of the link test's second request; the meter beeps at it.
+inline constexpr AccessPassword SUBSTITUTE_PASSWORD{847, 1};
+
+inline constexpr std::size_t MAX_FRAME_LENGTH = 32;
+inline constexpr std::size_t FRAME_HEADER_LENGTH = 8;  // length, code, 4 password bytes, count, checksum
+
+struct RequestFrame {
+    std::array<std::uint8_t, MAX_FRAME_LENGTH> bytes{};
+    std::uint8_t length = 0;
+};
+
+// The two's complement of the 8-bit sum, so that all bytes with it add up to 0 modulo 256.
+std::uint8_t frameChecksum(const std::uint8_t* bytes, std::size_t n);
+
+// Builds one frame of length bytes (8 + payload length) carrying password.
+RequestFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
+                               const AccessPassword& password);
+
+inline constexpr std::size_t REPLY_CAPACITY = 1000;
+
+struct Reply {
+    std::array<std::uint8_t, REPLY_CAPACITY> buffer{};
+    std::int32_t count = 0;
+};
+
+extern Reply reply;
+
+// Clears the port, builds the frame (accessPassword, or the substitute when useAccessPassword is false)
+// and writes it in one write.
+void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload, bool useAccessPassword);
+void sendWithSubstitutePassword(std::uint8_t command);
+
+// Gathers the answer into reply (clearing the whole buffer first) and judges it:
+// count when not empty, summing to 0 modulo 256 and byte 1 not 0x54; else 0.
+int collectReply();
+
+}  // namespace taxi

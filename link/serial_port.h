@@ -1,0 +1,56 @@
+// The one serial port of the program: its number, the open device, and the five
+// operations on it. All device access goes through a SerialBackend, so the protocol
+// runs unchanged over Qt SerialPort, a pseudo-terminal, or an in-memory line in tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace taxi {
+
+// The backend seam: one open device at a time.
+struct SerialBackend {
+    // Opens the device exclusively at 19200 8N1, no flow control, DTR on, RTS off; false when it cannot.
+    std::function<bool(const std::string& device)> open;
+    // Clears error flags, drops both queues, flushes output.
+    std::function<void()> clear;
+    // One synchronous write of all bytes.
+    std::function<void(const std::uint8_t* bytes, std::size_t n)> write;
+    // Returns at once with bytes already waiting, else waits at most about 1 ms; returns the count.
+    std::function<std::size_t(std::uint8_t* buffer, std::size_t max)> read;
+    std::function<void()> close;
+    // The millisecond pause of the reply collection (a real sleep on a real line).
+    std::function<void(int ms)> pause;
+    // The serial devices the system lists, in its own order (used for port names).
+    std::function<std::vector<std::string>()> listDevices;
+};
+
+// Installs the backend that every port operation uses from now on.
+void setSerialBackend(SerialBackend backend);
+const SerialBackend& serialBackend();
+
+inline constexpr int MAX_PORT_NUMBER = 4;   // only COM1..COM4 ever reach a device
+inline constexpr int PORT_BUTTON_COUNT = 8; // the port dialog offers COM1..COM8
+
+// 0 for none, otherwise 1..4. Written only by the port dialog.
+extern int portNumber;
+
+// The open device's name, or nothing when no port is open.
+extern std::optional<std::string> portHandle;
+
+// The device that stands for port n (1..4): the working file's [PORTS] COMn, else "COMn" on
+// Windows, else the n-th serial device the system lists, USB adapters (ttyUSB, ttyACM) first.
+// Nothing when there is no such device.
+std::optional<std::string> portDeviceName(int n);
+
+bool openPort(int n);   // closes the open port first, always; only 1..4 reach a device
+void closePort();
+void clearPort();
+void writePort(const std::uint8_t* bytes, std::size_t n);
+std::size_t readPort(std::uint8_t* buffer, std::size_t max);
+
+}  // namespace taxi
