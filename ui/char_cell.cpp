@@ -1,0 +1,7 @@
+#include "ui/char_cell.h"
+
+namespace taxi {
+
+CharCell charCell;
+
+}  // namespace taxi

@@ -1,0 +1,21 @@
+// The size of the letter "A" in the system font, measured once at start-up;
+// one-line fields are sized by it.
+#pragma once
+
+namespace taxi {
+
+struct CharCell {
+    int width = 1;
+    int height = 1;
+};
+
+extern CharCell charCell;
+
+// A field sized from charCell for the editor's k: k * width by (3 * height) / 2 pixels.
+struct FieldSize {
+    int width;
+    int height;
+};
+inline FieldSize fieldSizeFromCharCell(int k) { return {k * charCell.width, (3 * charCell.height) / 2}; }
+
+}  // namespace taxi
