@@ -1,1 +1,133 @@
-// placeholder
+#include "ui/date_time_dialog.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+#include <array>
+
+#include "data/prompt_rules.h"
+#include "link/transfer_layouts.h"
+#include "ui/dialog_units.h"
+
+namespace taxi {
+
+namespace {
+
+ClockSetting localClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    ClockSetting clock;
+    clock.wYear = static_cast<std::uint16_t>(date.year());
+    clock.wMonth = static_cast<std::uint16_t>(date.month());
+    clock.wDayOfWeek = static_cast<std::uint16_t>(date.dayOfWeek() % 7);  // Sunday is 0
+    clock.wDay = static_cast<std::uint16_t>(date.day());
+    clock.wHour = static_cast<std::uint16_t>(time.hour());
+    clock.wMinute = static_cast<std::uint16_t>(time.minute());
+    clock.wSecond = static_cast<std::uint16_t>(time.second());
+    clock.wMilliseconds = static_cast<std::uint16_t>(time.msec());
+    return clock;
+}
+
+void storeEntry(const DateTimeEntry& entry)
+{
+    clockSetting.wDay = entry.day;
+    clockSetting.wMonth = entry.month;
+    clockSetting.wYear = entry.year;
+    clockSetting.wHour = entry.hour;
+    clockSetting.wMinute = entry.minute;
+}
+
+// Template 133: 151 x 82 dialog units.
+class DateTimeDialog : public QDialog {
+public:
+    explicit DateTimeDialog(QWidget* owner) : QDialog(owner)
+    {
+        setWindowTitle(QStringLiteral("Дата и время"));
+        setFont(smallDialogFont());
+        const DialogUnits units(font());
+        setFixedSize(units.size(151, 82));
+
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setObjectName(QStringLiteral("1"));
+        ok->setGeometry(units.rect(94, 7, 50, 14));
+        ok->setDefault(true);
+        connect(ok, &QPushButton::clicked, this, &DateTimeDialog::accept);
+
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->setObjectName(QStringLiteral("2"));
+        cancel->setGeometry(units.rect(94, 24, 50, 14));
+        cancel->setAutoDefault(false);
+        connect(cancel, &QPushButton::clicked, this, &DateTimeDialog::reject);
+
+        (new QLabel(QStringLiteral("Сегодня"), this))->setGeometry(units.rect(7, 7, 82, 11));
+        (new QLabel(QStringLiteral("Сейчас"), this))->setGeometry(units.rect(7, 38, 82, 9));
+
+        struct Place { const char* id; int x, y, width; };
+        const Place places[5] = {
+            {"1016", 7, 19, 22}, {"1017", 29, 19, 23}, {"1018", 52, 19, 23},  // day, month, year
+            {"1019", 7, 50, 23}, {"1020", 30, 50, 23},                        // hour, minute
+        };
+        for (int i = 0; i < 5; ++i) fields_[i] = makeField(places[i].id, units.rect(places[i].x, places[i].y, places[i].width, 15));
+        // Template order is the tab order: OK and Cancel come first there, the fields after.
+        setTabOrder(ok, cancel);
+        setTabOrder(cancel, fields_[0]);
+        for (int i = 0; i + 1 < 5; ++i) setTabOrder(fields_[i], fields_[i + 1]);
+
+        clockSetting = localClock();
+        const auto texts = dateTimeFieldTexts(clockSetting.wDay, clockSetting.wMonth, clockSetting.wYear,
+                                              clockSetting.wHour, clockSetting.wMinute);
+        for (int i = 0; i < 5; ++i) fields_[i]->setText(QString::fromStdString(texts[i]));
+    }
+
+    void accept() override
+    {
+        std::array<std::string, 5> texts;
+        for (int i = 0; i < 5; ++i) texts[i] = fields_[i]->text().toStdString();
+        const DateTimeEntry entry = readDateTimeFields(texts);
+        storeEntry(entry);
+        if (dateTimeEntryAccepted(entry)) QDialog::accept();
+    }
+
+protected:
+    // The day field takes the focus with its text selected once the window is up,
+    // whatever focus the dialog gave first.
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            fields_[0]->setFocus(Qt::OtherFocusReason);
+            fields_[0]->selectAll();
+        });
+    }
+
+private:
+    QLineEdit* makeField(const char* id, const QRect& place)
+    {
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QString::fromLatin1(id));
+        field->setGeometry(place);
+        // Digits only, at most two typed; text the dialog puts in is not cut.
+        field->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("\\d{0,%1}").arg(DATE_TIME_FIELD_LIMIT)), field));
+        return field;
+    }
+
+    std::array<QLineEdit*, 5> fields_{};
+};
+
+}  // namespace
+
+int runDateTimeDialog(QWidget* owner)
+{
+    DateTimeDialog dialog(owner);
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+}  // namespace taxi

@@ -1,1 +1,101 @@
-// placeholder
+#include "ui/exchange_window.h"
+
+#include <QDialog>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include "link/exchange_engine.h"
+#include "ui/dialog_units.h"
+#include "ui/message_boxes.h"
+#include "ui/port_dialog.h"
+
+namespace taxi {
+
+namespace {
+
+int tickPeriodMs = EXCHANGE_TICK_MS;
+std::function<void()> tickObserver;
+
+// Template 132: 187 x 63 dialog units, a caption bar without system menu or close box.
+class ExchangeWindow : public QDialog {
+public:
+    explicit ExchangeWindow(QWidget* owner)
+        : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    {
+        setFont(smallDialogFont());
+        const DialogUnits units(font());
+        setFixedSize(units.size(187, 63));
+
+        progress_ = new QProgressBar(this);
+        progress_->setObjectName(QStringLiteral("1015"));
+        progress_->setGeometry(units.rect(7, 7, 173, 18));
+        progress_->setRange(0, 100);
+        progress_->setTextVisible(false);
+
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->setObjectName(QStringLiteral("2"));
+        cancel->setGeometry(units.rect(65, 42, 50, 14));
+        cancel->setAutoDefault(false);
+        connect(cancel, &QPushButton::clicked, this, &ExchangeWindow::reject);
+
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(tickPeriodMs);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (tickObserver) tickObserver();
+            exchangeTick(host_);
+        });
+
+        host_ = makeHost();
+    }
+
+    int run()
+    {
+        openExchange(host_);
+        return exec();
+    }
+
+    // Esc, the Cancel button and a close request all end the exchange with 0.
+    void reject() override { cancelExchange(host_); }
+
+private:
+    WindowHost makeHost()
+    {
+        WindowHost host;
+        host.setCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
+        host.setProgress = [this](int position) { progress_->setValue(position); };
+        host.showError = [this](const std::string& text, const std::string& caption) {
+            showErrorBox(this, text, caption);
+        };
+        host.runPortDialog = [this] { return taxi::runPortDialog(this); };
+        host.endWindow = [this](int result) {
+            timer_.stop();
+            done(result);
+        };
+        // The success ending's pause keeps the full bar on screen for a moment.
+        host.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+        host.startTimer = [this] { timer_.start(); };
+        host.stopTimer = [this] { timer_.stop(); };
+        host.redrawIndicator = [] {};
+        host.setStatusText = [](const std::string&) {};
+        return host;
+    }
+
+    QProgressBar* progress_ = nullptr;
+    QTimer timer_;
+    WindowHost host_;
+};
+
+}  // namespace
+
+int runExchangeWindow(QWidget* owner)
+{
+    ExchangeWindow window(owner);
+    return window.run();
+}
+
+void setExchangeTickPeriodForTest(int ms) { tickPeriodMs = ms > 0 ? ms : EXCHANGE_TICK_MS; }
+void setExchangeTickObserverForTest(std::function<void()> observer) { tickObserver = std::move(observer); }
+
+}  // namespace taxi

@@ -1,1 +1,129 @@
-// placeholder
+#include "ui/link_test_window.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include "link/exchange_engine.h"
+#include "link/link_test.h"
+#include "ui/dialog_units.h"
+#include "ui/message_boxes.h"
+#include "ui/port_dialog.h"
+
+namespace taxi {
+
+namespace {
+
+// The indicator draws only from meterFound: a disabled flat button, so it can be
+// neither clicked nor focused, whose look never depends on its own state.
+class LinkIndicator : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const bool found = meterFound != 0;
+        const QColor fill = found ? QColor(0, 255, 0) : QColor(255, 0, 0);
+        const QColor ink = found ? QColor(0, 0, 0) : QColor(255, 255, 255);
+        QPainter painter(this);
+        painter.fillRect(rect(), fill);
+        painter.setPen(ink);
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                         QString::fromUtf8(found ? METER_FOUND_TEXT : METER_SILENT_TEXT));
+    }
+};
+
+// Template 134: 300 x 178 dialog units, caption "Проверка таксометров", with a close box.
+class LinkTestWindow : public QDialog {
+public:
+    explicit LinkTestWindow(QWidget* owner) : QDialog(owner)
+    {
+        setWindowTitle(QStringLiteral("Проверка таксометров"));
+        setFont(smallDialogFont());
+        const DialogUnits units(font());
+        setFixedSize(units.size(300, 178));
+
+        auto* help = new QLabel(this);
+        help->setObjectName(QStringLiteral("1012"));
+        help->setGeometry(units.rect(13, 16, 268, 68));
+        help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        help->setWordWrap(true);
+
+        status_ = new QLabel(this);
+        status_->setObjectName(QStringLiteral("1013"));
+        status_->setGeometry(units.rect(14, 87, 269, 27));
+        status_->setAlignment(Qt::AlignCenter);
+        status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+        indicator_ = new LinkIndicator(this);
+        indicator_->setObjectName(QStringLiteral("1017"));
+        indicator_->setGeometry(units.rect(14, 118, 269, 26));
+        indicator_->setFlat(true);
+        indicator_->setEnabled(false);
+        indicator_->setFocusPolicy(Qt::NoFocus);
+
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->setObjectName(QStringLiteral("2"));
+        cancel->setGeometry(units.rect(137, 157, 50, 14));
+        cancel->setAutoDefault(false);
+        connect(cancel, &QPushButton::clicked, this, &LinkTestWindow::reject);
+
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(EXCHANGE_TICK_MS);
+        connect(&timer_, &QTimer::timeout, this, [this] { linkTestTick(host_); });
+
+        host_ = makeHost();
+        help->setText(QString::fromUtf8(LINK_TEST_HELP_TEXT));
+    }
+
+    int run()
+    {
+        if (!openLinkTest(host_)) return 0;
+        return exec();
+    }
+
+    // Esc, the Cancel button and the close box.
+    void reject() override { cancelLinkTest(host_); }
+
+private:
+    WindowHost makeHost()
+    {
+        WindowHost host;
+        host.setCaption = [](const std::string&) {};
+        host.setProgress = [](int) {};
+        host.showError = [this](const std::string& text, const std::string& caption) {
+            showErrorBox(this, text, caption);
+        };
+        host.runPortDialog = [this] { return taxi::runPortDialog(this); };
+        host.endWindow = [this](int result) {
+            timer_.stop();
+            done(result);
+        };
+        host.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+        host.startTimer = [this] { timer_.start(); };
+        host.stopTimer = [this] { timer_.stop(); };
+        host.redrawIndicator = [this] { indicator_->update(); };
+        host.setStatusText = [this](const std::string& text) { status_->setText(QString::fromStdString(text)); };
+        return host;
+    }
+
+    QLabel* status_ = nullptr;
+    LinkIndicator* indicator_ = nullptr;
+    QTimer timer_;
+    WindowHost host_;
+};
+
+}  // namespace
+
+int runLinkTestWindow(QWidget* owner)
+{
+    LinkTestWindow window(owner);
+    window.run();
+    return 0;
+}
+
+}  // namespace taxi

@@ -1,0 +1,20 @@
+// The exchange window: caption with the attempts left, a progress bar and Cancel,
+// driven by the exchange engine on a 55 ms timer.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace taxi {
+
+// Runs the operation whose first state stands in exchangeState, modally over owner.
+// Returns -1 on success and 0 on failure, Cancel, or when the operator gave up choosing a port.
+int runExchangeWindow(QWidget* owner);
+
+// Tests and the timing benchmark only: a shorter tick for long exchanges (0 restores 55 ms),
+// and an observer called at the start of every tick.
+void setExchangeTickPeriodForTest(int ms);
+void setExchangeTickObserverForTest(std::function<void()> observer);
+
+}  // namespace taxi

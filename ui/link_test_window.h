@@ -1,0 +1,13 @@
+// The link-test window "Проверка таксометров": the help text, the status line and the
+// green or red indicator of the link test's cycle, until Cancel.
+#pragma once
+
+class QWidget;
+
+namespace taxi {
+
+// Runs the window modally over owner. Always returns 0; when the port cannot be opened and
+// the operator gives up, it returns at once without showing the window.
+int runLinkTestWindow(QWidget* owner);
+
+}  // namespace taxi
