@@ -1,1 +1,30 @@
-// placeholder
+#include "link/port_probe.h"
+
+namespace taxi {
+
+PortProbe probePorts()
+{
+    PortProbe probe;
+    int lowestOpened = 0;
+    for (int n = PORT_BUTTON_COUNT; n >= 1; --n) {
+        if (openPort(n)) {
+            lowestOpened = n;
+            closePort();
+            probe.enabled[n - 1] = true;
+        } else if (portNumber == n) {
+            portNumber = 0;
+        }
+    }
+    if (portNumber == 0) portNumber = lowestOpened;
+    probe.proposed = portNumber;
+    return probe;
+}
+
+int confirmPortChoice(int checkedPort)
+{
+    portNumber = 0;
+    if (checkedPort >= 1 && checkedPort <= PORT_BUTTON_COUNT) portNumber = checkedPort;
+    return portNumber;
+}
+
+}  // namespace taxi

@@ -1,1 +1,174 @@
-// placeholder
+#include "ui/one_field_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ui/char_cell.h"
+#include "ui/dialog_units.h"
+
+namespace taxi {
+
+FieldLimitValidator::FieldLimitValidator(QLineEdit* field, int limit, bool digitsOnly)
+    : QValidator(field), limit_(limit), digitsOnly_(digitsOnly), lengthBefore_(int(field->text().size()))
+{
+    // textChanged follows every accepted edit and every setText, so the length kept here is
+    // always that of the text an edit starts from.
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { lengthBefore_ = int(text.size()); });
+}
+
+QValidator::State FieldLimitValidator::validate(QString& input, int&) const
+{
+    if (digitsOnly_) {
+        for (const QChar c : input)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
+    }
+    // Past the limit only a shorter text is let through: the operator can delete from a long
+    // number the program showed, but never type it longer.
+    if (input.size() > limit_ && input.size() >= lengthBefore_) return Invalid;
+    return Acceptable;
+}
+
+void limitField(QLineEdit* field, int limit, bool digitsOnly)
+{
+    delete field->validator();
+    field->setValidator(new FieldLimitValidator(field, limit, digitsOnly));
+}
+
+namespace {
+
+QLineEdit* makeField(QWidget* parent, int id, const DialogUnits& units, QRect place, bool digitsOnly)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::number(id));
+    field->setGeometry(units.rect(place.x(), place.y(), place.width(), place.height()));
+    // Without a limit of its own a field takes the platform edit control's default of 30000.
+    limitField(field, 30000, digitsOnly);
+    field->hide();
+    return field;
+}
+
+QLabel* makeLabel(QWidget* parent, int id, const QString& text, const DialogUnits& units, QRect place)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::number(id));
+    label->setAccessibleName(text);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setGeometry(units.rect(place.x(), place.y(), place.width(), place.height()));
+    label->hide();
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, int id, const QString& text, const DialogUnits& units, QRect place)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::number(id));
+    button->setAccessibleName(text);
+    button->setGeometry(units.rect(place.x(), place.y(), place.width(), place.height()));
+    return button;
+}
+
+}  // namespace
+
+// Template 129: 187 x 50 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
+OneFieldDialog::OneFieldDialog(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint)
+{
+    setFont(smallDialogFont());
+    const DialogUnits units(font());
+    setFixedSize(units.size(187, 50));
+
+    ok_ = makeButton(this, 1, QStringLiteral("OK"), units, {7, 29, 50, 14});
+    ok_->setDefault(true);
+    cancel_ = makeButton(this, 2, QStringLiteral("Cancel"), units, {130, 29, 50, 14});
+    textField_ = makeField(this, TEXT_FIELD_ID, units, {7, 7, 10, 15}, false);
+    hoursLabel_ = makeLabel(this, HOURS_LABEL_ID, QStringLiteral("час"), units, {65, 7, 18, 13});
+    numberField_ = makeField(this, NUMBER_FIELD_ID, units, {19, 7, 40, 15}, true);
+    minutesLabel_ = makeLabel(this, MINUTES_LABEL_ID, QStringLiteral("мин"), units, {139, 7, 18, 13});
+    secondNumberField_ = makeField(this, SECOND_NUMBER_FIELD_ID, units, {87, 7, 40, 15}, true);
+
+    // The tab order is the template order.
+    setTabOrder(ok_, cancel_);
+    setTabOrder(cancel_, textField_);
+    setTabOrder(textField_, numberField_);
+    setTabOrder(numberField_, secondNumberField_);
+
+    connect(ok_, &QPushButton::clicked, this, &OneFieldDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &OneFieldDialog::reject);
+}
+
+void OneFieldDialog::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+}
+
+QLineEdit* OneFieldDialog::field(int id) const
+{
+    switch (id) {
+    case TEXT_FIELD_ID: return textField_;
+    case NUMBER_FIELD_ID: return numberField_;
+    case SECOND_NUMBER_FIELD_ID: return secondNumberField_;
+    default: return nullptr;
+    }
+}
+
+QLabel* OneFieldDialog::label(int id) const
+{
+    switch (id) {
+    case HOURS_LABEL_ID: return hoursLabel_;
+    case MINUTES_LABEL_ID: return minutesLabel_;
+    default: return nullptr;
+    }
+}
+
+QWidget* OneFieldDialog::control(int id) const
+{
+    if (QLineEdit* edit = field(id)) return edit;
+    return label(id);
+}
+
+void OneFieldDialog::setFieldLimit(int id, int limit) { limitField(field(id), limit, id != TEXT_FIELD_ID); }
+
+void OneFieldDialog::showFieldSized(int id, int k)
+{
+    QLineEdit* edit = field(id);
+    const FieldSize size = fieldSizeFromCharCell(k);
+    edit->resize(size.width, size.height);
+    edit->show();
+}
+
+void OneFieldDialog::showAtTemplateSize(int id) { control(id)->show(); }
+
+void OneFieldDialog::setFieldLabel(int id, const QString& name) { control(id)->setAccessibleName(name); }
+
+void OneFieldDialog::setOkHandler(std::function<bool()> handler) { okHandler_ = std::move(handler); }
+
+void OneFieldDialog::accept()
+{
+    if (okHandler_ && !okHandler_()) return;
+    QDialog::accept();
+}
+
+QLineEdit* OneFieldDialog::firstShownField() const
+{
+    for (QLineEdit* edit : {textField_, numberField_, secondNumberField_})
+        if (!edit->isHidden()) return edit;
+    return nullptr;
+}
+
+// Queued, so that it takes effect after the dialog has given the focus to its default button.
+void OneFieldDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (QLineEdit* first = firstShownField()) {
+            first->setFocus(Qt::OtherFocusReason);
+            first->selectAll();
+        }
+    });
+}
+
+}  // namespace taxi

@@ -1,8 +1,119 @@
-// placeholder: the port dialog is being written; until then no port is chosen.
 #include "ui/port_dialog.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <array>
+
+#include "link/port_probe.h"
+#include "link/serial_port.h"
+#include "ui/dialog_units.h"
 
 namespace taxi {
 
-int runPortDialog(QWidget*) { return 0; }
+namespace {
+
+inline constexpr int FIRST_PORT_BUTTON_ID = 1014;  // the button of COMn is 1013 + n
+
+// What the operator sees about the device behind a port: a port number only names a device
+// on this machine through the working file or the system's list, so show which one it is.
+QString deviceDescription(int n, bool opens)
+{
+    const std::optional<std::string> device = n <= MAX_PORT_NUMBER ? portDeviceName(n) : std::nullopt;
+    if (!device) return QStringLiteral("нет устройства");
+    const QString name = QString::fromStdString(*device);
+    return opens ? name : name + QStringLiteral(" (не открывается)");
+}
+
+// Template 131: 153 x 159 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
+class PortDialog : public QDialog {
+public:
+    explicit PortDialog(QWidget* owner)
+        : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                             Qt::MSWindowsFixedSizeDialogHint)
+    {
+        setWindowTitle(QStringLiteral("COM-порт"));
+        setAccessibleName(windowTitle());
+        setFont(smallDialogFont());
+        const DialogUnits units(font());
+        setFixedSize(units.size(153, 159));
+
+        auto* frame = new QGroupBox(this);
+        frame->setGeometry(units.rect(13, 7, 67, 137));
+
+        static constexpr int buttonTops[PORT_BUTTON_COUNT] = {15, 30, 44, 60, 75, 90, 105, 120};
+        for (int n = 1; n <= PORT_BUTTON_COUNT; ++n) {
+            auto* radio = new QRadioButton(QStringLiteral("COM%1").arg(n), this);
+            radio->setObjectName(QString::number(FIRST_PORT_BUTTON_ID + n - 1));
+            radio->setAccessibleName(radio->text());
+            radio->setLayoutDirection(Qt::RightToLeft);  // text to the left of the button
+            radio->setFocusPolicy(Qt::ClickFocus);        // no tab stop: Tab moves between OK and Cancel
+            radio->setGeometry(units.rect(25, buttonTops[n - 1], 41, 16));
+            portButtons_[n - 1] = radio;
+        }
+
+        ok_ = new QPushButton(QStringLiteral("OK"), this);
+        ok_->setObjectName(QStringLiteral("1"));
+        ok_->setAccessibleName(ok_->text());
+        ok_->setGeometry(units.rect(96, 7, 50, 14));
+        ok_->setDefault(true);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->setObjectName(QStringLiteral("2"));
+        cancel->setAccessibleName(cancel->text());
+        cancel->setGeometry(units.rect(96, 24, 50, 14));
+        connect(ok_, &QPushButton::clicked, this, &PortDialog::accept);
+        connect(cancel, &QPushButton::clicked, this, &PortDialog::reject);
+
+        applyProbe(probePorts());
+        ok_->setFocus(Qt::OtherFocusReason);
+    }
+
+    void accept() override { done(confirmPortChoice(checkedPort())); }
+
+protected:
+    // The dialog may be the first window of the run, with no owner: bring it to the front.
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+        });
+    }
+
+private:
+    void applyProbe(const PortProbe& probe)
+    {
+        for (int n = 1; n <= PORT_BUTTON_COUNT; ++n) {
+            QRadioButton* radio = portButtons_[n - 1];
+            const bool opens = probe.enabled[n - 1];
+            radio->setEnabled(opens);
+            radio->setToolTip(deviceDescription(n, opens));
+        }
+        if (probe.proposed != 0) portButtons_[probe.proposed - 1]->setChecked(true);
+    }
+
+    int checkedPort() const
+    {
+        int checked = 0;
+        for (int n = 1; n <= PORT_BUTTON_COUNT; ++n)
+            if (portButtons_[n - 1]->isChecked()) checked = n;
+        return checked;
+    }
+
+    std::array<QRadioButton*, PORT_BUTTON_COUNT> portButtons_{};
+    QPushButton* ok_ = nullptr;
+};
+
+}  // namespace
+
+int runPortDialog(QWidget* owner)
+{
+    PortDialog dialog(owner);
+    return dialog.exec();
+}
 
 }  // namespace taxi
