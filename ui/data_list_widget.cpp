@@ -1,1 +1,76 @@
-// placeholder
+#include "ui/data_list_widget.h"
+
+#include <QFontDatabase>
+#include <QListWidget>
+
+#include "data/data_list.h"
+#include "ui/tariff_editor.h"
+#include "ui/value_editors.h"
+
+namespace taxi {
+
+namespace {
+
+int selectedRow(const QListWidget& list)
+{
+    const QList<QListWidgetItem*> selected = list.selectedItems();
+    return selected.isEmpty() ? -1 : list.row(selected.front());
+}
+
+int runEditorForLine(int index, QWidget* owner)
+{
+    switch (editorForLine(index)) {
+    case LineEditor::HeaderLine: return runHeaderLineEditor(owner);
+    case LineEditor::Tariff: return runTariffEditor(owner);
+    case LineEditor::SwitchOnTime: return runSwitchOnTimeEditor(owner);
+    case LineEditor::Pulses: return runPulsesEditor(owner);
+    }
+    return 0;
+}
+
+}  // namespace
+
+QListWidget* createDataList(QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::number(DATA_LIST_ID));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSortingEnabled(true);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setUniformItemSizes(true);
+    list->setWordWrap(false);
+    return list;
+}
+
+void setDataListFont(QListWidget& list) { list.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); }
+
+void fillDataList(QListWidget& list)
+{
+    list.clear();
+    for (int index = 0; addDataListLine(list, index); ++index) {
+    }
+}
+
+bool addDataListLine(QListWidget& list, int index)
+{
+    const std::optional<std::string> text = dataListLineText(index);
+    if (!text) return false;
+    list.addItem(QString::fromStdString(*text));
+    return true;
+}
+
+void editSelectedLine(QListWidget& list, QWidget* owner, const std::function<void()>& updateTitle)
+{
+    if (!beginLineEdit(selectedRow(list))) return;
+    const int index = selectedLine;
+    if (runEditorForLine(index, owner) == 0) return;
+    delete list.takeItem(index);
+    confirmLineEdit();
+    updateTitle();
+    addDataListLine(list, index);
+    list.setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+}
+
+}  // namespace taxi

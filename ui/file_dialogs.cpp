@@ -1,1 +1,70 @@
-// placeholder
+#include "ui/file_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "data/device_data.h"
+#include "files/settings_file.h"
+
+namespace taxi {
+
+FileDialogRecord fileDialogRecord;
+
+namespace {
+
+QStringList nameFilters() { return {QString::fromUtf8(TAXIMETER_FILES_FILTER), QString::fromUtf8(ALL_FILES_FILTER)}; }
+
+// The name proposed: a full path opens in its own folder; a bare name (or the text a read
+// from the meter leaves) is proposed in the first folder.
+void proposeName(QFileDialog& dialog)
+{
+    dialog.setDirectory(QString::fromStdString(fileDialogRecord.initialDirectory));
+    const QString name = QString::fromStdString(documentState.fileName);
+    if (name.isEmpty()) return;
+    const QFileInfo info(name);
+    if (info.isAbsolute() && info.absoluteDir().exists())
+        dialog.selectFile(info.absoluteFilePath());
+    else
+        dialog.selectFile(info.fileName());
+}
+
+std::optional<std::string> runFileDialog(QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(fileDialogRecord.owner);
+    dialog.setObjectName(mode == QFileDialog::AcceptOpen ? QStringLiteral("openDialog") : QStringLiteral("saveDialog"));
+#ifndef Q_OS_WIN
+    // Qt's own dialog outside Windows: the same everywhere, and reachable by test tools.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(nameFilters());
+    dialog.selectNameFilter(fileDialogRecord.selectedFilter);
+    dialog.setDefaultSuffix(QString::fromUtf8(DEFAULT_SUFFIX));
+    proposeName(dialog);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    fileDialogRecord.selectedFilter = dialog.selectedNameFilter();
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return std::nullopt;
+    const QString path = QDir::toNativeSeparators(chosen.front());
+    // fileName holds at most 499 characters; a longer path does not fit and counts as cancelled.
+    if (path.toUcs4().size() > qsizetype(FILE_NAME_CAPACITY)) return std::nullopt;
+    return path.toStdString();
+}
+
+}  // namespace
+
+void prepareFileDialogs()
+{
+    fileDialogRecord = {};
+    fileDialogRecord.initialDirectory = startupDirectory;
+    fileDialogRecord.selectedFilter = QString::fromUtf8(TAXIMETER_FILES_FILTER);
+}
+
+std::optional<std::string> chooseFileToOpen() { return runFileDialog(QFileDialog::AcceptOpen); }
+
+std::optional<std::string> chooseFileToSave() { return runFileDialog(QFileDialog::AcceptSave); }
+
+}  // namespace taxi

@@ -1,1 +1,126 @@
-// placeholder
+#include "ui/tariff_editor.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <array>
+
+#include "data/data_list.h"
+#include "data/editor_rules.h"
+#include "ui/dialog_units.h"
+#include "ui/one_field_dialog.h"
+
+namespace taxi {
+
+namespace {
+
+struct AmountRow {
+    int fieldId;
+    const char* label;
+    int fieldTop;
+    int labelTop;
+};
+
+// MOV, STOP, SET, ABON.
+constexpr std::array<AmountRow, 4> AMOUNT_ROWS = {{
+    {1009, "Движение (за 1 км)", 29, 31},
+    {1010, "Стоянка (за 1 час)", 47, 51},
+    {1011, "Посадка", 67, 70},
+    {1012, "Абонирование", 87, 90},
+}};
+
+QPushButton* makeButton(QWidget* parent, int id, const QString& text, QRect place)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::number(id));
+    button->setAccessibleName(text);
+    button->setGeometry(place);
+    return button;
+}
+
+// Template 130: 186 x 138 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
+class TariffEditor : public QDialog {
+public:
+    TariffEditor(QWidget* owner, int tariff)
+        : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                             Qt::MSWindowsFixedSizeDialogHint),
+          tariff_(tariff)
+    {
+        setFont(smallDialogFont());
+        const DialogUnits units(font());
+        setFixedSize(units.size(186, 138));
+
+        QPushButton* ok = makeButton(this, 1, QStringLiteral("OK"), units.rect(7, 117, 50, 14));
+        ok->setDefault(true);
+        QPushButton* cancel = makeButton(this, 2, QStringLiteral("Cancel"), units.rect(129, 117, 50, 14));
+        connect(ok, &QPushButton::clicked, this, &TariffEditor::accept);
+        connect(cancel, &QPushButton::clicked, this, &TariffEditor::reject);
+
+        const auto texts = tariffFieldTexts(tariff_);
+        for (std::size_t i = 0; i < AMOUNT_ROWS.size(); ++i) {
+            const AmountRow& row = AMOUNT_ROWS[i];
+            auto* field = new QLineEdit(QString::fromStdString(texts[i]), this);
+            field->setObjectName(QString::number(row.fieldId));
+            field->setAccessibleName(QString::fromUtf8(row.label));
+            field->setGeometry(units.rect(109, row.fieldTop, 70, 17));
+            limitField(field, TARIFF_FIELD_LIMIT, true);
+            fields_[i] = field;
+        }
+        for (const AmountRow& row : AMOUNT_ROWS) makeLabel(QString::fromUtf8(row.label), units.rect(7, row.labelTop, 86, 11));
+        QLabel* note = makeLabel(QStringLiteral("Значения тарифов вводятся в копейках"), units.rect(7, 7, 172, 11));
+        note->setAlignment(Qt::AlignCenter);
+        note->setFrameShape(QFrame::Box);
+
+        setTabOrder(ok, cancel);
+        setTabOrder(cancel, fields_[0]);
+        for (std::size_t i = 0; i + 1 < fields_.size(); ++i) setTabOrder(fields_[i], fields_[i + 1]);
+
+        const QString caption = QString::fromStdString(tariffEditorCaption(tariff_));
+        setWindowTitle(caption);
+        setAccessibleName(caption);
+    }
+
+    void accept() override
+    {
+        std::array<std::string, 4> texts;
+        for (std::size_t i = 0; i < fields_.size(); ++i) texts[i] = fields_[i]->text().toStdString();
+        storeTariffFields(tariff_, texts);
+        QDialog::accept();
+    }
+
+protected:
+    // Queued, so that it takes effect after the dialog has given the focus to its default button.
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            fields_[0]->setFocus(Qt::OtherFocusReason);
+            fields_[0]->selectAll();
+        });
+    }
+
+private:
+    QLabel* makeLabel(const QString& text, QRect place)
+    {
+        auto* label = new QLabel(text, this);
+        label->setAccessibleName(text);
+        label->setGeometry(place);
+        return label;
+    }
+
+    int tariff_;
+    std::array<QLineEdit*, 4> fields_{};
+};
+
+}  // namespace
+
+int runTariffEditor(QWidget* owner)
+{
+    TariffEditor editor(owner, selectedLine - 5);
+    return editor.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+}  // namespace taxi

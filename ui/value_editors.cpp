@@ -1,1 +1,85 @@
-// placeholder
+#include "ui/value_editors.h"
+
+#include <QFontDatabase>
+#include <QLineEdit>
+
+#include "data/data_list.h"
+#include "data/editor_rules.h"
+#include "ui/message_boxes.h"
+#include "ui/one_field_dialog.h"
+
+namespace taxi {
+
+namespace {
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+std::string toUtf8(const QLineEdit* field) { return field->text().toStdString(); }
+
+}  // namespace
+
+int runHeaderLineEditor(QWidget* owner)
+{
+    const int line = selectedLine;
+    OneFieldDialog dialog(owner);
+    QLineEdit* field = dialog.field(TEXT_FIELD_ID);
+    // The same fixed font as the list, so the 24 columns look as they will on the receipt.
+    field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    dialog.setFieldLimit(TEXT_FIELD_ID, HEADER_LINE_FIELD_LIMIT);
+    dialog.showFieldSized(TEXT_FIELD_ID, HEADER_LINE_FIELD_CELLS);
+    const QString caption = fromUtf8(headerLineEditorCaption(line));
+    dialog.setCaption(caption);
+    dialog.setFieldLabel(TEXT_FIELD_ID, caption);
+    field->setText(fromUtf8(headerLineFieldText(line)));
+    dialog.setOkHandler([&] {
+        storeHeaderLineField(line, toUtf8(field));
+        return true;
+    });
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int runSwitchOnTimeEditor(QWidget* owner)
+{
+    const int entry = selectedLine - 14;
+    OneFieldDialog dialog(owner);
+    QLineEdit* hours = dialog.field(NUMBER_FIELD_ID);
+    QLineEdit* minutes = dialog.field(SECOND_NUMBER_FIELD_ID);
+    dialog.setFieldLimit(NUMBER_FIELD_ID, SWITCH_ON_TIME_FIELD_LIMIT);
+    dialog.setFieldLimit(SECOND_NUMBER_FIELD_ID, SWITCH_ON_TIME_FIELD_LIMIT);
+    for (int id : {NUMBER_FIELD_ID, SECOND_NUMBER_FIELD_ID, HOURS_LABEL_ID, MINUTES_LABEL_ID})
+        dialog.showAtTemplateSize(id);
+    dialog.setFieldLabel(NUMBER_FIELD_ID, QStringLiteral("час"));
+    dialog.setFieldLabel(SECOND_NUMBER_FIELD_ID, QStringLiteral("мин"));
+    dialog.setCaption(fromUtf8(switchOnTimeEditorCaption(entry)));
+    const auto texts = switchOnTimeFieldTexts(entry);
+    hours->setText(fromUtf8(texts[0]));
+    minutes->setText(fromUtf8(texts[1]));
+    dialog.setOkHandler([&] {
+        const SwitchOnTimeCheck check = storeSwitchOnTimeFields(entry, toUtf8(hours), toUtf8(minutes));
+        if (check == SwitchOnTimeCheck::Stored) return true;
+        showErrorBox(&dialog, BAD_VALUE_TEXT, INPUT_ERROR_CAPTION);
+        (check == SwitchOnTimeCheck::BadHours ? hours : minutes)->setFocus(Qt::OtherFocusReason);
+        return false;
+    });
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int runPulsesEditor(QWidget* owner)
+{
+    OneFieldDialog dialog(owner);
+    QLineEdit* field = dialog.field(NUMBER_FIELD_ID);
+    dialog.setFieldLimit(NUMBER_FIELD_ID, PULSES_FIELD_LIMIT);
+    dialog.showFieldSized(NUMBER_FIELD_ID, PULSES_FIELD_CELLS);
+    const QString caption = QString::fromUtf8(PULSES_EDITOR_CAPTION);
+    dialog.setCaption(caption);
+    dialog.setFieldLabel(NUMBER_FIELD_ID, caption);
+    field->setText(fromUtf8(pulsesFieldText()));
+    dialog.setOkHandler([&] {
+        const std::optional<std::string> refusal = storePulsesField(toUtf8(field));
+        if (!refusal) return true;
+        showErrorBox(&dialog, *refusal, INPUT_ERROR_CAPTION);
+        return false;
+    });
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+}  // namespace taxi

@@ -1,0 +1,14 @@
+// Program entry: the start-up directory, the serial backend, the file dialogs, and the main
+// window run modally.
+#pragma once
+
+namespace taxi {
+
+// The whole run; the command line is not used. Returns 0 however the window ended.
+int runProgram(int argc, char** argv);
+
+// What runProgram does once the application object exists: the start-up directory from the
+// current directory, the Qt serial backend, the file dialogs' record, the main window.
+int runMainWindow();
+
+}  // namespace taxi

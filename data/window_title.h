@@ -1,0 +1,26 @@
+// The main window's title and the enabling of the commands that need a port: both follow
+// the document state and portNumber only.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "data/device_data.h"
+
+namespace taxi {
+
+// The title is built in a 500-byte text on the operator's platform, so it keeps at most 499 characters.
+inline constexpr std::size_t TITLE_CAPACITY = 499;
+
+// The model, then " (" fileName ["*"] ")" when there is a name or a modification, then
+// "-(COMn)" or " - порт не выбран", then six spaces and "ver2.0". UTF-8, cut to
+// TITLE_CAPACITY characters, never inside a character.
+std::string windowTitle(const DocumentState& document, int portNumber);
+
+// The buttons that are enabled only while a port is chosen: read, write, date and time and
+// the three passwords. The file buttons, the port button, "ТЕСТ" and the list stay enabled.
+inline constexpr std::array<int, 6> PORT_COMMAND_IDS = {1002, 1003, 1008, 1009, 1010, 1011};
+inline bool portCommandsEnabled(int portNumber) { return portNumber != 0; }
+
+}  // namespace taxi

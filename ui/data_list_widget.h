@@ -1,0 +1,33 @@
+// The data list: control 1007 of the main window, the 17 lines of deviceData, and the edit
+// of one line.
+#pragma once
+
+#include <functional>
+
+class QListWidget;
+class QWidget;
+
+namespace taxi {
+
+inline constexpr int DATA_LIST_ID = 1007;
+
+// A list kept sorted by text (every line begins with its own two-digit number, so line i
+// stays at row i), with a vertical scroll bar always shown and none across: text past the
+// right edge is cut, as on the operator's screen.
+QListWidget* createDataList(QWidget* parent);
+
+// The list's font: the platform's fixed-pitch font, so the list's columns line up.
+void setDataListFont(QListWidget& list);
+
+// Empties the list and adds lines 0, 1, ... until addDataListLine reports there is no such line.
+void fillDataList(QListWidget& list);
+
+// Adds line index, built from deviceData, at its sorted place. False (nothing added) past line 16.
+bool addDataListLine(QListWidget& list, int index);
+
+// Opens the editor of the selected line over owner; on OK the line is rebuilt in its place
+// and selected again, the document is marked modified and updateTitle runs. Does nothing
+// when no line is selected.
+void editSelectedLine(QListWidget& list, QWidget* owner, const std::function<void()>& updateTitle);
+
+}  // namespace taxi
