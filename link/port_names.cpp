@@ -1,1 +1,91 @@
-// placeholder
+// Which device stands for port number n. Outside Windows there are no COM names, so the
+// working file may name the device; otherwise the system's serial devices are counted,
+// USB adapters first, because a meter is nearly always cabled through one.
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "files/ini_profile.h"
+#include "files/settings_file.h"
+#include "link/serial_port.h"
+
+namespace taxi {
+
+namespace {
+
+std::string_view baseName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool isUsbAdapter(std::string_view device) {
+    const std::string_view name = baseName(device);
+    return name.starts_with("ttyUSB") || name.starts_with("ttyACM");
+}
+
+// Names compared with their digit runs as numbers, so ttyS2 comes before ttyS10.
+bool naturalLess(std::string_view a, std::string_view b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digitA = std::isdigit(static_cast<unsigned char>(a[i])) != 0;
+        const bool digitB = std::isdigit(static_cast<unsigned char>(b[j])) != 0;
+        if (digitA && digitB) {
+            std::size_t endA = i;
+            std::size_t endB = j;
+            while (endA < a.size() && std::isdigit(static_cast<unsigned char>(a[endA]))) ++endA;
+            while (endB < b.size() && std::isdigit(static_cast<unsigned char>(b[endB]))) ++endB;
+            std::string_view runA = a.substr(i, endA - i);
+            std::string_view runB = b.substr(j, endB - j);
+            while (runA.size() > 1 && runA.front() == '0') runA.remove_prefix(1);
+            while (runB.size() > 1 && runB.front() == '0') runB.remove_prefix(1);
+            if (runA.size() != runB.size()) return runA.size() < runB.size();
+            if (runA != runB) return runA < runB;
+            i = endA;
+            j = endB;
+        } else {
+            if (a[i] != b[j]) return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+    return a < b;
+}
+
+std::optional<std::string> nameFromWorkingFile(int n) {
+    IniProfile profile;
+    if (readIniProfile(workingFilePath(), profile) != IniReadStatus::Read) return std::nullopt;
+    std::string device = profileString(profile, "PORTS", "COM" + std::to_string(n), "");
+    if (device.empty()) return std::nullopt;
+    return device;
+}
+
+#ifndef _WIN32
+std::optional<std::string> nameFromSystemList(int n) {
+    const SerialBackend& backend = serialBackend();
+    if (!backend.listDevices) return std::nullopt;
+    std::vector<std::string> devices = backend.listDevices();
+    std::sort(devices.begin(), devices.end(), [](const std::string& a, const std::string& b) {
+        if (isUsbAdapter(a) != isUsbAdapter(b)) return isUsbAdapter(a);
+        return naturalLess(baseName(a), baseName(b));
+    });
+    devices.erase(std::unique(devices.begin(), devices.end()), devices.end());
+    if (static_cast<std::size_t>(n) > devices.size()) return std::nullopt;
+    return devices[static_cast<std::size_t>(n) - 1];
+}
+#endif
+
+}  // namespace
+
+std::optional<std::string> portDeviceName(int n) {
+    if (n < 1 || n > MAX_PORT_NUMBER) return std::nullopt;
+    if (std::optional<std::string> named = nameFromWorkingFile(n)) return named;
+#ifdef _WIN32
+    return "COM" + std::to_string(n);
+#else
+    return nameFromSystemList(n);
+#endif
+}
+
+}  // namespace taxi

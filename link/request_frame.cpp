@@ -1,1 +1,80 @@
-// placeholder
+// Request frames and the collection of the meter's answer. A reply has no end marker the
+// program trusts: the collection takes bytes until the line stays quiet for one 25 ms pause.
+#include "link/request_frame.h"
+
+#include <algorithm>
+
+#include "link/serial_port.h"
+
+namespace taxi {
+
+AccessPassword accessPassword;
+AccessPassword newPassword;
+Reply reply;
+
+namespace {
+
+constexpr int COLLECTION_PAUSE_MS = 25;
+
+std::uint8_t byteSum(const std::uint8_t* bytes, std::size_t n) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
+    return static_cast<std::uint8_t>(sum);
+}
+
+void pauseLine(int ms) {
+    if (const SerialBackend& backend = serialBackend(); backend.pause) backend.pause(ms);
+}
+
+}  // namespace
+
+std::uint8_t frameChecksum(const std::uint8_t* bytes, std::size_t n) {
+    return static_cast<std::uint8_t>(0x100 - byteSum(bytes, n));
+}
+
+RequestFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
+                               const AccessPassword& password) {
+    RequestFrame frame;
+    // A caller's length outside 8..32 would overrun the frame; clamp rather than write past it.
+    frame.length = std::clamp<std::uint8_t>(length, FRAME_HEADER_LENGTH, MAX_FRAME_LENGTH);
+    std::uint8_t* b = frame.bytes.data();
+    b[0] = frame.length;
+    b[1] = command;
+    b[2] = static_cast<std::uint8_t>(password.value >> 24);
+    b[3] = static_cast<std::uint8_t>(password.value >> 16);
+    b[4] = static_cast<std::uint8_t>(password.value >> 8);
+    b[5] = static_cast<std::uint8_t>(password.value);
+    b[6] = password.digitCount;
+    const std::size_t payloadLength = frame.length - FRAME_HEADER_LENGTH;
+    if (payloadLength > 0 && payload != nullptr) std::copy_n(payload, payloadLength, b + 7);
+    b[frame.length - 1] = frameChecksum(b, frame.length - 1u);
+    return frame;
+}
+
+void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload, bool useAccessPassword) {
+    clearPort();
+    const RequestFrame frame =
+        buildRequestFrame(command, length, payload, useAccessPassword ? accessPassword : SUBSTITUTE_PASSWORD);
+    writePort(frame.bytes.data(), frame.length);
+}
+
+void sendWithSubstitutePassword(std::uint8_t command) { sendRequest(command, FRAME_HEADER_LENGTH, nullptr, false); }
+
+int collectReply() {
+    // The whole buffer is cleared, not only the count and the first two positions, so a short
+    // reply can never carry bytes of an older one into the decode.
+    reply.buffer.fill(0);
+    reply.count = 0;
+    for (;;) {
+        const std::size_t room = REPLY_CAPACITY - static_cast<std::size_t>(reply.count);
+        const std::size_t got = readPort(reply.buffer.data() + reply.count, room);
+        reply.count += static_cast<std::int32_t>(got);
+        if (got == 0) break;
+        pauseLine(COLLECTION_PAUSE_MS);
+    }
+    if (reply.buffer[1] == NOT_A_REPLY) return 0;
+    if (byteSum(reply.buffer.data(), static_cast<std::size_t>(reply.count)) != 0) return 0;
+    return reply.count;
+}
+
+}  // namespace taxi

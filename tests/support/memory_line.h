@@ -1,0 +1,226 @@
+// An in-memory serial line for tests: a SerialBackend with a meter at the far end that
+// the test scripts. Nothing sleeps: the line keeps its own clock in milliseconds, which
+// moves only when the code under test pauses the line (the 25 ms pauses of a reply
+// collection), so every pause can be counted and every timing is exact.
+//
+// Typical use:
+//
+//     taxi::test::MemoryLine line;                  // lists /dev/ttyUSB0..3, all of them open
+//     taxi::test::InstalledLine installed(line);   // every port operation now runs over it
+//     line.meter = [](const taxi::test::Bytes& frame) {
+//         return taxi::test::replyWithCode(0x71);  // the answer to every request
+//     };
+//     taxi::openPort(1);                            // opens /dev/ttyUSB0
+//     taxi::sendRequest(...);                       // recorded in line.writes
+//     EXPECT_EQ(taxi::collectReply(), 3);
+//
+// How bytes arrive. The far end's bytes wait in a queue of pieces. A piece is there to be
+// read at once when it is first in the queue; the next piece arrives gapMs after the
+// previous one was read, counted on the line's clock. So a reply queued as two pieces with
+// a gap of 40 ms is cut by a collection (its 25 ms pause finds nothing), while a gap of
+// 20 ms or less is joined into one collection. clear() (the start of every send) empties
+// the queue, as the driver's purge does.
+//
+// The scripted meter. When set, `meter` is called with the bytes of every write, after
+// the write is recorded; what it returns is queued as one piece. It may instead queue
+// pieces itself (line.queuePieces(...)) and return nothing: that is how a test answers
+// with a reply split by a pause, or not at all.
+//
+// Opening. open(name) succeeds when the name is in `devices` or `unlistedDevices` and not
+// in `busyDevices`; `devices` is also what listDevices() returns, so port n (with no
+// [PORTS] entry in the working file) is the n-th of them, ttyUSB and ttyACM names first.
+// Every call is noted in `events`, in order: "open <name>" (or "open-failed <name>"),
+// "clear", "write <n>", "close", "pause <ms>"; reads are not noted, they would flood it.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <numeric>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/request_frame.h"
+#include "link/serial_port.h"
+
+namespace taxi::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A reply of the given bytes with the checksum appended, so that all of them add up to 0 mod 256.
+inline Bytes withChecksum(Bytes bytes) {
+    const unsigned sum = std::accumulate(bytes.begin(), bytes.end(), 0u);
+    bytes.push_back(static_cast<std::uint8_t>(0x100 - (sum & 0xFF)));
+    return bytes;
+}
+
+// The shortest accepted reply with a reply code: length 3, the code, the checksum.
+inline Bytes replyWithCode(std::uint8_t code) { return withChecksum({3, code}); }
+
+// One write of the code under test, as the far end saw it.
+struct WrittenFrame {
+    Bytes bytes;
+    int index = 0;                // 0 for the first write since the line was made, then 1, 2...
+    std::string device;           // the device that was open
+    std::uint8_t command() const { return bytes.size() > 1 ? bytes[1] : 0; }
+};
+
+class MemoryLine {
+public:
+    struct Piece {
+        Bytes bytes;
+        int gapMs = 0;  // time after the previous piece was read before this one arrives
+    };
+
+    // Decides the answer to each written frame; see the header comment.
+    std::function<Bytes(const Bytes& frame)> meter;
+
+    std::vector<std::string> devices{"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyUSB3"};
+    std::set<std::string> unlistedDevices;  // open, but the system does not list them
+    std::set<std::string> busyDevices;      // held by another program: open fails
+
+    // What the line saw.
+    std::vector<WrittenFrame> writes;
+    std::vector<std::string> events;
+    std::vector<int> pauses;     // every pause in ms, in order
+    long long clockMs = 0;       // the sum of all pauses
+    std::optional<std::string> openDevice;
+    int openCount = 0;           // successful opens
+    int clearCount = 0;
+
+    // Bytes for the next read: one piece, there at once.
+    void queue(Bytes bytes) { queuePieces({Piece{std::move(bytes), 0}}); }
+
+    // Several pieces; each piece's gapMs is counted from the reading of the one before it.
+    void queuePieces(std::vector<Piece> pieces) {
+        for (Piece& p : pieces) incoming_.push_back(std::move(p));
+        if (!incoming_.empty() && !pendingSince_) pendingSince_ = clockMs;
+    }
+
+    // An endless stream: every read finds max bytes of this pattern, repeated, until cleared.
+    void streamForever(Bytes pattern) { stream_ = std::move(pattern); }
+
+    // Bytes still waiting (not yet read), as one run.
+    std::size_t waitingBytes() const {
+        std::size_t n = 0;
+        for (const Piece& p : incoming_) n += p.bytes.size();
+        return n;
+    }
+
+    int pauseCount() const { return static_cast<int>(pauses.size()); }
+
+    // The frames written with a given command code.
+    std::vector<WrittenFrame> writesOf(std::uint8_t command) const {
+        std::vector<WrittenFrame> found;
+        for (const WrittenFrame& w : writes)
+            if (w.command() == command) found.push_back(w);
+        return found;
+    }
+
+    // Forgets what was seen (writes, events, pauses); the queue, devices and meter stay.
+    void forgetHistory() {
+        writes.clear();
+        events.clear();
+        pauses.clear();
+    }
+
+    SerialBackend backend() {
+        SerialBackend b;
+        b.open = [this](const std::string& name) { return open(name); };
+        b.clear = [this] { clear(); };
+        b.write = [this](const std::uint8_t* bytes, std::size_t n) { write(bytes, n); };
+        b.read = [this](std::uint8_t* buffer, std::size_t max) { return read(buffer, max); };
+        b.close = [this] { close(); };
+        b.pause = [this](int ms) { pause(ms); };
+        b.listDevices = [this] { return devices; };
+        return b;
+    }
+
+private:
+    bool open(const std::string& name) {
+        const bool exists = std::find(devices.begin(), devices.end(), name) != devices.end() ||
+                            unlistedDevices.count(name) != 0;
+        if (!exists || busyDevices.count(name) != 0 || openDevice) {
+            events.push_back("open-failed " + name);
+            return false;
+        }
+        openDevice = name;
+        ++openCount;
+        events.push_back("open " + name);
+        return true;
+    }
+
+    void close() {
+        openDevice.reset();
+        events.push_back("close");
+    }
+
+    void clear() {
+        ++clearCount;
+        incoming_.clear();
+        pendingSince_.reset();
+        stream_.clear();
+        events.push_back("clear");
+    }
+
+    void write(const std::uint8_t* bytes, std::size_t n) {
+        WrittenFrame frame{Bytes(bytes, bytes + n), writeIndex_++, openDevice.value_or("")};
+        writes.push_back(frame);
+        events.push_back("write " + std::to_string(n));
+        if (meter) {
+            Bytes answer = meter(frame.bytes);
+            if (!answer.empty()) queue(std::move(answer));
+        }
+    }
+
+    std::size_t read(std::uint8_t* buffer, std::size_t max) {
+        if (max == 0) return 0;
+        if (!stream_.empty()) {
+            for (std::size_t i = 0; i < max; ++i) buffer[i] = stream_[(streamPos_++) % stream_.size()];
+            return max;
+        }
+        if (incoming_.empty() || !pendingSince_) return 0;
+        Piece& next = incoming_.front();
+        if (clockMs - *pendingSince_ < next.gapMs) return 0;
+        const std::size_t n = std::min(max, next.bytes.size());
+        std::copy_n(next.bytes.begin(), n, buffer);
+        next.bytes.erase(next.bytes.begin(), next.bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        if (next.bytes.empty()) {
+            incoming_.pop_front();
+            pendingSince_ = clockMs;  // the next piece's gap runs from now
+        } else {
+            next.gapMs = 0;  // the rest of a piece that did not fit is there at once
+        }
+        return n;
+    }
+
+    void pause(int ms) {
+        pauses.push_back(ms);
+        clockMs += ms;
+        events.push_back("pause " + std::to_string(ms));
+    }
+
+    std::deque<Piece> incoming_;
+    std::optional<long long> pendingSince_;
+    Bytes stream_;
+    std::size_t streamPos_ = 0;
+    int writeIndex_ = 0;
+};
+
+// Installs a line's backend for the life of this object; closes the port and installs an
+// empty backend (every operation fails) when it ends, so no test leaks a port or a line.
+class InstalledLine {
+public:
+    explicit InstalledLine(MemoryLine& line) { taxi::setSerialBackend(line.backend()); }
+    explicit InstalledLine(SerialBackend backend) { taxi::setSerialBackend(std::move(backend)); }
+    ~InstalledLine() { taxi::setSerialBackend({}); }
+    InstalledLine(const InstalledLine&) = delete;
+    InstalledLine& operator=(const InstalledLine&) = delete;
+};
+
+}  // namespace taxi::test
