@@ -1,1 +1,100 @@
-// placeholder
+#include "data/data_list.h"
+
+#include <cstdio>
+
+#include "data/code_pages.h"
+#include "data/device_data.h"
+
+namespace taxi {
+
+int selectedLine = 0;
+
+namespace {
+
+constexpr int FIRST_TARIFF_LINE = HEADER_LINE_COUNT;                      // 5
+constexpr int FIRST_TIME_LINE = FIRST_TARIFF_LINE + TARIFF_COUNT;         // 14
+constexpr int PULSES_LINE = FIRST_TIME_LINE + SWITCH_ON_TIME_COUNT;       // 16
+static_assert(PULSES_LINE + 1 == DATA_LINE_COUNT);
+
+constexpr const char* FIRST_TARIFF_LEGEND = " Движ.(1км),стоянка(1час),посадка,заказ";
+constexpr const char* SPECIAL_TARIFFS_LEGEND = " Специальные тарифы";
+
+// Roubles and kopecks by the signed division that truncates toward zero: the remainder
+// takes the amount's sign, so an amount of -5 shows 0 roubles and -5 kopecks.
+std::string amountText(std::int32_t kopecks)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%5dр%02dк", kopecks / 100, kopecks % 100);
+    return text;
+}
+
+std::string headerLineValue(int line)
+{
+    return "Клише " + std::to_string(line + 1) + ":" + oemToUtf8(headerLineText(line));
+}
+
+std::string tariffValue(int tariff)
+{
+    const TariffRecord& record = deviceData.tariffs[tariff];
+    std::string text = "Тариф " + std::to_string(tariff + 1) + ":" + amountText(record.MOV) + "," +
+                       amountText(record.STOP) + "," + amountText(record.SET) + "," + amountText(record.ABON);
+    if (tariff == 0) text += FIRST_TARIFF_LEGEND;
+    if (tariff == 2) text += SPECIAL_TARIFFS_LEGEND;
+    return text;
+}
+
+std::string switchOnTimeValue(int entry)
+{
+    const std::int32_t value = deviceData.switchOnTimes[entry];
+    char text[96];
+    std::snprintf(text, sizeof text, "Время тарифа %d: %2d:%02d", entry + 1, value / 100, value % 100);
+    return text;
+}
+
+std::string pulsesValue() { return "Импульсов на км: " + std::to_string(deviceData.pulsesPerKm); }
+
+// The value text and the column it starts at; the columns keep the texts of one kind aligned.
+struct LineValue {
+    int column;
+    std::string text;
+};
+
+LineValue lineValue(int index)
+{
+    if (index < FIRST_TARIFF_LINE) return {8, headerLineValue(index)};
+    if (index < FIRST_TIME_LINE) return {4, tariffValue(index - FIRST_TARIFF_LINE)};
+    if (index < PULSES_LINE) return {8, switchOnTimeValue(index - FIRST_TIME_LINE)};
+    return {7, pulsesValue()};
+}
+
+}  // namespace
+
+std::optional<std::string> dataListLineText(int index)
+{
+    if (index < 0 || index >= DATA_LINE_COUNT) return std::nullopt;
+    // Every line starts with its two-digit number, so a list sorted by text keeps line i at position i.
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d.", index + 1);
+    const LineValue value = lineValue(index);
+    std::string line = number;
+    line.append(static_cast<std::size_t>(value.column) - line.size(), ' ');
+    return line + value.text;
+}
+
+LineEditor editorForLine(int index)
+{
+    if (index < FIRST_TARIFF_LINE) return LineEditor::HeaderLine;
+    if (index < FIRST_TIME_LINE) return LineEditor::Tariff;
+    if (index < PULSES_LINE) return LineEditor::SwitchOnTime;
+    return LineEditor::Pulses;
+}
+
+bool beginLineEdit(int selectedPosition)
+{
+    selectedLine = selectedPosition;
+    return selectedPosition >= 0 && selectedPosition < DATA_LINE_COUNT;
+}
+
+void confirmLineEdit() { documentState.modified = true; }
+
+}  // namespace taxi

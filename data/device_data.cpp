@@ -1,1 +1,43 @@
-// placeholder
+#include "data/device_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace taxi {
+
+DeviceData deviceData{};
+DocumentState documentState{};
+
+void resetDeviceData() { std::memset(&deviceData, 0, sizeof deviceData); }
+
+std::string headerLineText(int i)
+{
+    const auto* line = reinterpret_cast<const char*>(deviceData.headerLines[i]);
+    // A line may fill all 24 bytes with no terminator, so the search never runs past it.
+    const void* zero = std::memchr(line, 0, HEADER_LINE_LENGTH);
+    const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - line)
+                                    : static_cast<std::size_t>(HEADER_LINE_LENGTH);
+    return std::string(line, length);
+}
+
+std::string trimTrailingBlanks(std::string_view text)
+{
+    // The text ends at its first zero byte, as a terminated text does.
+    text = text.substr(0, text.find('\0'));
+    std::size_t length = text.size();
+    while (length > 0) {
+        const auto byte = static_cast<unsigned char>(text[length - 1]);
+        if (byte > 0x20) break;  // 0x80..0xFF count as text
+        --length;
+    }
+    return std::string(text.substr(0, length));
+}
+
+void storeHeaderLine(int i, const char* bytes, std::size_t n)
+{
+    std::uint8_t* line = deviceData.headerLines[i];
+    std::memset(line, ' ', HEADER_LINE_LENGTH);
+    if (n > 0) std::memcpy(line, bytes, std::min<std::size_t>(n, HEADER_LINE_LENGTH));
+}
+
+}  // namespace taxi

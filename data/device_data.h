@@ -53,6 +53,7 @@ void resetDeviceData();
 std::string headerLineText(int i);
 
 // Removes bytes 0x01..0x20 from the end; stops at the first byte above 0x20 (0x80..0xFF count as above).
+// The text ends at its first zero byte, if it holds one, as a terminated text does.
 std::string trimTrailingBlanks(std::string_view text);
 
 // Sets header line i to 24 spaces, then copies the first min(n, 24) bytes to its start.

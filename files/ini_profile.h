@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ void setProfileString(IniProfile& profile, std::string_view section, std::string
 
 // The whole profile as bytes, every line ending CR LF.
 std::string serializeIniProfile(const IniProfile& profile);
+
+// A file-system path from UTF-8 text, so names outside ASCII open on every platform.
+std::filesystem::path pathFromUtf8(std::string_view utf8);
 
 // Writes the bytes to a temporary file beside path and renames it over path. False on any failure,
 // in which case path is left as it was.

@@ -1,1 +1,151 @@
-// placeholder
+#include "files/settings_file.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "data/device_data.h"
+#include "files/ini_profile.h"
+
+namespace taxi {
+
+std::string startupDirectory;
+
+namespace {
+
+constexpr const char* COMMON_SECTION = "COMMON";
+constexpr char HEADER_LINE_MARKER = '!';
+constexpr std::int32_t LOWEST_PULSES_PER_KM = 200;
+
+// The amounts of a tariff under their keys, in the order they are read and written.
+struct AmountKey {
+    const char* key;
+    std::int32_t TariffRecord::*field;
+};
+constexpr AmountKey AMOUNT_KEYS[] = {
+    {"MOV", &TariffRecord::MOV}, {"STOP", &TariffRecord::STOP}, {"SET", &TariffRecord::SET}, {"ABON", &TariffRecord::ABON}};
+
+std::string maskKey(int line) { return "mask" + std::to_string(line + 1); }
+std::string ratesSection(int tariff) { return "RATES" + std::to_string(tariff + 1); }
+std::string timeRateKey(int entry) { return "TIMERATE" + std::to_string(entry + 1); }
+
+std::string fileOrWorkingFile(const std::optional<std::string>& path) { return path ? *path : workingFilePath(); }
+
+// "!" then the line's text, trailing blanks cut. A line from the meter may hold line
+// breaks; as spaces they keep the value on its one line, so no text can add keys.
+std::string maskValue(int line)
+{
+    std::string text = headerLineText(line);
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return trimTrailingBlanks(HEADER_LINE_MARKER + text);
+}
+
+// The old file is kept under the backup name before anything can write over it,
+// so the tariffs it held are not lost to the reset block.
+void backUpWorkingFile()
+{
+    namespace fs = std::filesystem;
+    const fs::path workingFile = pathFromUtf8(workingFilePath());
+    std::error_code error;
+    if (!fs::is_regular_file(workingFile, error)) return;
+    fs::path backup = workingFile;
+    backup.replace_filename(WORKING_FILE_BACKUP_NAME);
+    fs::copy_file(workingFile, backup, fs::copy_options::overwrite_existing, error);
+}
+
+void report(const ErrorReporter& reporter, const char* text)
+{
+    if (reporter) reporter(text, ERROR_CAPTION);
+}
+
+}  // namespace
+
+std::string workingFilePath()
+{
+    std::string directory = startupDirectory;
+    if (directory.empty()) {
+        std::error_code error;
+        const std::u8string current = std::filesystem::current_path(error).u8string();
+        directory.assign(current.begin(), current.end());
+    }
+    return directory + "/" + WORKING_FILE_NAME;
+}
+
+bool loadSettingsFromProfile(const IniProfile& profile)
+{
+    for (int line = 0; line < HEADER_LINE_COUNT; ++line) {
+        const std::string value = trimTrailingBlanks(profileString(profile, COMMON_SECTION, maskKey(line), "!"));
+        if (value.empty() || value.front() != HEADER_LINE_MARKER) return false;
+        storeHeaderLine(line, value.data() + 1, value.size() - 1);
+    }
+    for (int tariff = 0; tariff < TARIFF_COUNT; ++tariff)
+        for (const AmountKey& amount : AMOUNT_KEYS)
+            deviceData.tariffs[tariff].*amount.field = profileInt(profile, ratesSection(tariff), amount.key, 0);
+    for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
+        deviceData.switchOnTimes[entry] = profileInt(profile, COMMON_SECTION, timeRateKey(entry), 0);
+    deviceData.pulsesPerKm =
+        std::max(profileInt(profile, COMMON_SECTION, "PULS", LOWEST_PULSES_PER_KM), LOWEST_PULSES_PER_KM);
+    return true;
+}
+
+void writeSettingsToProfile(IniProfile& profile)
+{
+    for (int line = 0; line < HEADER_LINE_COUNT; ++line)
+        setProfileString(profile, COMMON_SECTION, maskKey(line), maskValue(line));
+    for (int tariff = 0; tariff < TARIFF_COUNT; ++tariff)
+        for (const AmountKey& amount : AMOUNT_KEYS)
+            setProfileString(profile, ratesSection(tariff), amount.key,
+                             std::to_string(deviceData.tariffs[tariff].*amount.field));
+    for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
+        setProfileString(profile, COMMON_SECTION, timeRateKey(entry), std::to_string(deviceData.switchOnTimes[entry]));
+    setProfileString(profile, COMMON_SECTION, "PULS", std::to_string(deviceData.pulsesPerKm));
+}
+
+bool loadSettings(const std::optional<std::string>& path)
+{
+    IniProfile profile;
+    // A missing file is no failure: every key takes its default.
+    if (readIniProfile(fileOrWorkingFile(path), profile) == IniReadStatus::Unreadable) return false;
+    return loadSettingsFromProfile(profile);
+}
+
+bool saveSettings(const std::optional<std::string>& path)
+{
+    const std::string file = fileOrWorkingFile(path);
+    IniProfile profile;
+    // A file that exists but cannot be read cannot be updated without losing its other lines.
+    if (readIniProfile(file, profile) == IniReadStatus::Unreadable) return false;
+    writeSettingsToProfile(profile);
+    return replaceFileAtomically(file, serializeIniProfile(profile));
+}
+
+void loadSettingsOrReset(const ErrorReporter& reporter, const std::optional<std::string>& path)
+{
+    if (loadSettings(path)) return;
+    if (!path) backUpWorkingFile();
+    resetDeviceData();
+    report(reporter, LOAD_FAILED_TEXT);
+}
+
+void openFileConfirmed(const std::string& path, const ErrorReporter& reporter)
+{
+    documentState.fileName = path;
+    loadSettingsOrReset(reporter, path);
+    documentState.modified = false;
+}
+
+void saveFileConfirmed(const std::string& path, const ErrorReporter& reporter)
+{
+    documentState.fileName = path;
+    if (saveSettings(path)) {
+        documentState.modified = false;
+        return;
+    }
+    report(reporter, SAVE_FAILED_TEXT);
+}
+
+void saveWorkingFileAtExit(const ErrorReporter& reporter)
+{
+    if (!saveSettings()) report(reporter, SAVE_FAILED_TEXT);
+}
+
+}  // namespace taxi

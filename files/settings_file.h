@@ -18,10 +18,12 @@ inline constexpr const char* ERROR_CAPTION = "Ошибка";
 // once; the working file and the file dialogs' first folder are always there.
 extern std::string startupDirectory;
 
+struct IniProfile;
+
 // Shows a modal error box (text, caption); the window layer fills it in.
 using ErrorReporter = std::function<void(const std::string& text, const std::string& caption)>;
 
-// startupDirectory + "/" + "dRk.cfG".
+// startupDirectory + "/" + "dRk.cfG" (the current directory when startupDirectory is empty).
 std::string workingFilePath();
 
 // Reads the file (the working file when no path is given) into deviceData.
@@ -32,6 +34,11 @@ bool loadSettings(const std::optional<std::string>& path = std::nullopt);
 // the 44 keys in their order, applied in memory and put in place through a
 // temporary file and a rename. False when the file could not be written; the old file is then whole.
 bool saveSettings(const std::optional<std::string>& path = std::nullopt);
+
+// The same two steps on a profile held in memory: the load's reads (false on a bad header-line
+// key, with the lines before it stored) and the save's 44 writes in their order.
+bool loadSettingsFromProfile(const IniProfile& profile);
+void writeSettingsToProfile(IniProfile& profile);
 
 // loadSettings, and on failure resetDeviceData and the load-failure message.
 // When the working file fails to load it is first copied to "dRk.cfG.bak".

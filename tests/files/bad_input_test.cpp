@@ -1,0 +1,221 @@
+// Files that no settings writer produces: nothing may crash or hang, a load either
+// follows the rules or fails with its message, and a save that cannot write leaves
+// the old file whole.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "data/device_data.h"
+#include "files/ini_profile.h"
+#include "files/settings_file.h"
+#include "temp_folder.h"
+
+namespace taxi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using test::readBytes;
+using test::writeBytes;
+
+std::string randomBytes(std::size_t size, unsigned startValue)
+{
+    std::mt19937 generator(startValue);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+// About 10 MB of keys that nothing reads or writes.
+std::string tenMegabytesOfFiller()
+{
+    std::string text = "[COMMON]\r\n";
+    text.reserve(10'500'000);
+    for (int i = 0; text.size() < 10'000'000; ++i) text += "filler" + std::to_string(i) + " = some value\r\n";
+    return text;
+}
+
+// The same with the loader's own keys last.
+std::string tenMegabytes() { return tenMegabytesOfFiller() + "mask1=!last line\r\nPULS=333\r\n"; }
+
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+std::string lineBytes(int i)
+{
+    return std::string(reinterpret_cast<const char*>(deviceData.headerLines[i]), HEADER_LINE_LENGTH);
+}
+
+enum class Outcome { Loads, FailsWithMessage, Either };
+
+struct LoadCase {
+    const char* what;
+    std::function<void(const std::string& path)> make;  // puts the bad file at path
+    Outcome outcome;
+    std::function<void()> check;  // what a successful load must have stored
+    bool needsPermissionBits = false;
+};
+
+TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
+{
+    const LoadCase cases[] = {
+        {"random bytes", [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 1)); }, Outcome::Either, {}},
+        {"random bytes under the section",
+         [](const std::string& p) { writeBytes(p, "[COMMON]\r\n" + randomBytes(1 << 16, 2)); }, Outcome::Either, {}},
+        {"random bytes as a header line",
+         [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=" + randomBytes(300, 3) + "\r\n"); },
+         Outcome::FailsWithMessage, {}},
+        {"NUL bytes only", [](const std::string& p) { writeBytes(p, std::string(4096, '\0')); }, Outcome::Loads,
+         [] { EXPECT_EQ(deviceData.pulsesPerKm, 200); }},
+        {"NUL bytes inside values",
+         [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=!ab\0cd\r\nPULS=300\0 9\r\n"s); },
+         Outcome::Loads,
+         [] {
+             EXPECT_EQ(lineBytes(0), "ab" + std::string(22, ' '));
+             EXPECT_EQ(deviceData.pulsesPerKm, 300);
+         }},
+        {"NUL byte as the marker", [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=\0!\r\n"s); },
+         Outcome::FailsWithMessage, {}},
+        {"10 MB", [](const std::string& p) { writeBytes(p, tenMegabytes()); }, Outcome::Loads,
+         [] {
+             EXPECT_EQ(lineBytes(0), "last line" + std::string(15, ' '));
+             EXPECT_EQ(deviceData.pulsesPerKm, 333);
+         }},
+        {"a line of 100 000 bytes",
+         [](const std::string& p) {
+             writeBytes(p, "[COMMON]\r\nmask1=!" + std::string(100'000, 'x') + "\r\n" + std::string(100'000, '[') +
+                               "\r\n[COMMON]\r\nPULS=300\r\n");
+         },
+         Outcome::Loads,
+         [] {
+             EXPECT_EQ(lineBytes(0), std::string(24, 'x'));
+             EXPECT_EQ(deviceData.pulsesPerKm, 200);  // the second [COMMON] is never seen
+         }},
+        {"a folder where the file should be", [](const std::string& p) { fs::create_directory(p); },
+         Outcome::FailsWithMessage, {}},
+        {"a file that cannot be read",
+         [](const std::string& p) {
+             writeBytes(p, "[RATES1]\r\nMOV=1\r\n");
+             fs::permissions(p, fs::perms::none);
+         },
+         Outcome::FailsWithMessage, {}, true},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsPermissionBits && runningAsRoot()) continue;  // root reads past permission bits
+        test::TempFolder folder;
+        c.make(folder.workingFile());
+        std::memset(&deviceData, 0x5A, sizeof deviceData);
+        int messages = 0;
+
+        loadSettingsOrReset([&](const std::string& text, const std::string&) {
+            EXPECT_EQ(text, LOAD_FAILED_TEXT);
+            ++messages;
+        });
+
+        const DeviceData zero{};
+        const bool reset = std::memcmp(&deviceData, &zero, sizeof deviceData) == 0;
+        if (c.outcome == Outcome::Loads || (c.outcome == Outcome::Either && messages == 0)) {
+            EXPECT_EQ(messages, 0);
+            EXPECT_GE(deviceData.pulsesPerKm, 200);
+            if (c.check) c.check();
+        } else {
+            EXPECT_EQ(messages, 1);
+            EXPECT_TRUE(reset);
+        }
+    }
+}
+
+struct SaveCase {
+    const char* what;
+    // Prepares the folder and returns the path to save into.
+    std::function<std::string(const test::TempFolder& folder)> make;
+    bool needsPermissionBits = false;
+};
+
+const std::string OLD_FILE = "; kept\r\n[COMMON]\r\nmask1=!old\r\n";
+
+TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
+{
+    const SaveCase cases[] = {
+        {"a folder where the file should be",
+         [](const test::TempFolder& f) {
+             fs::create_directory(f.file("folder.dRk"));
+             writeBytes(f.file("folder.dRk/inside"), OLD_FILE);
+             return f.file("folder.dRk");
+         }},
+        {"a folder that does not exist", [](const test::TempFolder& f) { return f.file("missing/file.dRk"); }},
+        {"the temporary file's place taken by a folder",
+         [](const test::TempFolder& f) {
+             writeBytes(f.file("file.dRk"), OLD_FILE);
+             fs::create_directory(f.file("file.dRk.tmp"));
+             return f.file("file.dRk");
+         }},
+        {"a read-only file",
+         [](const test::TempFolder& f) {
+             writeBytes(f.file("file.dRk"), OLD_FILE);
+             fs::permissions(f.file("file.dRk"), fs::perms::owner_read);
+             return f.file("file.dRk");
+         },
+         true},
+        {"a read-only folder",
+         [](const test::TempFolder& f) {
+             fs::create_directory(f.file("locked"));
+             writeBytes(f.file("locked/file.dRk"), OLD_FILE);
+             fs::permissions(f.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+             return f.file("locked/file.dRk");
+         },
+         true},
+    };
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsPermissionBits && runningAsRoot()) continue;  // root writes past permission bits
+        test::TempFolder folder;
+        const std::string path = c.make(folder);
+        const bool existed = fs::is_regular_file(path);
+
+        EXPECT_FALSE(saveSettings(path));
+
+        if (existed) {
+            EXPECT_EQ(readBytes(path), OLD_FILE);
+        } else {
+            EXPECT_FALSE(fs::is_regular_file(path));
+        }
+        if (fs::is_directory(path)) {
+            EXPECT_EQ(readBytes(path + "/inside"), OLD_FILE);
+        }
+    }
+}
+
+TEST(BadInput, ASaveIntoAStrangeFileKeepsEveryLineOfIt)
+{
+    const std::string strange[] = {randomBytes(1 << 20, 4), std::string(1000, '\0'), tenMegabytesOfFiller()};
+    for (const std::string& bytes : strange) {
+        test::TempFolder folder;
+        writeBytes(folder.workingFile(), bytes);
+        resetDeviceData();
+        deviceData.tariffs[8].ABON = 99;
+
+        ASSERT_TRUE(saveSettings());
+
+        const std::string saved = readBytes(folder.workingFile());
+        IniProfile before = parseIniProfile(bytes);
+        IniProfile after = parseIniProfile(saved);
+        // Every old line is still there, in its order; the keys came in between or after.
+        std::size_t j = 0;
+        for (const std::string& line : before.lines) {
+            while (j < after.lines.size() && after.lines[j] != line) ++j;
+            ASSERT_LT(j, after.lines.size()) << "lost a line";
+            ++j;
+        }
+        EXPECT_EQ(profileInt(after, "RATES9", "ABON", 0), 99);
+    }
+}
+
+}  // namespace
+}  // namespace taxi

@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/device_data.h"
+#include "files/ini_profile.h"
+#include "files/settings_file.h"
+#include "temp_folder.h"
+
+namespace taxi {
+namespace {
+
+using test::readBytes;
+using test::writeBytes;
+
+std::string crlfLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+void setLine(int i, const std::string& bytes)
+{
+    std::memset(deviceData.headerLines[i], 0, HEADER_LINE_LENGTH);
+    std::memcpy(deviceData.headerLines[i], bytes.data(), std::min<std::size_t>(bytes.size(), HEADER_LINE_LENGTH));
+}
+
+std::string lineBytes(int i)
+{
+    return std::string(reinterpret_cast<const char*>(deviceData.headerLines[i]), HEADER_LINE_LENGTH);
+}
+
+std::string padded(const std::string& text) { return text + std::string(HEADER_LINE_LENGTH - text.size(), ' '); }
+
+struct Message {
+    std::string text, caption;
+};
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetDeviceData();
+        documentState = {};
+    }
+
+    ErrorReporter reporter()
+    {
+        return [this](const std::string& text, const std::string& caption) { messages.push_back({text, caption}); };
+    }
+
+    // A block with something different in every field, so a swapped key shows.
+    static void fillVariedBlock()
+    {
+        resetDeviceData();
+        setLine(0, padded("\x92\xa0\xaa\xe1\xa8 \xfc" "1"));  // "Такси №1" in code page 866
+        setLine(1, padded("  lead"));
+        setLine(3, "ABCDEFGHIJKLMNOPQRSTUVWX");  // all 24 bytes, no terminator
+        setLine(4, std::string("ab\0cd", 5));
+        for (int n = 1; n <= TARIFF_COUNT; ++n)
+            deviceData.tariffs[n - 1] = {n * 1000, -n, n * 10 + 1, n == 8 ? INT_MAX : n == 9 ? INT_MIN : 0};
+        deviceData.switchOnTimes[0] = 2230;
+        deviceData.switchOnTimes[1] = 730;
+        deviceData.pulsesPerKm = -3;
+    }
+
+    test::TempFolder folder;
+    std::vector<Message> messages;
+};
+
+TEST_F(SettingsFile, WorkingFileIsInTheStartupDirectory)
+{
+    EXPECT_EQ(workingFilePath(), folder.path().string() + "/dRk.cfG");
+}
+
+TEST_F(SettingsFile, ANewFileHoldsThe44KeysInTheirOrder)
+{
+    fillVariedBlock();
+    ASSERT_TRUE(saveSettings(folder.file("new.dRk")));
+    const std::string expected = crlfLines({
+        "[COMMON]",
+        "mask1=!\x92\xa0\xaa\xe1\xa8 \xfc" "1",
+        "mask2=!  lead",
+        "mask3=!",
+        "mask4=!ABCDEFGHIJKLMNOPQRSTUVWX",
+        "mask5=!ab",
+        "TIMERATE1=2230",
+        "TIMERATE2=730",
+        "PULS=-3",
+        "[RATES1]", "MOV=1000", "STOP=-1", "SET=11", "ABON=0",
+        "[RATES2]", "MOV=2000", "STOP=-2", "SET=21", "ABON=0",
+        "[RATES3]", "MOV=3000", "STOP=-3", "SET=31", "ABON=0",
+        "[RATES4]", "MOV=4000", "STOP=-4", "SET=41", "ABON=0",
+        "[RATES5]", "MOV=5000", "STOP=-5", "SET=51", "ABON=0",
+        "[RATES6]", "MOV=6000", "STOP=-6", "SET=61", "ABON=0",
+        "[RATES7]", "MOV=7000", "STOP=-7", "SET=71", "ABON=0",
+        "[RATES8]", "MOV=8000", "STOP=-8", "SET=81", "ABON=2147483647",
+        "[RATES9]", "MOV=9000", "STOP=-9", "SET=91", "ABON=-2147483648",
+    });
+    EXPECT_EQ(readBytes(folder.file("new.dRk")), expected);
+}
+
+TEST_F(SettingsFile, SavingIntoAHandEditedFileChangesOnlyTheLinesItWrites)
+{
+    const std::string path = folder.file("edited.dRk");
+    writeBytes(path,
+               "; taximeter settings, edited by hand\r\n"
+               "[Common]\r\n"
+               "MASK1 = !old text\r\n"
+               "Puls=250\r\n"
+               "other = keep me\r\n"
+               "\r\n"
+               "[PORTS]\r\n"
+               "COM1=/dev/ttyUSB0\r\n"
+               "\r\n"
+               "[rates1]\r\n"
+               "mov=5\r\n"
+               "# a note\r\n"
+               "[RATES3]\n"
+               "ABON=9");
+    setLine(0, padded("Taxi"));
+    deviceData.tariffs[0] = {100, 200, 300, 400};
+    deviceData.tariffs[2].ABON = -9;
+    deviceData.switchOnTimes[0] = 2230;
+    deviceData.switchOnTimes[1] = 700;
+    deviceData.pulsesPerKm = 500;
+
+    ASSERT_TRUE(saveSettings(path));
+
+    std::vector<std::string> lines = {
+        "; taximeter settings, edited by hand",
+        "[Common]",
+        "MASK1=!Taxi",
+        "Puls=500",
+        "other = keep me",
+        "mask2=!", "mask3=!", "mask4=!", "mask5=!",
+        "TIMERATE1=2230", "TIMERATE2=700",
+        "",
+        "[PORTS]",
+        "COM1=/dev/ttyUSB0",
+        "",
+        "[rates1]",
+        "mov=100",
+        "# a note",
+        "STOP=200", "SET=300", "ABON=400",
+        "[RATES3]",
+        "ABON=-9",
+        "MOV=0", "STOP=0", "SET=0",
+        "[RATES2]", "MOV=0", "STOP=0", "SET=0", "ABON=0",
+    };
+    for (int n = 4; n <= 9; ++n)
+        lines.insert(lines.end(), {"[RATES" + std::to_string(n) + "]", "MOV=0", "STOP=0", "SET=0", "ABON=0"});
+    EXPECT_EQ(readBytes(path), crlfLines(lines));
+
+    IniProfile profile;
+    ASSERT_EQ(readIniProfile(path, profile), IniReadStatus::Read);
+    EXPECT_EQ(profileString(profile, "PORTS", "COM1", ""), "/dev/ttyUSB0");
+}
+
+TEST_F(SettingsFile, ASaveAndALoadGiveBackTheSameBlock)
+{
+    resetDeviceData();
+    setLine(0, padded("\x80\xff\xb0 =;[x]\"q\""));
+    setLine(1, padded("   three leading"));
+    setLine(2, "123456789012345678901234");
+    setLine(3, padded(""));
+    setLine(4, padded("!!"));
+    for (int n = 0; n < TARIFF_COUNT; ++n) deviceData.tariffs[n] = {INT_MIN + n, INT_MAX - n, -n, n};
+    deviceData.switchOnTimes[0] = -1;
+    deviceData.switchOnTimes[1] = 2359;
+    deviceData.pulsesPerKm = 65535;
+    const DeviceData saved = deviceData;
+
+    ASSERT_TRUE(saveSettings());
+    std::memset(&deviceData, 0x5A, sizeof deviceData);
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(std::memcmp(&deviceData, &saved, sizeof deviceData), 0);
+}
+
+TEST_F(SettingsFile, AResetBlockSavesBareMarkersAndLoadsWith200Pulses)
+{
+    ASSERT_TRUE(saveSettings());
+    const std::string file = readBytes(folder.workingFile());
+    EXPECT_NE(file.find("mask1=!\r\nmask2=!\r\nmask3=!\r\nmask4=!\r\nmask5=!\r\n"), std::string::npos);
+    EXPECT_NE(file.find("PULS=0\r\n"), std::string::npos);
+
+    ASSERT_TRUE(loadSettings());
+    for (int i = 0; i < HEADER_LINE_COUNT; ++i) EXPECT_EQ(lineBytes(i), std::string(24, ' '));
+    EXPECT_EQ(deviceData.pulsesPerKm, 200);
+}
+
+TEST_F(SettingsFile, LineBreaksInAHeaderLineAreWrittenAsSpaces)
+{
+    setLine(0, padded("ab\r\n[RATES1]\nMOV=1\r"));
+    ASSERT_TRUE(saveSettings());
+    const std::string file = readBytes(folder.workingFile());
+    EXPECT_NE(file.find("\r\nmask1=!ab  [RATES1] MOV=1\r\nmask2=!\r\n"), std::string::npos);
+
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(lineBytes(0), padded("ab  [RATES1] MOV=1"));
+    EXPECT_EQ(deviceData.tariffs[0].MOV, 0);
+}
+
+TEST_F(SettingsFile, AMissingFileLoadsTheDefaults)
+{
+    std::memset(&deviceData, 0x5A, sizeof deviceData);
+    ASSERT_TRUE(loadSettings(folder.file("absent.dRk")));
+    DeviceData expected{};
+    for (auto& line : expected.headerLines) std::memset(line, ' ', HEADER_LINE_LENGTH);
+    expected.pulsesPerKm = 200;
+    EXPECT_EQ(std::memcmp(&deviceData, &expected, sizeof deviceData), 0);
+}
+
+TEST_F(SettingsFile, HeaderLineKeysLoadByTheMarkerRule)
+{
+    const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
+    const struct {
+        const char* what;
+        std::string mask2Line;  // the file's line for mask2, or "" for none
+        bool loads;
+        std::string line2;  // header line 2 after a successful load
+    } cases[] = {
+        {"missing key", "", true, padded("")},
+        {"bare marker", "mask2=!", true, padded("")},
+        {"30 characters", "mask2=!" + thirty, true, thirty.substr(0, 24)},
+        {"leading spaces kept", "mask2=!   x", true, padded("   x")},
+        {"blanks around the value", "mask2 = \t !x \t ", true, padded("x")},
+        {"trailing control bytes cut", "mask2=!x\x01\x1f", true, padded("x")},
+        {"quoted", "mask2=\"!q\"", true, padded("q")},
+        {"present but empty", "mask2=", false, ""},
+        {"blank", "mask2=  \x01", false, ""},
+        {"no marker", "mask2=text", false, ""},
+    };
+    for (const auto& c : cases) {
+        writeBytes(folder.workingFile(), "[COMMON]\r\nmask1=!first\r\n" + c.mask2Line + "\r\nmask3=!third\r\n"
+                                         "[RATES1]\r\nMOV=42\r\n");
+        std::memset(&deviceData, 0x5A, sizeof deviceData);
+        const DeviceData before = deviceData;
+
+        EXPECT_EQ(loadSettings(), c.loads) << c.what;
+        EXPECT_EQ(lineBytes(0), padded("first")) << c.what;
+        if (c.loads) {
+            EXPECT_EQ(lineBytes(1), c.line2) << c.what;
+            EXPECT_EQ(lineBytes(2), padded("third")) << c.what;
+            EXPECT_EQ(deviceData.tariffs[0].MOV, 42) << c.what;
+        } else {
+            // Nothing after the bad key is read.
+            EXPECT_EQ(std::memcmp(deviceData.headerLines[1], before.headerLines[1], sizeof deviceData - 24), 0)
+                << c.what;
+        }
+    }
+}
+
+TEST_F(SettingsFile, PulsesBelow200LoadAs200)
+{
+    const struct {
+        std::string line;
+        std::int32_t pulses;
+    } cases[] = {
+        {"PULS=150", 200}, {"PULS=-5", 200}, {"PULS=", 200}, {"", 200},
+        {"PULS=200", 200}, {"PULS=201", 201}, {"PULS=65536", 65536}, {"PULS=-2147483648", 200},
+    };
+    for (const auto& c : cases) {
+        writeBytes(folder.workingFile(), "[COMMON]\r\n" + c.line + "\r\n");
+        ASSERT_TRUE(loadSettings());
+        EXPECT_EQ(deviceData.pulsesPerKm, c.pulses) << c.line;
+    }
+}
+
+TEST_F(SettingsFile, TheWorkingFileStaysInTheStartupDirectoryWhenTheCurrentOneChanges)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path elsewhere = folder.path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::current_path(elsewhere);
+    const bool saved = saveSettings();
+    std::filesystem::current_path(previous);
+
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(std::filesystem::exists(folder.workingFile()));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / WORKING_FILE_NAME));
+}
+
+TEST_F(SettingsFile, PathsOutsideAsciiWork)
+{
+    const std::string folderName = "Папка с файлами";
+    std::filesystem::create_directory(pathFromUtf8(folder.path().string() + "/" + folderName));
+    const std::string path = folder.path().string() + "/" + folderName + "/Тарифы.dRk";
+    deviceData.tariffs[4].SET = 1234;
+    ASSERT_TRUE(saveSettings(path));
+    resetDeviceData();
+    ASSERT_TRUE(loadSettings(path));
+    EXPECT_EQ(deviceData.tariffs[4].SET, 1234);
+}
+
+TEST_F(SettingsFile, AFailedLoadResetsTheBlockAndSaysSo)
+{
+    writeBytes(folder.workingFile(), "[COMMON]\r\nmask1=!ok\r\nmask2=bad\r\n[RATES1]\r\nMOV=7\r\n");
+    deviceData.tariffs[3].MOV = 99;
+
+    loadSettingsOrReset(reporter());
+
+    const DeviceData zero{};
+    EXPECT_EQ(std::memcmp(&deviceData, &zero, sizeof deviceData), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Загрузка данных из файла не произведена");
+    EXPECT_EQ(messages[0].caption, "Ошибка");
+}
+
+TEST_F(SettingsFile, AGoodLoadSaysNothing)
+{
+    writeBytes(folder.workingFile(), "[RATES2]\r\nSTOP=5\r\n");
+    loadSettingsOrReset(reporter());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(deviceData.tariffs[1].STOP, 5);
+}
+
+TEST_F(SettingsFile, AWorkingFileThatFailsToLoadIsBackedUpBeforeTheExitSave)
+{
+    const std::string bad = "[COMMON]\r\nmask1=no marker\r\n[RATES1]\r\nMOV=12345\r\n";
+    writeBytes(folder.workingFile(), bad);
+    writeBytes(folder.file(WORKING_FILE_BACKUP_NAME), "an older backup");
+
+    loadSettingsOrReset(reporter());
+    saveWorkingFileAtExit(reporter());
+
+    EXPECT_EQ(readBytes(folder.file(WORKING_FILE_BACKUP_NAME)), bad);
+    EXPECT_NE(readBytes(folder.workingFile()), bad);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(SettingsFile, AnotherFileThatFailsToLoadIsNotBackedUp)
+{
+    writeBytes(folder.file("other.dRk"), "[COMMON]\r\nmask1=\r\n");
+    loadSettingsOrReset(reporter(), folder.file("other.dRk"));
+    EXPECT_FALSE(std::filesystem::exists(folder.file(WORKING_FILE_BACKUP_NAME)));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("other.dRk.bak")));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(SettingsFile, OpeningTakesThePathAndClearsModifiedWhetherOrNotTheLoadWorks)
+{
+    const struct {
+        std::string content;
+        bool loads;
+    } cases[] = {{"[RATES1]\r\nMOV=5\r\n", true}, {"[COMMON]\r\nmask1=x\r\n[RATES1]\r\nMOV=5\r\n", false}};
+    for (const auto& c : cases) {
+        const std::string path = folder.file("open.dRk");
+        writeBytes(path, c.content);
+        documentState = {"before", true};
+        messages.clear();
+
+        openFileConfirmed(path, reporter());
+
+        EXPECT_EQ(documentState.fileName, path);
+        EXPECT_FALSE(documentState.modified);
+        EXPECT_EQ(deviceData.tariffs[0].MOV, c.loads ? 5 : 0);
+        EXPECT_EQ(messages.size(), c.loads ? 0u : 1u);
+    }
+}
+
+TEST_F(SettingsFile, SavingTakesThePathAndClearsModifiedOnlyWhenTheFileWasWritten)
+{
+    const struct {
+        std::string path;
+        bool written;
+    } cases[] = {{folder.file("saved.dRk"), true}, {folder.file("no such folder/saved.dRk"), false}};
+    for (const auto& c : cases) {
+        documentState = {"before", true};
+        messages.clear();
+
+        saveFileConfirmed(c.path, reporter());
+
+        EXPECT_EQ(documentState.fileName, c.path);
+        EXPECT_EQ(documentState.modified, !c.written);
+        EXPECT_EQ(std::filesystem::exists(c.path), c.written);
+        if (c.written) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, "Запись данных в файл не произведена");
+            EXPECT_EQ(messages[0].caption, "Ошибка");
+        }
+    }
+}
+
+TEST_F(SettingsFile, AnExitSaveThatCannotWriteSaysSo)
+{
+    startupDirectory = folder.file("gone");
+    saveWorkingFileAtExit(reporter());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Запись данных в файл не произведена");
+}
+
+}  // namespace
+}  // namespace taxi
