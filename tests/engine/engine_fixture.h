@@ -1,0 +1,127 @@
+// A meter on an in-memory line, a recording window, and a driver that delivers timer
+// ticks one by one, so every tick number is a plain assertion.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/device_data.h"
+#include "link/exchange_engine.h"
+#include "link/request_frame.h"
+#include "link/serial_port.h"
+#include "link/transfer_layouts.h"
+#include "tests/engine/recording_host.h"
+#include "tests/support/memory_line.h"
+#include "tests/support/working_folder.h"
+
+namespace taxi::test {
+
+// How the meter answers the nth request (from 0) with a given command; empty is silence.
+using MeterScript = std::function<Bytes(std::uint8_t command, int nth)>;
+
+inline Bytes silence() { return {}; }
+
+// The answer a meter that takes everything gives.
+inline Bytes goodAnswer(std::uint8_t command)
+{
+    switch (command) {
+    case READ_SETTINGS: return replyWithCode(SETTINGS_FOLLOW);
+    case SET_DATE: return replyWithCode(DATE_ACCEPTED);
+    case SET_TIME: return replyWithCode(TIME_ACCEPTED);
+    default: return replyWithCode(0x01);
+    }
+}
+
+inline MeterScript noMeter() { return [](std::uint8_t, int) { return silence(); }; }
+inline MeterScript goodMeter() { return [](std::uint8_t command, int) { return goodAnswer(command); }; }
+
+// Every request answered well except `command`, which gets `answer` for its first
+// `times` requests (every request when times is negative).
+inline MeterScript except(std::uint8_t command, Bytes answer, int times = -1)
+{
+    return [=](std::uint8_t asked, int nth) {
+        if (asked == command && (times < 0 || nth < times)) return answer;
+        return goodAnswer(asked);
+    };
+}
+
+inline std::string captionFor(int attemptsLeft) { return "Идет обмен... (" + std::to_string(attemptsLeft) + ")"; }
+
+inline const ErrorBox NO_ANSWER{"Нет ответа от таксометра", "Ошибка связи"};
+inline const ErrorBox SHIFT_IS_OPEN{"Смена не закрыта\nПрограммирование запрещено", "Ошибка"};
+inline const ErrorBox BAD_DATA{"Неверные данные", "Ошибка"};
+inline const ErrorBox PORT_FAILS{"Порт не открывается :-(", "Жалко, но проблемы"};
+
+// The commands of a full write, in order: five header lines, then nine tariffs.
+inline std::vector<std::uint8_t> writeCommands()
+{
+    return {0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25};
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reply = {};
+        accessPassword = {4321, 4};
+        newPassword = {777, 3};
+        portNumber = 1;
+        clockSetting = {};
+        clockSetting.wDay = 5;
+        clockSetting.wMonth = 3;
+        clockSetting.wYear = 9;
+        clockSetting.wHour = 22;
+        clockSetting.wMinute = 30;
+        resetDeviceData();
+        line.meter = [this](const Bytes& frame) {
+            const std::uint8_t command = frame.size() > 1 ? frame[1] : 0;
+            return script(command, asked[command]++);
+        };
+    }
+
+    void TearDown() override { closePort(); }
+
+    // Opens the exchange window for operation and delivers ticks until it ends (then a few
+    // more, which must do nothing) or until maxTicks.
+    void runExchange(ExchangeOperation operation, int maxTicks = 1000)
+    {
+        prepareExchange(operation);
+        openExchange(host);
+        ticks(maxTicks, true);
+    }
+
+    // Delivers n ticks; with stopAtEnd, stops a few ticks after the window has ended.
+    void ticks(int n, bool stopAtEnd = false)
+    {
+        for (int i = 0; i < n; ++i) {
+            rec.tick = ++tickCount;
+            exchangeTick(host);
+            if (stopAtEnd && rec.ended() && tickCount >= rec.endTick + LATE_TICKS) return;
+        }
+    }
+
+    std::vector<std::uint8_t> sentCommands() const
+    {
+        std::vector<std::uint8_t> commands;
+        for (const WrittenFrame& w : line.writes) commands.push_back(w.command());
+        return commands;
+    }
+
+    static constexpr int LATE_TICKS = 3;
+
+    MemoryLine line;
+    InstalledLine installed{line};
+    WorkingFolder folder;  // no working file, so port n is the n-th listed device
+    MeterScript script = goodMeter();
+    std::map<std::uint8_t, int> asked;
+    RecordingHost rec;
+    WindowHost host = rec.host();
+    int tickCount = 0;
+};
+
+}  // namespace taxi::test

@@ -1,0 +1,167 @@
+// The rules around the state tables: the port that does not open, ticks that arrive
+// inside a step or after the ending, Cancel, and a fresh start after an exchange.
+#include "tests/engine/engine_fixture.h"
+
+namespace taxi::test {
+namespace {
+
+TEST_F(EngineTest, PrepareSetsFirstStateAndProgressStep)
+{
+    const struct {
+        ExchangeOperation operation;
+        int firstState;
+        int progressStep;
+    } cases[] = {
+        {ExchangeOperation::READ, 257, 33},          {ExchangeOperation::PASSWORD_TAXIMETER, 513, 33},
+        {ExchangeOperation::PASSWORD_SHIFT, 769, 33}, {ExchangeOperation::PASSWORD_ADMIN, 1025, 33},
+        {ExchangeOperation::WRITE, 1281, 3},         {ExchangeOperation::DATE_TIME, 1537, 20},
+    };
+    for (const auto& c : cases) {
+        prepareExchange(c.operation);
+        EXPECT_EQ(exchangeState, c.firstState);
+        EXPECT_EQ(progressStep, c.progressStep);
+    }
+}
+
+// The real window keeps receiving timer ticks while the port message and the port dialog
+// run their own loops; here both deliver ticks from inside.
+class PortFailsAtFirstStep : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        line.busyDevices = {"/dev/ttyUSB0"};  // port 1
+        rec.insideErrorBox = [this] { nestedTicks(); };
+        rec.insidePortDialog = [this] { nestedTicks(); };
+    }
+
+    void nestedTicks()
+    {
+        for (int i = 0; i < 5; ++i) exchangeTick(host);
+    }
+};
+
+TEST_F(PortFailsAtFirstStep, GivingUpEndsWithZeroAndNoFurtherMessage)
+{
+    rec.portDialogAnswers = {0};
+    runExchange(ExchangeOperation::READ);
+
+    EXPECT_EQ(rec.errors, std::vector<ErrorBox>{PORT_FAILS}) << "shown once, not repeated by nested ticks";
+    EXPECT_EQ(rec.portDialogRuns, 1);
+    EXPECT_EQ(rec.endResults, std::vector<int>{0});
+    EXPECT_EQ(rec.endTick, 1);
+    EXPECT_TRUE(line.writes.empty());
+    EXPECT_FALSE(line.openDevice);
+    EXPECT_EQ(exchangeState, 257) << "no step was taken";
+}
+
+TEST_F(PortFailsAtFirstStep, ChosenPortContinuesTheSameStep)
+{
+    rec.portDialogAnswers = {2};
+    runExchange(ExchangeOperation::READ);
+
+    EXPECT_EQ(rec.errors, std::vector<ErrorBox>{PORT_FAILS});
+    EXPECT_EQ(rec.portDialogRuns, 1);
+    ASSERT_EQ(line.writes.size(), 1u);
+    EXPECT_EQ(line.writes[0].device, "/dev/ttyUSB1");
+    EXPECT_EQ(line.writes[0].command(), READ_SETTINGS);
+    EXPECT_EQ(rec.endResults, std::vector<int>{-1});
+    EXPECT_EQ(rec.endTick, 14) << "the send went out on the first tick, as with a port that opened";
+    EXPECT_EQ(portNumber, 2);
+}
+
+TEST_F(PortFailsAtFirstStep, ChosenPortThatAlsoFailsAsksAgain)
+{
+    line.busyDevices.insert("/dev/ttyUSB2");  // port 3
+    rec.portDialogAnswers = {3, 0};
+    runExchange(ExchangeOperation::WRITE);
+
+    EXPECT_EQ(rec.errors, (std::vector<ErrorBox>{PORT_FAILS, PORT_FAILS}));
+    EXPECT_EQ(rec.portDialogRuns, 2);
+    EXPECT_EQ(rec.endResults, std::vector<int>{0});
+    EXPECT_TRUE(line.writes.empty());
+}
+
+TEST_F(EngineTest, TicksAfterTheEndingDoNothing)
+{
+    script = noMeter();
+    prepareExchange(ExchangeOperation::READ);
+    openExchange(host);
+    ticks(230);
+    ASSERT_EQ(rec.endTick, 230);
+    const auto writes = line.writes.size();
+    const auto captions = rec.captions.size();
+    const int state = exchangeState;
+
+    ticks(50);  // a real timer may deliver one more, queued before the window closed
+
+    EXPECT_EQ(line.writes.size(), writes);
+    EXPECT_EQ(rec.captions.size(), captions);
+    EXPECT_EQ(rec.endResults.size(), 1u);
+    EXPECT_EQ(rec.errors.size(), 1u);
+    EXPECT_EQ(exchangeState, state) << "the last values stay after the ending";
+    EXPECT_EQ(failCount, 10);
+}
+
+// Cancel on any tick of any operation: result 0, the port closed, no message, and nothing
+// sent after it; requests already answered stay sent.
+TEST_F(EngineTest, CancelAtAnyTick)
+{
+    const struct {
+        ExchangeOperation operation;
+        int successTick;
+    } operations[] = {
+        {ExchangeOperation::READ, 14}, {ExchangeOperation::PASSWORD_SHIFT, 14},
+        {ExchangeOperation::WRITE, 140}, {ExchangeOperation::DATE_TIME, 39},
+    };
+    for (const auto& op : operations) {
+        for (int cancelAfter = 0; cancelAfter < op.successTick; ++cancelAfter) {
+            SCOPED_TRACE(testing::Message() << "operation " << static_cast<int>(op.operation) << ", cancel after tick "
+                                            << cancelAfter);
+            closePort();
+            line.forgetHistory();
+            rec = RecordingHost{};
+            tickCount = 0;
+
+            prepareExchange(op.operation);
+            openExchange(host);
+            ticks(cancelAfter);
+            const auto sentBefore = line.writes.size();
+            cancelExchange(host);
+            ticks(200);
+
+            EXPECT_EQ(rec.endResults, std::vector<int>{0});
+            EXPECT_TRUE(rec.errors.empty());
+            EXPECT_TRUE(rec.pauses.empty());
+            EXPECT_EQ(rec.timerStops, 1);
+            EXPECT_FALSE(line.openDevice);
+            EXPECT_EQ(line.writes.size(), sentBefore);
+        }
+    }
+}
+
+TEST_F(EngineTest, NextExchangeStartsAfresh)
+{
+    script = except(0x67, silence());
+    runExchange(ExchangeOperation::WRITE);
+    ASSERT_TRUE(writeTariffsNotTaken);
+
+    script = noMeter();
+    rec = RecordingHost{};
+    tickCount = 0;
+    runExchange(ExchangeOperation::READ);
+    ASSERT_EQ(rec.errors, std::vector<ErrorBox>{NO_ANSWER});
+    EXPECT_FALSE(writeTariffsNotTaken);
+
+    rec = RecordingHost{};
+    tickCount = 0;
+    prepareExchange(ExchangeOperation::READ);
+    openExchange(host);
+    EXPECT_EQ(rec.captions, std::vector<std::string>{captionFor(10)});
+    EXPECT_EQ(rec.positions, std::vector<int>{66});
+    EXPECT_EQ(delayTicks, 0);
+    EXPECT_EQ(failCount, 0);
+}
+
+}  // namespace
+}  // namespace taxi::test

@@ -1,0 +1,196 @@
+// Every operation against a scripted meter, tick by tick: when it ends, how, and what
+// went out on the line on the way.
+#include <optional>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace taxi::test {
+namespace {
+
+using Commands = std::vector<std::uint8_t>;
+
+struct Scenario {
+    std::string name;
+    ExchangeOperation operation;
+    MeterScript meter;
+    int endTick;
+    int result;                      // -1 success, 0 failure
+    std::optional<ErrorBox> error;   // the engine's own message, if any
+    Commands commands;               // every request sent, in order
+    int opens;                       // times the port was opened
+    bool tariffsNotTaken = false;
+    std::vector<std::string> captions = {};  // checked when given
+    std::vector<int> positions = {};         // checked when given
+};
+
+Commands repeated(Commands run, int times)
+{
+    Commands all;
+    for (int i = 0; i < times; ++i) all.insert(all.end(), run.begin(), run.end());
+    return all;
+}
+
+Commands operator+(Commands a, const Commands& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Commands headerLines() { return {0x62, 0x63, 0x64, 0x65, 0x66}; }
+Commands tariffsFrom(int first)
+{
+    const Commands all = writeCommands();
+    return Commands(all.begin() + 4 + first, all.end());
+}
+
+// The first `misses[c]` requests with command c go unanswered; all else is answered well.
+MeterScript missesFirst(std::map<std::uint8_t, int> misses)
+{
+    return [=](std::uint8_t command, int nth) {
+        const auto it = misses.find(command);
+        return it != misses.end() && nth < it->second ? silence() : goodAnswer(command);
+    };
+}
+
+// 10 at the opening, then each attempt's send and miss with the attempts left before it.
+std::vector<std::string> countdownCaptions()
+{
+    std::vector<std::string> captions{captionFor(10)};
+    for (int left = 10; left >= 1; --left) captions.insert(captions.end(), 2, captionFor(left));
+    return captions;
+}
+
+// State 1281 + n shows 3 * (n + 2); the completed state 1 shows 6; the ending 100.
+std::vector<int> fullWritePositions()
+{
+    std::vector<int> positions;
+    for (int n = 0; n <= 27; ++n) positions.push_back(3 * (n + 2));
+    positions.push_back(6);
+    positions.push_back(100);
+    return positions;
+}
+
+std::vector<Scenario> scenarios()
+{
+    using Op = ExchangeOperation;
+    const Bytes marker = withChecksum({3, NOT_A_REPLY});
+    std::vector<Scenario> all = {
+        {"read_no_meter", Op::READ, noMeter(), 230, 0, NO_ANSWER, repeated({0x70}, 10), 10, false,
+         countdownCaptions()},
+        {"read_good", Op::READ, goodMeter(), 14, -1, {}, {0x70}, 1, false,
+         {captionFor(10), captionFor(10)}, {66, 99, 100}},
+        {"read_takes_any_code", Op::READ, except(0x70, replyWithCode(SHIFT_OPEN)), 14, -1, {}, {0x70}, 1},
+        {"read_answered_at_third_try", Op::READ, missesFirst({{0x70, 2}}), 62, -1, {}, repeated({0x70}, 3), 3,
+         false, {captionFor(10), captionFor(10), captionFor(10), captionFor(9), captionFor(9), captionFor(8)}},
+        {"read_rejection_marker_is_a_miss", Op::READ, except(0x70, marker), 230, 0, NO_ANSWER,
+         repeated({0x70}, 10), 10},
+
+        {"taximeter_password_good", Op::PASSWORD_TAXIMETER, goodMeter(), 14, -1, {}, {0x99}, 1, false, {},
+         {66, 99, 100}},
+        {"shift_password_good", Op::PASSWORD_SHIFT, goodMeter(), 14, -1, {}, {0x9C}, 1},
+        {"admin_password_good", Op::PASSWORD_ADMIN, goodMeter(), 14, -1, {}, {0x98}, 1},
+        {"password_invalid_data_is_success", Op::PASSWORD_ADMIN, except(0x98, replyWithCode(INVALID_DATA)), 14,
+         -1, {}, {0x98}, 1},
+        {"password_shift_open", Op::PASSWORD_SHIFT, except(0x9C, replyWithCode(SHIFT_OPEN)), 14, 0,
+         SHIFT_IS_OPEN, {0x9C}, 1},
+        {"password_no_meter", Op::PASSWORD_TAXIMETER, noMeter(), 230, 0, NO_ANSWER, repeated({0x99}, 10), 10},
+
+        {"write_good", Op::WRITE, goodMeter(), 140, -1, {}, writeCommands(), 1, false, {}, fullWritePositions()},
+        {"write_no_meter", Op::WRITE, noMeter(), 118, 0, NO_ANSWER, repeated({0x62}, 10), 10},
+        {"write_tariff_1_unanswered", Op::WRITE, except(0x67, silence()), 156, -1, {},
+         headerLines() + repeated({0x67}, 9), 1, true},
+        {"write_tariff_2_unanswered", Op::WRITE, except(0x68, silence()), 178, 0, NO_ANSWER,
+         headerLines() + Commands{0x67} + repeated({0x68}, 10), 1},
+        // Only header line 1 reopens the port on a retry; each good reply gives the next
+        // request ten attempts again.
+        {"write_each_request_has_its_own_attempts", Op::WRITE, missesFirst({{0x62, 3}, {0x63, 9}, {0x64, 9}}),
+         140 + 12 * (3 + 9 + 9), -1, {},
+         repeated({0x62}, 4) + repeated({0x63}, 10) + repeated({0x64}, 10) + Commands{0x65, 0x66} + tariffsFrom(1),
+         4},
+        {"write_invalid_data_is_a_good_reply", Op::WRITE,
+         [](std::uint8_t, int) { return replyWithCode(INVALID_DATA); }, 140, -1, {}, writeCommands(), 1},
+        {"write_shift_open_at_tariff_1_after_misses", Op::WRITE,
+         [](std::uint8_t command, int nth) {
+             if (command != 0x67) return goodAnswer(command);
+             return nth < 8 ? silence() : replyWithCode(SHIFT_OPEN);
+         },
+         156, 0, SHIFT_IS_OPEN, headerLines() + repeated({0x67}, 9), 1},
+
+        {"date_time_good", Op::DATE_TIME, goodMeter(), 39, -1, {}, {0x94, 0x93}, 1, false, {},
+         {40, 60, 80, 100, 100}},
+        {"date_time_time_never_answered", Op::DATE_TIME, except(0x93, silence()), 480, 0, NO_ANSWER,
+         repeated({0x94, 0x93}, 10), 10},
+        // The accepted date does not give the time a fresh count.
+        {"date_time_misses_counted_together", Op::DATE_TIME,
+         [](std::uint8_t command, int nth) {
+             if (command == 0x94) return nth < 4 ? silence() : goodAnswer(command);
+             return silence();
+         },
+         392, 0, NO_ANSWER, repeated({0x94}, 4) + repeated({0x94, 0x93}, 6), 10},
+        {"date_answered_with_time_code", Op::DATE_TIME, except(0x94, replyWithCode(TIME_ACCEPTED)), 17, 0, {},
+         {0x94}, 1},
+        {"time_answered_with_date_code", Op::DATE_TIME, except(0x93, replyWithCode(DATE_ACCEPTED)), 39, 0, {},
+         {0x94, 0x93}, 1},
+        {"date_invalid", Op::DATE_TIME, except(0x94, replyWithCode(INVALID_DATA)), 17, 0, BAD_DATA, {0x94}, 1},
+        {"time_invalid", Op::DATE_TIME, except(0x93, replyWithCode(INVALID_DATA)), 39, 0, BAD_DATA,
+         {0x94, 0x93}, 1},
+        {"date_shift_open", Op::DATE_TIME, except(0x94, replyWithCode(SHIFT_OPEN)), 17, 0, SHIFT_IS_OPEN, {0x94},
+         1},
+        {"time_shift_open", Op::DATE_TIME, except(0x93, replyWithCode(SHIFT_OPEN)), 39, 0, SHIFT_IS_OPEN,
+         {0x94, 0x93}, 1},
+    };
+
+    // SHIFT_OPEN ends the write at whichever request it answers.
+    const Commands full = writeCommands();
+    for (int k = 0; k < static_cast<int>(full.size()); ++k) {
+        all.push_back({"write_shift_open_at_request_" + std::to_string(k + 1), Op::WRITE,
+                       except(full[k], replyWithCode(SHIFT_OPEN)), 10 * (k + 1), 0, SHIFT_IS_OPEN,
+                       Commands(full.begin(), full.begin() + k + 1), 1});
+    }
+    return all;
+}
+
+class ExchangeScenario : public EngineTest, public ::testing::WithParamInterface<Scenario> {};
+
+TEST_P(ExchangeScenario, EndsOnItsTickWithItsOutcome)
+{
+    const Scenario& s = GetParam();
+    script = s.meter;
+
+    runExchange(s.operation);
+
+    ASSERT_TRUE(rec.ended()) << "still running after " << tickCount << " ticks";
+    EXPECT_EQ(rec.endTick, s.endTick);
+    EXPECT_EQ(rec.endResults, std::vector<int>{s.result}) << "the window ends once";
+    EXPECT_EQ(rec.errors, s.error ? std::vector<ErrorBox>{*s.error} : std::vector<ErrorBox>{});
+    EXPECT_EQ(sentCommands(), s.commands);
+    EXPECT_EQ(line.openCount, s.opens);
+    EXPECT_FALSE(line.openDevice) << "the port is closed at every ending";
+    EXPECT_EQ(rec.timerStarts, 1);
+    EXPECT_EQ(rec.timerStops, 1);
+    EXPECT_EQ(rec.pauses, s.result ? std::vector<int>{50} : std::vector<int>{});
+    EXPECT_EQ(rec.portDialogRuns, 0);
+
+    const bool writeDone = s.operation == ExchangeOperation::WRITE && s.result != 0;
+    EXPECT_EQ(reply.buffer[1] == WRITE_DONE, writeDone);
+    EXPECT_EQ(writeTariffsNotTaken, s.tariffsNotTaken);
+
+    for (const WrittenFrame& frame : line.writes) {
+        ASSERT_GE(frame.bytes.size(), 8u);
+        const std::uint32_t value = frame.bytes[2] << 24 | frame.bytes[3] << 16 | frame.bytes[4] << 8 | frame.bytes[5];
+        EXPECT_EQ(value, accessPassword.value);
+        EXPECT_EQ(frame.bytes[6], accessPassword.digitCount);
+    }
+    if (!s.captions.empty()) {
+        EXPECT_EQ(rec.captions, s.captions);
+    }
+    if (!s.positions.empty()) {
+        EXPECT_EQ(rec.positions, s.positions);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ExchangeScenario, ::testing::ValuesIn(scenarios()),
+                         [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace taxi::test
