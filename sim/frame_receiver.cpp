@@ -1,0 +1,49 @@
+#include "sim/frame_receiver.h"
+
+namespace taxi::sim {
+
+namespace {
+
+bool sumsToZero(const Bytes& frame) {
+    unsigned sum = 0;
+    for (std::uint8_t b : frame) sum += b;
+    return (sum & 0xFF) == 0;
+}
+
+}  // namespace
+
+void FrameReceiver::reject() {
+    partial_.clear();
+    deaf_ = true;
+    ++ignored_;
+}
+
+std::vector<Bytes> FrameReceiver::receive(const std::uint8_t* bytes, std::size_t n, long long nowMs) {
+    std::vector<Bytes> frames;
+    if (n == 0) return frames;
+    if (heardAnything_ && nowMs - lastByteMs_ > RECEIVER_QUIET_MS) {
+        if (!partial_.empty()) ++ignored_;  // a frame cut by a pause
+        partial_.clear();
+        deaf_ = false;
+    }
+    heardAnything_ = true;
+    lastByteMs_ = nowMs;
+    for (std::size_t i = 0; i < n && !deaf_; ++i) {
+        partial_.push_back(bytes[i]);
+        const std::uint8_t length = partial_[0];
+        if (length < FRAME_HEADER_LENGTH || length > MAX_FRAME_LENGTH) {
+            reject();
+        } else if (partial_.size() == length) {
+            const std::optional<std::uint8_t> expected = requestLength(partial_[1]);
+            if (expected == length && sumsToZero(partial_)) {
+                frames.push_back(std::move(partial_));
+                partial_.clear();
+            } else {
+                reject();
+            }
+        }
+    }
+    return frames;
+}
+
+}  // namespace taxi::sim

@@ -1,0 +1,301 @@
+// The simulator's line: a pseudo-terminal whose far side the program opens as its serial
+// port. The server keeps the far side open itself, so the terminal lives on between the
+// program's openings and nothing it sends is lost to a hang-up.
+#include "sim/pty_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+namespace taxi::sim {
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+
+void onStopSignal(int) { stopRequested = 1; }
+
+long long steadyMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Raw, so that every byte value passes both ways untouched: no echo, no line editing,
+// no translation of CR or LF, no XON/XOFF.
+void makeRaw(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return;
+    cfmakeraw(&t);
+    cfsetispeed(&t, B19200);
+    cfsetospeed(&t, B19200);
+    tcsetattr(fd, TCSANOW, &t);
+}
+
+struct Pty {
+    int master = -1;
+    int keptSlave = -1;
+    std::string path;
+
+    bool open(std::string& error) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
+            error = "cannot make a pseudo-terminal";
+            return false;
+        }
+        path = ptsname(master);
+        keptSlave = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        if (keptSlave < 0) {
+            error = "cannot open " + path;
+            return false;
+        }
+        makeRaw(keptSlave);
+        makeRaw(master);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+
+    void close() {
+        if (keptSlave >= 0) ::close(keptSlave);
+        if (master >= 0) ::close(master);
+        keptSlave = master = -1;
+    }
+};
+
+class Link {
+public:
+    bool make(const std::string& linkPath, const std::string& target, std::string& error) {
+        struct stat st {};
+        if (lstat(linkPath.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode)) {
+                error = linkPath + " exists and is not a link";
+                return false;
+            }
+            unlink(linkPath.c_str());  // a link left by an earlier run
+        }
+        if (symlink(target.c_str(), linkPath.c_str()) != 0) {
+            error = "cannot make the link " + linkPath;
+            return false;
+        }
+        path_ = linkPath;
+        target_ = target;
+        return true;
+    }
+
+    // Removes the link, unless someone has since pointed it elsewhere.
+    void remove() {
+        if (path_.empty()) return;
+        char buffer[PATH_MAX];
+        const ssize_t n = readlink(path_.c_str(), buffer, sizeof buffer - 1);
+        if (n >= 0 && std::string(buffer, static_cast<std::size_t>(n)) == target_) unlink(path_.c_str());
+        path_.clear();
+    }
+
+private:
+    std::string path_;
+    std::string target_;
+};
+
+class TrafficLog {
+public:
+    bool open(const std::string& path) {
+        file_ = std::fopen(path.c_str(), "w");
+        return file_ != nullptr;
+    }
+    ~TrafficLog() {
+        if (file_) std::fclose(file_);
+    }
+
+    void bytes(const char* direction, const std::uint8_t* b, std::size_t n, long long nowMs) {
+        if (!file_) return;
+        std::fprintf(file_, "%10.3f %s", static_cast<double>(nowMs - startMs_) / 1000.0, direction);
+        for (std::size_t i = 0; i < n; ++i) std::fprintf(file_, " %02X", b[i]);
+        std::fputc('\n', file_);
+        std::fflush(file_);
+    }
+
+    void note(const char* text, long long nowMs) {
+        if (!file_) return;
+        std::fprintf(file_, "%10.3f -- %s\n", static_cast<double>(nowMs - startMs_) / 1000.0, text);
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    long long startMs_ = steadyMs();
+};
+
+// What is waiting to go out, and when. An endless stream goes at about the line's own
+// speed, so a collection meets it as it would meet a meter that does not stop.
+class Sender {
+public:
+    static constexpr std::size_t STREAM_CHUNK = 20;
+    static constexpr long long STREAM_EVERY_MS = 10;
+
+    void schedule(const Transmission& t, long long nowMs) {
+        long long due = nowMs;
+        Bytes all;
+        for (const Piece& p : t.pieces) {
+            due += p.delayMs;
+            queue_.push_back({due, p.bytes});
+            all.insert(all.end(), p.bytes.begin(), p.bytes.end());
+        }
+        if (t.endless && !all.empty()) {
+            stream_ = std::move(all);
+            streamPos_ = 0;
+            streamNextMs_ = due;
+            streamLogged_ = false;
+        }
+    }
+
+    void stopStream() { stream_.clear(); }
+
+    bool wantsToWrite(long long nowMs) const {
+        if (!queue_.empty()) return queue_.front().dueMs <= nowMs;
+        return !stream_.empty() && streamNextMs_ <= nowMs;
+    }
+
+    // Milliseconds until something falls due; -1 when nothing is waiting.
+    int waitMs(long long nowMs) const {
+        long long due = -1;
+        if (!queue_.empty()) due = queue_.front().dueMs;
+        else if (!stream_.empty()) due = streamNextMs_;
+        if (due < 0) return -1;
+        return static_cast<int>(std::max<long long>(0, due - nowMs));
+    }
+
+    void writeDue(int fd, long long nowMs, TrafficLog& log) {
+        while (!queue_.empty() && queue_.front().dueMs <= nowMs) {
+            Bytes& bytes = queue_.front().bytes;
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            if (n <= 0) return;  // the terminal is full: wait until it can take more
+            log.bytes("out", bytes.data(), static_cast<std::size_t>(n), nowMs);
+            bytes.erase(bytes.begin(), bytes.begin() + n);
+            if (bytes.empty()) queue_.pop_front();
+        }
+        if (queue_.empty() && !stream_.empty() && streamNextMs_ <= nowMs) {
+            std::uint8_t chunk[STREAM_CHUNK];
+            for (std::size_t i = 0; i < STREAM_CHUNK; ++i) chunk[i] = stream_[(streamPos_ + i) % stream_.size()];
+            const ssize_t n = ::write(fd, chunk, STREAM_CHUNK);
+            if (n <= 0) return;
+            if (!streamLogged_) log.note("endless stream begins", nowMs);
+            streamLogged_ = true;
+            streamPos_ += static_cast<std::size_t>(n);
+            streamNextMs_ = nowMs + STREAM_EVERY_MS;
+        }
+    }
+
+private:
+    struct Outgoing {
+        long long dueMs;
+        Bytes bytes;
+    };
+    std::deque<Outgoing> queue_;
+    Bytes stream_;
+    std::size_t streamPos_ = 0;
+    long long streamNextMs_ = 0;
+    bool streamLogged_ = false;
+};
+
+// Standard input is watched for its end only when something can end it: a pipe, a socket
+// or a terminal. Started with /dev/null or a file, the server runs until a signal.
+bool inputCanEnd() {
+    struct stat st {};
+    if (fstat(STDIN_FILENO, &st) != 0) return false;
+    return isatty(STDIN_FILENO) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+void catchStopSignals(sigset_t& unblocked) {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(s, &action, nullptr);
+        sigaddset(&stops, s);
+    }
+    signal(SIGPIPE, SIG_IGN);
+    // Blocked except inside the wait, so a signal can never slip in between test and wait.
+    sigprocmask(SIG_BLOCK, &stops, &unblocked);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&unblocked, s);
+}
+
+enum class Ending { Stopped, InputEnded, DeviceGone, Failed };
+
+Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& unblocked) {
+    Sender sender;
+    const bool watchInput = inputCanEnd();
+    std::uint8_t buffer[4096];
+    while (!stopRequested) {
+        long long now = steadyMs();
+        pollfd fds[2] = {{pty.master, static_cast<short>(POLLIN | (sender.wantsToWrite(now) ? POLLOUT : 0)), 0},
+                         {STDIN_FILENO, POLLIN, 0}};
+        const int waitMs = sender.wantsToWrite(now) ? -1 : sender.waitMs(now);
+        timespec wait{waitMs / 1000, (waitMs % 1000) * 1000000L};
+        const int ready = ppoll(fds, watchInput ? 2 : 1, waitMs < 0 ? nullptr : &wait, &unblocked);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return Ending::Failed;
+        }
+        now = steadyMs();
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
+            if (n > 0) {
+                log.bytes("in ", buffer, static_cast<std::size_t>(n), now);
+                const Reception reception = meter.receive(buffer, static_cast<std::size_t>(n), now);
+                if (reception.gone) return Ending::DeviceGone;
+                if (reception.requestArrived) sender.stopStream();
+                for (const Transmission& t : reception.answers) sender.schedule(t, now);
+            }
+        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            usleep(10000);  // cannot happen while the far side is kept open; never spin if it does
+        }
+        if (watchInput && (fds[1].revents & (POLLIN | POLLHUP))) {
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) return Ending::InputEnded;
+        }
+        sender.writeDue(pty.master, now, log);
+    }
+    return Ending::Stopped;
+}
+
+}  // namespace
+
+int servePty(SimulatedMeter& meter, const SimOptions& options) {
+    std::string error;
+    TrafficLog log;
+    if (options.logFile && !log.open(*options.logFile)) {
+        std::fprintf(stderr, "taxiprog-sim: cannot write the log %s\n", options.logFile->c_str());
+        return 1;
+    }
+    sigset_t unblocked;
+    catchStopSignals(unblocked);
+    Pty pty;
+    Link link;
+    if (!pty.open(error) || (options.linkPath && !link.make(*options.linkPath, pty.path, error))) {
+        std::fprintf(stderr, "taxiprog-sim: %s\n", error.c_str());
+        pty.close();
+        return 1;
+    }
+    std::printf("%s\n", pty.path.c_str());
+    std::fflush(stdout);
+
+    const Ending ending = serve(meter, pty, log, unblocked);
+    if (ending == Ending::DeviceGone) log.note("the device goes away", steadyMs());
+    link.remove();
+    pty.close();
+    if (ending == Ending::DeviceGone) std::fprintf(stderr, "taxiprog-sim: the device went away\n");
+    return ending == Ending::Failed ? 1 : 0;
+}
+
+}  // namespace taxi::sim

@@ -1,0 +1,107 @@
+#include "sim/sim_options.h"
+
+#include <filesystem>
+
+#include "files/settings_file.h"
+
+namespace taxi::sim {
+
+std::optional<AccessPassword> passwordFromDigits(const std::string& digits) {
+    if (digits.size() > 6) return std::nullopt;
+    AccessPassword password{0, static_cast<std::uint8_t>(digits.size())};
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        password.value = password.value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return password;
+}
+
+bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (const std::size_t eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue) return inlineValue;
+            if (i + 1 < args.size()) return args[++i];
+            error = name + " needs a value";
+            return std::nullopt;
+        };
+        auto password = [&](AccessPassword& into) {
+            const std::optional<std::string> text = value();
+            if (!text) return false;
+            const std::optional<AccessPassword> parsed = passwordFromDigits(*text);
+            if (!parsed) error = name + " takes up to six digits, not \"" + *text + "\"";
+            if (parsed) into = *parsed;
+            return parsed.has_value();
+        };
+        auto text = [&](std::optional<std::string>& into) {
+            into = value();
+            return into.has_value();
+        };
+        bool ok = true;
+        if (name == "--help" || name == "-h") options.help = true;
+        else if (name == "--shift-open") options.shiftOpen = true;
+        else if (name == "--link") ok = text(options.linkPath);
+        else if (name == "--settings") ok = text(options.settingsFile);
+        else if (name == "--log") ok = text(options.logFile);
+        else if (name == "--taximeter-password") ok = password(options.taximeterPassword);
+        else if (name == "--shift-password") ok = password(options.shiftPassword);
+        else if (name == "--admin-password") ok = password(options.adminPassword);
+        else if (name == "--fault") {
+            const std::optional<std::string> spec = value();
+            ok = spec.has_value();
+            if (spec) options.faults.push_back(*spec);
+        } else {
+            error = "unknown option: " + args[i];
+            ok = false;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string simHelp() {
+    return "Usage: taxiprog-sim [OPTION]...\n"
+           "Serves a simulated taximeter on a pseudo-terminal. The first line of output is the\n"
+           "terminal's path; the program connects to it (or to the --link path) as its serial port.\n"
+           "Stops on SIGINT, SIGTERM or the end of its input, removing the link.\n"
+           "\n"
+           "  --link PATH                 make PATH a symbolic link to the terminal\n"
+           "  --taximeter-password DIGITS the access password every request must carry\n"
+           "                              (default: empty, value 0 with 0 digits)\n"
+           "  --shift-password DIGITS     the shift-report password (default empty)\n"
+           "  --admin-password DIGITS     the administrator password (default empty)\n"
+           "  --shift-open                start with the shift open\n"
+           "  --settings FILE             start from the settings block of this settings file\n"
+           "                              (default: a recognisable block of its own)\n"
+           "  --fault NAME[=VALUE]        switch on a fault; may be repeated:\n" +
+           faultHelp() +
+           "  --log FILE                  write the traffic in hex to FILE\n"
+           "  --help                      show this text\n"
+           "\n"
+           "Passwords are given as typed: 007 is the value 7 with 3 digits.\n";
+}
+
+bool prepareMeter(const SimOptions& options, SimulatedMeter& meter, std::string& error) {
+    meter.state.taximeterPassword = options.taximeterPassword;
+    meter.state.shiftPassword = options.shiftPassword;
+    meter.state.adminPassword = options.adminPassword;
+    meter.state.shiftOpen = options.shiftOpen;
+    if (options.settingsFile) {
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(*options.settingsFile, ignored) || !loadSettings(*options.settingsFile)) {
+            error = "cannot load the settings file " + *options.settingsFile;
+            return false;
+        }
+        meter.state.block = deviceData;
+    }
+    for (const std::string& spec : options.faults)
+        if (!setFault(meter.faults, meter.state, spec, error)) return false;
+    return true;
+}
+
+}  // namespace taxi::sim

@@ -1,0 +1,75 @@
+#include "sim/simulated_meter.h"
+
+namespace taxi::sim {
+
+namespace {
+
+void recomputeChecksum(Bytes& answer) {
+    if (answer.empty()) return;
+    answer.back() = frameChecksum(answer.data(), answer.size() - 1);
+}
+
+}  // namespace
+
+SimulatedMeter::SimulatedMeter() { state.block = recognisableBlock(); }
+
+bool SimulatedMeter::leftUnanswered(const Bytes& frame) const {
+    return faults.noAnswer || requests_ <= faults.answerAfter || faults.silentCommands.count(frame[1]) != 0;
+}
+
+bool SimulatedMeter::refusedByFault(std::uint8_t command, std::uint8_t code) const {
+    return (faults.refuseDate && command == SET_DATE && code == DATE_ACCEPTED) ||
+           (faults.refuseTime && command == SET_TIME && code == TIME_ACCEPTED);
+}
+
+// The faults that change what the meter says, as opposed to when it says it.
+Bytes SimulatedMeter::bend(Bytes answer) const {
+    if (faults.shortRead > 0 && answer.size() > faults.shortRead) {
+        answer.resize(faults.shortRead);
+        recomputeChecksum(answer);
+    }
+    if (faults.markerT) {
+        answer[1] = NOT_A_REPLY;
+        recomputeChecksum(answer);
+    }
+    if (faults.badChecksum) ++answer.back();
+    return answer;
+}
+
+Transmission SimulatedMeter::deliver(Bytes answer) const {
+    Transmission t;
+    t.endless = faults.endless;
+    if (faults.splitMs > 0 && answer.size() > 1) {
+        const auto half = static_cast<std::ptrdiff_t>(answer.size() / 2);
+        t.pieces.push_back({Bytes(answer.begin(), answer.begin() + half), faults.lateMs});
+        t.pieces.push_back({Bytes(answer.begin() + half, answer.end()), faults.splitMs});
+    } else {
+        t.pieces.push_back({std::move(answer), faults.lateMs});
+    }
+    return t;
+}
+
+Reception SimulatedMeter::receive(const std::uint8_t* bytes, std::size_t n, long long nowMs) {
+    Reception result;
+    for (const Bytes& frame : receiver_.receive(bytes, n, nowMs)) {
+        result.requestArrived = true;
+        if (faults.goneAfter >= 0 && answered_ >= faults.goneAfter) {
+            result.gone = true;
+            return result;
+        }
+        ++requests_;
+        if (leftUnanswered(frame)) continue;
+        const MeterClock clockBefore = state.clock;
+        std::optional<Bytes> answer = answerRequest(state, frame);
+        if (!answer) continue;
+        if (refusedByFault(frame[1], (*answer)[1])) {
+            state.clock = clockBefore;  // a refused date or time does not move the clock
+            *answer = codeReply(INVALID_DATA);
+        }
+        result.answers.push_back(deliver(bend(std::move(*answer))));
+        ++answered_;
+    }
+    return result;
+}
+
+}  // namespace taxi::sim
