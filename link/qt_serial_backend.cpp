@@ -1,1 +1,130 @@
-// placeholder
+// The serial line over Qt SerialPort. QSerialPort locks the device against every other
+// opener, as the meter's line must not be shared. No event loop runs during an exchange
+// step, so bytes are pulled in by the wait calls themselves.
+#include "link/qt_serial_backend.h"
+
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QThread>
+
+#include <memory>
+#include <optional>
+
+#ifndef _WIN32
+#include <sys/file.h>
+#endif
+
+namespace taxi {
+
+namespace {
+
+// A frame of 32 bytes needs about 17 ms at 19200 baud; a line that takes far longer has gone.
+constexpr int WRITE_WAIT_LIMIT_MS = 1000;
+
+// The device behind a name, or nothing when the name is no device: a plain file or a folder
+// must never count as a port. A bare name is a device under /dev, as Qt SerialPort takes it.
+// Links are resolved, so that every name of one device locks the same device.
+std::optional<QString> deviceBehind(const QString& name) {
+    if (name.isEmpty()) return std::nullopt;
+#ifdef _WIN32
+    return name;  // COM names are no paths; the open itself decides
+#else
+    const QFileInfo info(name.startsWith('/') || name.startsWith('.') ? name : "/dev/" + name);
+    if (!info.exists() || info.isDir() || info.isFile()) return std::nullopt;
+    return info.canonicalFilePath();
+#endif
+}
+
+// Qt SerialPort's lock file keeps out other Qt programs; an exclusive flock on the open
+// device keeps out every other program that asks, root included.
+bool lockDevice(QSerialPort& port) {
+#ifdef _WIN32
+    Q_UNUSED(port);
+    return true;  // the open itself is exclusive there
+#else
+    return ::flock(static_cast<int>(port.handle()), LOCK_EX | LOCK_NB) == 0;
+#endif
+}
+
+void configureLine(QSerialPort& port) {
+    port.setBaudRate(QSerialPort::Baud19200);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    // A pseudo-terminal has no modem lines; these two fail there, which changes nothing.
+    port.setDataTerminalReady(true);
+    port.setRequestToSend(false);
+}
+
+void clearLine(QSerialPort& port) {
+    port.clearError();
+    port.clear(QSerialPort::AllDirections);
+    port.flush();
+}
+
+struct QtLine {
+    std::unique_ptr<QSerialPort> port;
+
+    bool open(const std::string& device) {
+        close();
+        const std::optional<QString> location = deviceBehind(QString::fromStdString(device));
+        if (!location) return false;
+        auto opened = std::make_unique<QSerialPort>();
+        opened->setPortName(*location);
+        if (!opened->open(QIODevice::ReadWrite)) return false;
+        if (!lockDevice(*opened)) return false;
+        configureLine(*opened);
+        clearLine(*opened);
+        port = std::move(opened);
+        return true;
+    }
+
+    void close() {
+        if (port) port->close();
+        port.reset();
+    }
+
+    void clear() {
+        if (port) clearLine(*port);
+    }
+
+    void write(const std::uint8_t* bytes, std::size_t n) {
+        if (!port) return;
+        port->write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(n));
+        while (port->bytesToWrite() > 0 && port->waitForBytesWritten(WRITE_WAIT_LIMIT_MS)) {
+        }
+    }
+
+    std::size_t read(std::uint8_t* buffer, std::size_t max) {
+        if (!port || max == 0) return 0;
+        if (port->bytesAvailable() == 0) port->waitForReadyRead(1);
+        const qint64 got = port->read(reinterpret_cast<char*>(buffer), static_cast<qint64>(max));
+        return got > 0 ? static_cast<std::size_t>(got) : 0;  // a failed read counts as none
+    }
+};
+
+std::vector<std::string> systemSerialDevices() {
+    std::vector<std::string> devices;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        devices.push_back(info.systemLocation().toStdString());
+    return devices;
+}
+
+}  // namespace
+
+SerialBackend qtSerialBackend() {
+    auto line = std::make_shared<QtLine>();
+    SerialBackend backend;
+    backend.open = [line](const std::string& device) { return line->open(device); };
+    backend.clear = [line] { line->clear(); };
+    backend.write = [line](const std::uint8_t* bytes, std::size_t n) { line->write(bytes, n); };
+    backend.read = [line](std::uint8_t* buffer, std::size_t max) { return line->read(buffer, max); };
+    backend.close = [line] { line->close(); };
+    backend.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    backend.listDevices = systemSerialDevices;
+    return backend;
+}
+
+}  // namespace taxi

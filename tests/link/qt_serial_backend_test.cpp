@@ -1,0 +1,205 @@
+// The Qt SerialPort line on real pseudo-terminals: against taxiprog-sim through the whole
+// port and frame code, and against a pty the test drives itself, where the timing of what
+// arrives is the test's to choose.
+#include "link/qt_serial_backend.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "data/device_data.h"
+#include "link/request_frame.h"
+#include "link/transfer_layouts.h"
+#include "tests/support/memory_line.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/working_folder.h"
+
+namespace taxi {
+namespace {
+
+using test::Bytes;
+using namespace std::chrono_literals;
+
+// QSerialPort's notifiers want an application object in the thread that uses them.
+int argc = 1;
+char name[] = "qt_serial_backend_test";
+char* argv[] = {name, nullptr};
+QCoreApplication application(argc, argv);
+
+class AgainstSimulator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.started()) << sim.failure();
+        folder.mapPorts({{1, link}});
+        accessPassword = {};
+        ASSERT_TRUE(openPort(1));
+    }
+    // The meter is given time to answer, as the exchange engine's skipped ticks give it.
+    int exchange(const std::function<void()>& send) {
+        send();
+        std::this_thread::sleep_for(150ms);
+        return collectReply();
+    }
+    test::WorkingFolder folder;
+    std::string link = folder.file("meter");
+    test::SimProcess sim{{"--link", link}};
+    test::InstalledLine installed{qtSerialBackend()};
+};
+
+TEST_F(AgainstSimulator, ReadReplyArrivesWhole) {
+    EXPECT_EQ(portHandle, link);
+    ASSERT_EQ(exchange([] { sendRequest(READ_SETTINGS, 8, nullptr, true); }), 279);
+    EXPECT_EQ(reply.buffer[1], SETTINGS_FOLLOW);
+    decodeReadReply();
+    EXPECT_EQ(deviceData.tariffs[8].ABON, 9400);
+}
+
+// Every byte value goes out in a header line and comes back in the read reply.
+TEST_F(AgainstSimulator, AllByteValuesPassBothWays) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Bytes sent(120);
+        for (int i = 0; i < 120; ++i) sent[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(round * 120 + i);
+        std::memcpy(deviceData.headerLines, sent.data(), 120);
+        for (int line = 0; line < 5; ++line) ASSERT_EQ(exchange([line] { sendHeaderLine(line); }), 3);
+        ASSERT_EQ(exchange([] { sendRequest(READ_SETTINGS, 8, nullptr, true); }), 279);
+        EXPECT_EQ(Bytes(reply.buffer.begin() + 2, reply.buffer.begin() + 122), sent);
+    }
+}
+
+TEST_F(AgainstSimulator, SecondOpenerOfAHeldPortFails) {
+    SerialBackend other = qtSerialBackend();
+    EXPECT_FALSE(other.open(link));
+    EXPECT_FALSE(other.open(sim.ptyPath()));
+    closePort();
+    EXPECT_TRUE(other.open(link));
+    other.close();
+}
+
+TEST(QtSerialBackend, WhatIsNoSerialDeviceDoesNotOpen) {
+    test::WorkingFolder folder;
+    std::ofstream(folder.file("plain")) << "not a port";
+    std::filesystem::create_directory(folder.file("folder"));
+    std::filesystem::create_symlink(folder.file("plain"), folder.file("link-to-plain"));
+    SerialBackend backend = qtSerialBackend();
+    for (const std::string& device : {folder.file("missing"), folder.file("plain"), folder.file("folder"),
+                                      folder.file("link-to-plain"), std::string("/dev/null"), std::string()}) {
+        SCOPED_TRACE(device);
+        EXPECT_FALSE(backend.open(device));
+        std::uint8_t buffer[4];
+        EXPECT_EQ(backend.read(buffer, 4), 0u) << "nothing open, nothing read, no crash";
+    }
+}
+
+// A pty whose far side the test writes itself, byte by byte and pause by pause.
+class OnARealPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        termios t{};
+        tcgetattr(master, &t);
+        cfmakeraw(&t);
+        tcsetattr(master, TCSANOW, &t);
+        folder.mapPorts({{1, ptsname(master)}});
+        ASSERT_TRUE(openPort(1));
+        reply = {};
+    }
+    void TearDown() override {
+        stopStream = true;
+        if (streamer.joinable()) streamer.join();
+        closePort();
+        close(master);
+    }
+    void meterSends(const Bytes& bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void settle() { std::this_thread::sleep_for(20ms); }
+
+    int master = -1;
+    test::WorkingFolder folder;
+    test::InstalledLine installed{qtSerialBackend()};
+    std::atomic<bool> stopStream{false};
+    std::thread streamer;
+};
+
+TEST_F(OnARealPty, CollectionRules) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int result;
+    };
+    const Case cases[] = {
+        {"nothing arrived", {}, 0},
+        {"a reply", test::replyWithCode(SETTINGS_FOLLOW), 3},
+        {"the marker 0x54", test::replyWithCode(0x54), 0},
+        {"a single zero byte", {0x00}, 1},
+        {"a damaged checksum", {0x03, 0x71, 0x00}, 0},
+        {"two replies back to back", test::withChecksum({6, 0x71, 3, 0x90}), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearPort();
+        if (!c.bytes.empty()) meterSends(c.bytes);
+        settle();
+        EXPECT_EQ(collectReply(), c.result);
+        EXPECT_EQ(reply.count, static_cast<std::int32_t>(c.bytes.size()));
+    }
+}
+
+TEST_F(OnARealPty, PauseLongerThanTheCollectionsCutsTheReply) {
+    const Bytes good = test::replyWithCode(SETTINGS_FOLLOW);
+    meterSends({good[0]});
+    std::thread rest([&] {
+        std::this_thread::sleep_for(150ms);
+        meterSends({good[1], good[2]});
+    });
+    settle();
+    EXPECT_EQ(collectReply(), 0) << "the first byte is judged alone";
+    EXPECT_EQ(reply.count, 1);
+    rest.join();
+
+    // The same reply with a short gap is gathered whole.
+    clearPort();
+    meterSends({good[0]});
+    std::thread soon([&] {
+        std::this_thread::sleep_for(5ms);
+        meterSends({good[1], good[2]});
+    });
+    settle();
+    soon.join();
+    EXPECT_EQ(collectReply(), 3);
+}
+
+TEST_F(OnARealPty, StreamThatNeverStopsIsCutAt1000Bytes) {
+    streamer = std::thread([this] {
+        const std::uint8_t pair[] = {0x01, 0xFF};
+        while (!stopStream) {
+            if (write(master, pair, 2) < 0) std::this_thread::sleep_for(1ms);
+        }
+    });
+    settle();
+    EXPECT_EQ(collectReply(), 1000);
+    EXPECT_EQ(reply.count, 1000);
+}
+
+TEST_F(OnARealPty, ReadWithNothingWaitingReturnsNothing) {
+    std::uint8_t buffer[16];
+    EXPECT_EQ(readPort(buffer, sizeof buffer), 0u);
+    EXPECT_EQ(readPort(buffer, 0), 0u);
+    meterSends({0x00, 0x11, 0x13, 0xFF});
+    settle();
+    std::size_t got = 0;
+    for (int i = 0; i < 50 && got < 4; ++i) got += readPort(buffer + got, sizeof buffer - got);
+    EXPECT_EQ(Bytes(buffer, buffer + got), (Bytes{0x00, 0x11, 0x13, 0xFF}));
+}
+
+}  // namespace
+}  // namespace taxi

@@ -1,0 +1,224 @@
+// Request frames byte for byte, and the rules by which a collection is judged a reply.
+#include "link/request_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "link/transfer_layouts.h"
+#include "tests/support/memory_line.h"
+#include "tests/support/working_folder.h"
+
+namespace taxi {
+namespace {
+
+using test::Bytes;
+using test::MemoryLine;
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        accessPassword = {};
+        newPassword = {};
+        reply = {};
+        ASSERT_TRUE(openPort(1));
+        line.forgetHistory();
+    }
+    test::WorkingFolder folder;  // no [PORTS]: port 1 is the line's first device
+    MemoryLine line;
+    test::InstalledLine installed{line};
+};
+
+unsigned sumOf(const Bytes& bytes) { return std::accumulate(bytes.begin(), bytes.end(), 0u) % 256; }
+
+TEST(FrameChecksum, IsTheTwosComplementOfTheByteSum) {
+    const std::uint8_t sums0x1F3[] = {0xFF, 0xF4};  // 0x1F3
+    EXPECT_EQ(frameChecksum(sums0x1F3, 2), 0x0D);
+    const std::uint8_t sums0x200[] = {0x80, 0x80, 0x80, 0x80};
+    EXPECT_EQ(frameChecksum(sums0x200, 4), 0x00);
+    EXPECT_EQ(frameChecksum(nullptr, 0), 0x00);
+}
+
+// Whole frames written out by hand, each byte worked out from the frame rules.
+TEST_F(FrameTest, FramesAreByteExact) {
+    struct Case {
+        const char* what;
+        AccessPassword access;
+        AccessPassword fresh;  // newPassword
+        std::function<void()> send;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"read, empty password", {0, 0}, {}, [] { sendRequest(READ_SETTINGS, 8, nullptr, true); },
+         {0x08, 0x70, 0x00, 0x00, 0x00, 0x00, 0x00, 0x88}},
+        {"read, 007 counts its zeros", {7, 3}, {}, [] { sendRequest(READ_SETTINGS, 8, nullptr, true); },
+         {0x08, 0x70, 0x00, 0x00, 0x00, 0x07, 0x03, 0x7E}},
+        {"read, 7 typed alone", {7, 1}, {}, [] { sendRequest(READ_SETTINGS, 8, nullptr, true); },
+         {0x08, 0x70, 0x00, 0x00, 0x00, 0x07, 0x01, 0x80}},
+        {"read, 999999", {999999, 6}, {}, [] { sendRequest(READ_SETTINGS, 8, nullptr, true); },
+         {0x08, 0x70, 0x00, 0x0F, 0x42, 0x3F, 0x06, 0xF2}},
+        {"read, sum a multiple of 256", {133, 3}, {}, [] { sendRequest(READ_SETTINGS, 8, nullptr, true); },
+         {0x08, 0x70, 0x00, 0x00, 0x00, 0x85, 0x03, 0x00}},
+        {"substitute, whatever was typed", {999999, 6}, {}, [] { sendWithSubstitutePassword(READ_SETTINGS); },
+         {0x08, 0x70, 0x00, 0x00, 0x03, 0x4F, 0x01, 0x35}},
+        {"time 22:30", {7, 1}, {}, [] { const std::uint8_t p[] = {22, 30}; sendRequest(SET_TIME, 10, p, true); },
+         {0x0A, 0x93, 0x00, 0x00, 0x00, 0x07, 0x01, 0x16, 0x1E, 0x27}},
+        {"date 5.3.09", {0, 0}, {}, [] { const std::uint8_t p[] = {5, 3, 9}; sendRequest(SET_DATE, 11, p, true); },
+         {0x0B, 0x94, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x03, 0x09, 0x50}},
+        {"admin password 123456", {999999, 6}, {123456, 6}, [] { sendNewPassword(SET_ADMIN_PASSWORD); },
+         {0x0D, 0x98, 0x00, 0x0F, 0x42, 0x3F, 0x06, 0x00, 0x01, 0xE2, 0x40, 0x06, 0x9C}},
+        {"shift password left empty", {0, 0}, {0, 0}, [] { sendNewPassword(SET_SHIFT_PASSWORD); },
+         {0x0D, 0x9C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x57}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        line.forgetHistory();
+        accessPassword = c.access;
+        newPassword = c.fresh;
+        c.send();
+        ASSERT_EQ(line.writes.size(), 1u);
+        EXPECT_EQ(line.writes[0].bytes, c.expected);
+        EXPECT_EQ(line.events, (std::vector<std::string>{"clear", "write " + std::to_string(c.expected.size())}));
+        EXPECT_EQ(accessPassword.value, c.access.value) << "sending never changes the typed password";
+        EXPECT_EQ(accessPassword.digitCount, c.access.digitCount);
+    }
+}
+
+// Every command of the table, for passwords that differ in value and in count: the frame
+// is as long as its command says, carries the password big-endian and sums to 0.
+TEST_F(FrameTest, EveryCommandCarriesPasswordPayloadAndChecksum) {
+    struct Command {
+        std::uint8_t code;
+        std::uint8_t length;
+    };
+    const Command commands[] = {
+        {0x70, 8},  {0x62, 32}, {0x63, 32}, {0x64, 32}, {0x65, 32}, {0x66, 32}, {0x67, 28}, {0x68, 28},
+        {0x69, 28}, {0x20, 28}, {0x21, 28}, {0x22, 28}, {0x23, 28}, {0x24, 28}, {0x25, 28}, {0x93, 10},
+        {0x94, 11}, {0x98, 13}, {0x99, 13}, {0x9C, 13},
+    };
+    const AccessPassword passwords[] = {{0, 0}, {0, 6}, {42, 4}, {999999, 6}, {0x01020304, 6}};
+    std::uint8_t payload[24];
+    for (int i = 0; i < 24; ++i) payload[i] = static_cast<std::uint8_t>(0xFF - i * 11);
+    for (const AccessPassword& password : passwords) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(::testing::Message() << "command " << int{command.code} << ", password "
+                                              << password.value << "/" << int{password.digitCount});
+            line.forgetHistory();
+            accessPassword = password;
+            sendRequest(command.code, command.length, payload, true);
+            ASSERT_EQ(line.writes.size(), 1u);
+            const Bytes& f = line.writes[0].bytes;
+            ASSERT_EQ(f.size(), command.length);
+            EXPECT_EQ(f[0], command.length);
+            EXPECT_EQ(f[1], command.code);
+            EXPECT_EQ((std::uint32_t{f[2]} << 24) | (f[3] << 16) | (f[4] << 8) | f[5], password.value);
+            EXPECT_EQ(f[6], password.digitCount);
+            EXPECT_TRUE(std::equal(f.begin() + 7, f.end() - 1, payload));
+            EXPECT_EQ(sumOf(f), 0u);
+        }
+    }
+}
+
+TEST_F(FrameTest, NothingIsWrittenWhenNoPortIsOpen) {
+    closePort();
+    line.forgetHistory();
+    sendRequest(READ_SETTINGS, 8, nullptr, true);
+    EXPECT_TRUE(line.writes.empty());
+    EXPECT_EQ(collectReply(), 0);
+}
+
+// The collection rules: what the far end sends, and what the collection makes of it.
+TEST_F(FrameTest, CollectionJudgesWhatArrived) {
+    struct Case {
+        const char* what;
+        std::vector<MemoryLine::Piece> pieces;
+        int result;
+        int count;
+    };
+    const Bytes good = test::replyWithCode(SETTINGS_FOLLOW);  // 03 71 8C
+    Bytes goodAndNoise = good;
+    goodAndNoise.push_back(0x01);
+    const Case cases[] = {
+        {"nothing arrived", {}, 0, 0},
+        {"a reply", {{good, 0}}, 3, 3},
+        {"a single zero byte", {{{0x00}, 0}}, 1, 1},
+        {"the marker 0x54 with a good checksum", {{test::replyWithCode(0x54), 0}}, 0, 3},
+        {"a damaged checksum", {{{0x03, 0x71, 0x8D}, 0}}, 0, 3},
+        {"any length byte", {{test::withChecksum({0xEE, 0x71}), 0}}, 3, 3},
+        {"two replies back to back", {{good, 0}, {test::replyWithCode(SHIFT_OPEN), 0}}, 6, 6},
+        {"a reply and then noise", {{goodAndNoise, 0}}, 0, 4},
+        {"split by 20 ms: still one reply", {{{0x03}, 0}, {{0x71, 0x8C}, 20}}, 3, 3},
+        {"split by 25 ms: still one reply", {{{0x03}, 0}, {{0x71, 0x8C}, 25}}, 3, 3},
+        {"split by 26 ms: the first piece alone", {{{0x03}, 0}, {{0x71, 0x8C}, 26}}, 0, 1},
+        {"a good reply, then a late piece", {{good, 0}, {{0x42}, 40}}, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearPort();
+        line.queuePieces(c.pieces);
+        EXPECT_EQ(collectReply(), c.result);
+        EXPECT_EQ(reply.count, c.count);
+    }
+}
+
+TEST_F(FrameTest, CollectionPausesAfterEveryReadThatFoundBytes) {
+    line.queuePieces({{{0x05, 0x71}, 0}, {{0x00, 0x00}, 10}, {{0x8A}, 25}});
+    EXPECT_EQ(collectReply(), 5);
+    // Three pieces read, each followed by a pause, then one empty read ends it.
+    EXPECT_EQ(line.pauses, (std::vector<int>{25, 25, 25}));
+
+    line.forgetHistory();
+    EXPECT_EQ(collectReply(), 0);
+    EXPECT_TRUE(line.pauses.empty()) << "nothing arrived: no pause at all";
+}
+
+TEST_F(FrameTest, EndlessStreamIsCutAtTheBufferSize) {
+    struct Case {
+        Bytes pattern;
+        int result;
+    };
+    const Case cases[] = {{{0x01, 0xFF}, 1000}, {{0x01}, 0}, {{0x00, 0x54}, 0}};
+    for (const Case& c : cases) {
+        line.streamForever(c.pattern);
+        EXPECT_EQ(collectReply(), c.result);
+        EXPECT_EQ(reply.count, 1000);
+        clearPort();
+    }
+}
+
+// Positions beyond count never carry bytes of an older reply into the next decode.
+TEST_F(FrameTest, CollectionClearsTheWholeBuffer) {
+    reply.buffer.fill(0xAA);
+    reply.count = 1000;
+    EXPECT_EQ(collectReply(), 0);
+    EXPECT_EQ(reply.count, 0);
+    EXPECT_TRUE(std::all_of(reply.buffer.begin(), reply.buffer.end(), [](std::uint8_t b) { return b == 0; }));
+
+    reply.buffer.fill(0xAA);
+    line.queue(test::replyWithCode(SETTINGS_FOLLOW));
+    EXPECT_EQ(collectReply(), 3);
+    EXPECT_EQ(reply.buffer[1], SETTINGS_FOLLOW);
+    EXPECT_TRUE(std::all_of(reply.buffer.begin() + 3, reply.buffer.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+// A send discards whatever arrived before it: a late answer is never taken for the next reply.
+TEST_F(FrameTest, SendDiscardsEarlierInput) {
+    line.queue(test::replyWithCode(SETTINGS_FOLLOW));
+    sendRequest(READ_SETTINGS, 8, nullptr, true);
+    EXPECT_EQ(collectReply(), 0);
+}
+
+TEST_F(FrameTest, ScriptedMeterAnswersEachWrite) {
+    line.meter = [](const Bytes& frame) {
+        return frame[1] == READ_SETTINGS ? test::replyWithCode(SETTINGS_FOLLOW) : Bytes{};
+    };
+    sendRequest(READ_SETTINGS, 8, nullptr, true);
+    EXPECT_EQ(collectReply(), 3);
+    sendRequest(SET_TIME, 10, std::array<std::uint8_t, 2>{}.data(), true);
+    EXPECT_EQ(collectReply(), 0);
+    EXPECT_EQ(line.writesOf(READ_SETTINGS).size(), 1u);
+    EXPECT_EQ(line.writes[1].index, 1);
+}
+
+}  // namespace
+}  // namespace taxi

@@ -1,0 +1,131 @@
+// The port operations over the backend seam, and which device stands for a port number.
+#include "link/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include "files/settings_file.h"
+#include "link/request_frame.h"
+#include "tests/support/memory_line.h"
+#include "tests/support/working_folder.h"
+
+namespace taxi {
+namespace {
+
+using test::MemoryLine;
+
+class PortTest : public ::testing::Test {
+protected:
+    test::WorkingFolder folder;
+    MemoryLine line;
+    test::InstalledLine installed{line};
+};
+
+TEST_F(PortTest, OnlyPortsOneToFourReachADevice) {
+    for (int n : {0, 5, 6, 7, 8, -1}) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(openPort(1));
+        line.forgetHistory();
+        EXPECT_FALSE(openPort(n));
+        EXPECT_EQ(line.events, std::vector<std::string>{"close"}) << "the open port is closed, no device tried";
+        EXPECT_FALSE(portHandle);
+    }
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_TRUE(openPort(n));
+        EXPECT_EQ(portHandle, line.devices[static_cast<std::size_t>(n) - 1]);
+    }
+}
+
+TEST_F(PortTest, OpeningClosesTheOpenPortFirst) {
+    ASSERT_TRUE(openPort(2));
+    ASSERT_TRUE(openPort(3));
+    EXPECT_EQ(line.events, (std::vector<std::string>{"open /dev/ttyUSB1", "close", "open /dev/ttyUSB2"}));
+    closePort();
+    closePort();
+    EXPECT_EQ(line.events.back(), "close");
+    EXPECT_EQ(line.events.size(), 4u) << "a second close with nothing open does nothing";
+}
+
+TEST_F(PortTest, BusyOrMissingDeviceDoesNotOpen) {
+    line.busyDevices = {"/dev/ttyUSB1"};
+    line.devices.resize(2);
+    ASSERT_TRUE(openPort(1));
+    EXPECT_FALSE(openPort(2)) << "held by another program";
+    EXPECT_FALSE(portHandle);
+    EXPECT_FALSE(openPort(3)) << "only two devices listed";
+    EXPECT_FALSE(portHandle);
+}
+
+TEST_F(PortTest, ReadAndWriteNeedAnOpenPort) {
+    line.queue({1, 2, 3});
+    std::uint8_t buffer[8] = {};
+    const std::uint8_t bytes[] = {9};
+    writePort(bytes, 1);
+    EXPECT_EQ(readPort(buffer, sizeof buffer), 0u);
+    EXPECT_TRUE(line.writes.empty());
+
+    ASSERT_TRUE(openPort(1));
+    EXPECT_EQ(readPort(buffer, 0), 0u);
+    EXPECT_EQ(readPort(buffer, 2), 2u);
+    EXPECT_EQ(readPort(buffer, sizeof buffer), 1u);
+    EXPECT_EQ(buffer[0], 3);
+}
+
+TEST(PortWithoutBackend, EveryOperationFailsSafely) {
+    setSerialBackend({});
+    test::WorkingFolder folder;
+    EXPECT_FALSE(openPort(1));
+    EXPECT_FALSE(portDeviceName(1));
+    clearPort();
+    std::uint8_t buffer[4];
+    writePort(buffer, 4);
+    EXPECT_EQ(readPort(buffer, 4), 0u);
+    sendRequest(READ_SETTINGS, 8, nullptr, true);
+    EXPECT_EQ(collectReply(), 0);
+    closePort();
+}
+
+TEST_F(PortTest, SystemListGivesUsbAdaptersFirstEachGroupByName) {
+    line.devices = {"/dev/ttyS10", "/dev/ttyUSB1", "/dev/ttyS2", "/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyS1"};
+    EXPECT_EQ(portDeviceName(1), "/dev/ttyACM0");
+    EXPECT_EQ(portDeviceName(2), "/dev/ttyUSB0");
+    EXPECT_EQ(portDeviceName(3), "/dev/ttyUSB1");
+    EXPECT_EQ(portDeviceName(4), "/dev/ttyS1");
+    EXPECT_FALSE(portDeviceName(5)) << "the limit of four stays";
+
+    line.devices = {"/dev/ttyS10", "/dev/ttyS2"};
+    EXPECT_EQ(portDeviceName(1), "/dev/ttyS2") << "numbers inside names compare as numbers";
+    EXPECT_FALSE(portDeviceName(3));
+}
+
+TEST_F(PortTest, WorkingFileNamesTheDevice) {
+    folder.writeWorkingFile(
+        "[COMMON]\r\n[ports]\r\ncom1 = /tmp/meter-link\r\nCOM3=\r\nCOM4=/dev/ttyUSB0\r\n");
+    line.unlistedDevices = {"/tmp/meter-link"};
+    EXPECT_EQ(portDeviceName(1), "/tmp/meter-link") << "names without regard to case, value trimmed";
+    EXPECT_EQ(portDeviceName(2), "/dev/ttyUSB1") << "no key: the system list";
+    EXPECT_EQ(portDeviceName(3), "/dev/ttyUSB2") << "an empty value counts as none";
+    EXPECT_EQ(portDeviceName(4), "/dev/ttyUSB0");
+    EXPECT_TRUE(openPort(1));
+    EXPECT_EQ(portHandle, "/tmp/meter-link");
+}
+
+TEST_F(PortTest, NameIsReadAgainAtEveryOpen) {
+    line.unlistedDevices = {"/tmp/a", "/tmp/b"};
+    folder.mapPorts({{1, "/tmp/a"}});
+    ASSERT_TRUE(openPort(1));
+    EXPECT_EQ(portHandle, "/tmp/a");
+    folder.mapPorts({{1, "/tmp/b"}});
+    ASSERT_TRUE(openPort(1));
+    EXPECT_EQ(portHandle, "/tmp/b");
+}
+
+// The port names live in the working file beside the settings block; saving the block keeps them.
+TEST_F(PortTest, SavingTheBlockKeepsThePortNames) {
+    folder.mapPorts({{2, "/tmp/meter-link"}});
+    ASSERT_TRUE(saveSettings());
+    EXPECT_EQ(portDeviceName(2), "/tmp/meter-link");
+    EXPECT_TRUE(loadSettings());
+}
+
+}  // namespace
+}  // namespace taxi

@@ -1,0 +1,227 @@
+// Where the settings block lies in the read reply, and the payloads that write it.
+#include "link/transfer_layouts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "data/device_data.h"
+#include "link/request_frame.h"
+#include "tests/support/memory_line.h"
+#include "tests/support/working_folder.h"
+
+namespace taxi {
+namespace {
+
+using test::Bytes;
+
+void putBigEndian(std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) reply.buffer[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// Tariff t (1..9) holds the amounts t*1000 + 1..4 in a reply filled by hand.
+void fillReadReply(std::int32_t count) {
+    reply = {};
+    reply.count = count;
+    reply.buffer[1] = SETTINGS_FOLLOW;
+    for (std::size_t i = 0; i < 120; ++i) reply.buffer[2 + i] = static_cast<std::uint8_t>('A' + i % 26);
+    for (std::uint32_t t = 1; t <= 9; ++t) {
+        const std::size_t at = t <= 3 ? 126 + 16 * (t - 1) : 182 + 16 * (t - 4);
+        for (std::uint32_t f = 0; f < 4; ++f) putBigEndian(at + 4 * f, t * 1000 + f + 1);
+    }
+    reply.buffer[174] = 22;
+    reply.buffer[175] = 30;
+    reply.buffer[176] = 6;
+    reply.buffer[177] = 5;
+    reply.buffer[180] = 0x03;
+    reply.buffer[181] = 0xE8;
+}
+
+class LayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetDeviceData();
+        documentState = {};
+        accessPassword = {};
+        reply = {};
+    }
+};
+
+TEST_F(LayoutTest, DecodeFillsTheWholeBlock) {
+    fillReadReply(279);
+    std::memset(&deviceData, 0x5A, sizeof deviceData);  // nothing of the old block survives
+    documentState = {"old.dRk", true};
+    decodeReadReply();
+    EXPECT_EQ(std::memcmp(deviceData.headerLines, &reply.buffer[2], 120), 0);
+    for (int t = 0; t < 9; ++t) {
+        SCOPED_TRACE(t + 1);
+        EXPECT_EQ(deviceData.tariffs[t].MOV, (t + 1) * 1000 + 1);
+        EXPECT_EQ(deviceData.tariffs[t].STOP, (t + 1) * 1000 + 2);
+        EXPECT_EQ(deviceData.tariffs[t].SET, (t + 1) * 1000 + 3);
+        EXPECT_EQ(deviceData.tariffs[t].ABON, (t + 1) * 1000 + 4);
+    }
+    EXPECT_EQ(deviceData.switchOnTimes[0], 2230);
+    EXPECT_EQ(deviceData.switchOnTimes[1], 605);
+    EXPECT_EQ(deviceData.pulsesPerKm, 1000);
+    EXPECT_EQ(documentState.fileName, "Считано_из_таксометра");
+    EXPECT_FALSE(documentState.modified);
+}
+
+TEST_F(LayoutTest, LaterTariffsNeedMoreThan202Bytes) {
+    for (std::int32_t count : {0, 3, 202, 203, 278, 1000}) {
+        SCOPED_TRACE(count);
+        fillReadReply(count);
+        decodeReadReply();
+        const bool later = count > 202;
+        EXPECT_EQ(deviceData.tariffs[2].ABON, 3004) << "tariffs 1..3 are read whatever the count";
+        EXPECT_EQ(deviceData.pulsesPerKm, 1000);
+        EXPECT_EQ(deviceData.tariffs[3].MOV, later ? 4001 : 0);
+        EXPECT_EQ(deviceData.tariffs[8].ABON, later ? 9004 : 0);
+    }
+}
+
+// A short reply after a full one: the collection cleared the buffer, so the rest of
+// tariffs 4..9 reads 0, not the older reply's amounts.
+TEST_F(LayoutTest, ShortReplyCarriesNoStaleTariffs) {
+    test::WorkingFolder folder;
+    test::MemoryLine line;
+    test::InstalledLine installed{line};
+    ASSERT_TRUE(openPort(1));
+    fillReadReply(279);
+    Bytes full(reply.buffer.begin(), reply.buffer.begin() + 278);
+    line.queue(test::withChecksum(full));
+    ASSERT_EQ(collectReply(), 279);
+    Bytes shortReply(reply.buffer.begin(), reply.buffer.begin() + 202);  // tariff 4 and two bytes of tariff 5
+    line.queue(test::withChecksum(shortReply));
+    ASSERT_EQ(collectReply(), 203);
+    decodeReadReply();
+    EXPECT_EQ(deviceData.tariffs[3].ABON, 4004);
+    EXPECT_EQ(deviceData.tariffs[4].MOV, 5001);
+    // Position 202 is the short reply's checksum; from 203 on the buffer is clear.
+    EXPECT_EQ(static_cast<std::uint32_t>(deviceData.tariffs[4].STOP), std::uint32_t{reply.buffer[202]} << 24);
+    EXPECT_EQ(deviceData.tariffs[4].SET, 0);
+    EXPECT_EQ(deviceData.tariffs[4].ABON, 0);
+    for (int t = 5; t < 9; ++t) EXPECT_EQ(deviceData.tariffs[t].MOV | deviceData.tariffs[t].ABON, 0) << t + 1;
+}
+
+TEST_F(LayoutTest, DecodeTakesValuesAsTheMeterSentThem) {
+    struct Case {
+        const char* what;
+        std::size_t at;
+        Bytes bytes;
+        std::function<std::int32_t()> field;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"pulses 1000", 180, {0x03, 0xE8}, [] { return deviceData.pulsesPerKm; }, 1000},
+        {"pulses 65535", 180, {0xFF, 0xFF}, [] { return deviceData.pulsesPerKm; }, 65535},
+        {"pulses below the floor", 180, {0x00, 0x05}, [] { return deviceData.pulsesPerKm; }, 5},
+        {"switch-on 99:99", 176, {99, 99}, [] { return deviceData.switchOnTimes[1]; }, 9999},
+        {"switch-on 255:255", 174, {255, 255}, [] { return deviceData.switchOnTimes[0]; }, 25755},
+        {"amount 500", 126, {0x00, 0x00, 0x01, 0xF4}, [] { return deviceData.tariffs[0].MOV; }, 500},
+        {"amount 2^31 reads negative", 158 + 12, {0x80, 0x00, 0x00, 0x00}, [] { return deviceData.tariffs[2].ABON; },
+         INT32_MIN},
+        {"amount all ones", 262 + 12, {0xFF, 0xFF, 0xFF, 0xFF}, [] { return deviceData.tariffs[8].ABON; }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reply = {};
+        reply.count = 279;
+        std::copy(c.bytes.begin(), c.bytes.end(), reply.buffer.begin() + static_cast<std::ptrdiff_t>(c.at));
+        decodeReadReply();
+        EXPECT_EQ(c.field(), c.expected);
+    }
+}
+
+TEST_F(LayoutTest, UnusedPositionsNeverReachTheBlock) {
+    fillReadReply(1000);
+    decodeReadReply();
+    const DeviceData plain = deviceData;
+    for (std::size_t at : {0, 1, 122, 123, 124, 125, 178, 179}) reply.buffer[at] = 0xFF;
+    for (std::size_t at = 278; at < 1000; ++at) reply.buffer[at] = 0xFF;
+    decodeReadReply();
+    EXPECT_EQ(std::memcmp(&plain, &deviceData, sizeof plain), 0);
+}
+
+TEST_F(LayoutTest, CommandCodesOfHeaderLinesAndTariffs) {
+    const std::uint8_t tariffs[] = {0x67, 0x68, 0x69, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(tariffCommand(i), tariffs[i]) << "tariff " << i + 1;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(headerLineCommand(i), 0x62 + i);
+}
+
+TEST_F(LayoutTest, TariffPayloads) {
+    struct Case {
+        const char* what;
+        int index;
+        TariffRecord amounts;
+        std::int32_t switchOn;
+        std::int32_t pulses;
+        std::array<std::uint8_t, 20> expected;
+    };
+    const Case cases[] = {
+        {"tariff 1 at 22:30, 1000 pulses", 0, {500, 0, 1, 0x7FFFFFFF}, 2230, 1000,
+         {0, 0, 1, 0xF4, 0, 0, 0, 0, 0, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xFF, 22, 30, 0x03, 0xE8}},
+        {"tariff 2 keeps the low 16 pulse bits", 1, {-1, 0, 0, 0}, 605, 70000,
+         {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 5, 0x11, 0x70}},
+        {"tariff 2, a time beyond the editor's", 1, {0, 0, 0, 0}, 25601, 0,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 1, 0, 0}},
+        {"tariff 1, a negative time truncates towards zero", 0, {0, 0, 0, 0}, -130, 0,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xE2, 0, 0}},
+        {"tariff 3 carries the whole pulse count", 2, {1, 2, 3, 4}, 2230, 1000,
+         {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0x00, 0x00, 0x03, 0xE8}},
+        {"tariff 9, pulses above 16 bits", 8, {0, 0, 0, INT32_MIN}, 2230, 70000,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0x00, 0x01, 0x11, 0x70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDeviceData();
+        deviceData.tariffs[c.index] = c.amounts;
+        deviceData.switchOnTimes[0] = deviceData.switchOnTimes[1] = c.switchOn;
+        deviceData.pulsesPerKm = c.pulses;
+        EXPECT_EQ(tariffPayload(c.index), c.expected);
+    }
+}
+
+// The senders put their payload into one frame with the right code and length.
+TEST_F(LayoutTest, SendersWriteTheirFrames) {
+    test::WorkingFolder folder;
+    test::MemoryLine line;
+    test::InstalledLine installed{line};
+    ASSERT_TRUE(openPort(1));
+    accessPassword = {7, 3};
+
+    const std::uint8_t withZeros[24] = {'A', 0, 'B', 0xA0, 0, 0, 0x20, 0xFF};
+    std::memcpy(deviceData.headerLines[4], withZeros, 24);
+    sendHeaderLine(4);
+    deviceData.tariffs[3].MOV = 500;
+    deviceData.pulsesPerKm = 1000;
+    sendTariff(3);
+    newPassword = {42, 6};
+    sendNewPassword(SET_TAXIMETER_PASSWORD);
+    clockSetting = {};
+    clockSetting.wDay = 5;
+    clockSetting.wMonth = 3;
+    clockSetting.wYear = 9;
+    clockSetting.wHour = 0x117;  // only the low 8 bits travel
+    clockSetting.wMinute = 59;
+    sendDate();
+    sendTime();
+
+    ASSERT_EQ(line.writes.size(), 5u);
+    const Bytes& header = line.writes[0].bytes;
+    ASSERT_EQ(header.size(), 32u);
+    EXPECT_EQ(header[1], 0x66);
+    EXPECT_TRUE(std::equal(header.begin() + 7, header.begin() + 31, withZeros)) << "zero bytes go out in place";
+    const Bytes& tariff = line.writes[1].bytes;
+    ASSERT_EQ(tariff.size(), 28u);
+    EXPECT_EQ(tariff[1], 0x20);
+    EXPECT_EQ(Bytes(tariff.begin() + 7, tariff.begin() + 11), (Bytes{0, 0, 1, 0xF4}));
+    EXPECT_EQ(Bytes(tariff.begin() + 23, tariff.begin() + 27), (Bytes{0, 0, 0x03, 0xE8}));
+    EXPECT_EQ(line.writes[2].bytes, test::withChecksum({13, 0x99, 0, 0, 0, 7, 3, 0, 0, 0, 42, 6}));
+    EXPECT_EQ(line.writes[3].bytes, test::withChecksum({11, 0x94, 0, 0, 0, 7, 3, 5, 3, 9}));
+    EXPECT_EQ(line.writes[4].bytes, test::withChecksum({10, 0x93, 0, 0, 0, 7, 3, 0x17, 59}));
+    EXPECT_EQ(line.clearCount, 5) << "every send clears the port first";
+}
+
+}  // namespace
+}  // namespace taxi
