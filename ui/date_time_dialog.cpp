@@ -49,6 +49,7 @@ class DateTimeDialog : public QDialog {
 public:
     explicit DateTimeDialog(QWidget* owner) : QDialog(owner)
     {
+        setObjectName(QStringLiteral("DateTimeDialog"));
         setWindowTitle(QStringLiteral("Дата и время"));
         setFont(smallDialogFont());
         const DialogUnits units(font());

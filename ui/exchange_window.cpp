@@ -24,6 +24,7 @@ public:
     explicit ExchangeWindow(QWidget* owner)
         : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     {
+        setObjectName(QStringLiteral("ExchangeWindow"));
         setFont(smallDialogFont());
         const DialogUnits units(font());
         setFixedSize(units.size(187, 63));

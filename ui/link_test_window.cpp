@@ -42,6 +42,7 @@ class LinkTestWindow : public QDialog {
 public:
     explicit LinkTestWindow(QWidget* owner) : QDialog(owner)
     {
+        setObjectName(QStringLiteral("LinkTest"));
         setWindowTitle(QStringLiteral("Проверка таксометров"));
         setFont(smallDialogFont());
         const DialogUnits units(font());

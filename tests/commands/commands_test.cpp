@@ -1,0 +1,417 @@
+// The meter commands end to end: prompts, the exchange or link-test window and the outcome
+// messages, against a meter on a pty over the real serial code.
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "data/device_data.h"
+#include "data/window_title.h"
+#include "files/settings_file.h"
+#include "link/link_test.h"
+#include "link/qt_serial_backend.h"
+#include "link/request_frame.h"
+#include "link/serial_port.h"
+#include "link/transfer_layouts.h"
+#include "modal_script.h"
+#include "sim_meter.h"
+#include "ui/exchange_window.h"
+#include "ui/meter_commands.h"
+
+namespace taxi {
+namespace {
+
+using testing::ModalScript;
+using testing::SimMeter;
+using testing::SeenMessage;
+
+constexpr const char* ACCESS = "Введите пароль доступа";
+
+const SeenMessage NO_ANSWER{"Нет ответа от таксометра", "Ошибка связи", QMessageBox::Critical};
+const SeenMessage SHIFT_IS_OPEN{"Смена не закрыта\nПрограммирование запрещено", "Ошибка", QMessageBox::Critical};
+const SeenMessage NOT_DONE{"Не получилось", "Ошибка!", QMessageBox::Critical};
+
+// A block unlike the meter's, so that a read that takes nothing can be told from one that does.
+void fillOwnBlock()
+{
+    resetDeviceData();
+    for (int i = 0; i < HEADER_LINE_COUNT; ++i) {
+        const std::string line = "Clishe " + std::to_string(i + 1);
+        storeHeaderLine(i, line.data(), line.size());
+    }
+    for (int t = 0; t < TARIFF_COUNT; ++t) deviceData.tariffs[t] = {500 + t, 6000 + t, 1000 + t, 200 + t};
+    deviceData.switchOnTimes[0] = 600;
+    deviceData.switchOnTimes[1] = 2230;
+    deviceData.pulsesPerKm = 1234;
+}
+
+class MeterCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        startupDirectory = folder_.path().toStdString();
+        setSerialBackend(qtSerialBackend());
+        portNumber = 1;
+        accessPassword = {};
+        newPassword = {};
+        reply = {};
+        fillOwnBlock();
+        documentState = {"own.dRk", true};
+        setExchangeTickPeriodForTest(0);
+
+        link_.window = &owner_;
+        link_.fillDataList = [this] { ++listFills_; };
+        link_.updateTitle = [this] { owner_.setWindowTitle(QString::fromStdString(windowTitle(documentState, portNumber))); };
+    }
+
+    void TearDown() override
+    {
+        closePort();
+        setExchangeTickPeriodForTest(0);
+        EXPECT_FALSE(script_.timedOut()) << "a window was left open or never came";
+        EXPECT_TRUE(script_.finished()) << "a window the flow must show did not come";
+    }
+
+    // The simulator on a pty that the working file's COM1 names.
+    void startMeter(std::vector<std::string> options = {})
+    {
+        meter_ = std::make_unique<SimMeter>(folder_.path().toStdString(), std::move(options));
+        ASSERT_TRUE(meter_->started()) << meter_->failure();
+        std::ofstream(workingFilePath(), std::ios::binary) << "[PORTS]\r\nCOM1=" << meter_->device() << "\r\n";
+    }
+
+    QTemporaryDir folder_;
+    QWidget owner_;
+    MainWindowLink link_;
+    int listFills_ = 0;
+    ModalScript script_;
+    std::unique_ptr<SimMeter> meter_;
+};
+
+TEST_F(MeterCommandsTest, ReadTakesTheMetersBlockIntoTheListAndTheTitle)
+{
+    startMeter({"--taximeter-password", "007"});
+    script_.type(ACCESS, QStringLiteral("007"));
+    readCommand(link_);
+
+    EXPECT_TRUE(script_.messages.empty());
+    EXPECT_EQ(meter_->frames().size(), 1u);
+    EXPECT_EQ(listFills_, 1);
+    EXPECT_EQ(trimTrailingBlanks(headerLineText(1)), "taxiprog-sim");  // the simulator's own block
+    EXPECT_EQ(deviceData.pulsesPerKm, 1000);
+    EXPECT_EQ(deviceData.tariffs[8].MOV, 9100);
+    EXPECT_EQ(deviceData.switchOnTimes[1], 2200);
+    EXPECT_FALSE(documentState.modified);
+    const QString title = owner_.windowTitle();
+    EXPECT_TRUE(title.contains(QStringLiteral(" (Считано_из_таксометра)-(COM1)"))) << title.toStdString();
+    EXPECT_FALSE(title.contains(QLatin1Char('*')));
+}
+
+TEST_F(MeterCommandsTest, ReadAnsweredWithAnotherCodeChangesNothing)
+{
+    startMeter({"--taximeter-password", "005"});
+    const DeviceData before = deviceData;
+    script_.type(ACCESS, QStringLiteral("007")).message();
+    readCommand(link_);
+
+    ASSERT_EQ(script_.messages.size(), 1u);
+    EXPECT_EQ(script_.messages[0], (SeenMessage{"Неверный пароль доступа", "Ошибка", QMessageBox::Critical}));
+    EXPECT_EQ(std::memcmp(&before, &deviceData, sizeof before), 0);
+    EXPECT_EQ(documentState.fileName, "own.dRk");
+    EXPECT_TRUE(documentState.modified);
+    EXPECT_EQ(listFills_, 0);
+    EXPECT_TRUE(owner_.windowTitle().isEmpty());
+}
+
+TEST_F(MeterCommandsTest, WriteIsReadBackEqual)
+{
+    startMeter();
+    setExchangeTickPeriodForTest(15);
+    const DeviceData written = deviceData;
+    script_.type(ACCESS, QString()).message().type(ACCESS, QString());
+    writeCommand(link_);
+    readCommand(link_);
+
+    ASSERT_EQ(script_.messages.size(), 1u);
+    EXPECT_EQ(script_.messages[0], (SeenMessage{"Данные успешно записаны в таксометре", "Ok", QMessageBox::NoIcon}));
+    EXPECT_EQ(std::memcmp(&written, &deviceData, sizeof written), 0);
+    const std::vector<std::uint8_t> expected{0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x20,
+                                             0x21, 0x22, 0x23, 0x24, 0x25, 0x70};
+    EXPECT_EQ(meter_->commands(), expected);
+}
+
+TEST_F(MeterCommandsTest, WriteEndingsShowTheirOwnMessage)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> meter;
+        SeenMessage shown;
+        std::size_t frames;
+    } cases[] = {
+        {"shift open", {"--shift-open"}, SHIFT_IS_OPEN, 1},
+        {"tariff 1 never answered", {"--fault", "silent=0x67"},
+         {"Клише записаны в таксометре\nТарифы таксометр не принял", "Внимание", QMessageBox::Warning}, 5 + 9},
+        {"no meter", {"--fault", "no-answer"}, NO_ANSWER, 10},
+        {"garbage for replies", {"--fault", "bad-checksum"}, NO_ANSWER, 10},
+    };
+    for (const auto& c : cases) {
+        startMeter(c.meter);
+        setExchangeTickPeriodForTest(10);
+        ModalScript script;
+        script.type(ACCESS, QString()).message();
+        writeCommand(link_);
+        ASSERT_EQ(script.messages.size(), 1u) << c.name;
+        EXPECT_EQ(script.messages[0], c.shown) << c.name;
+        EXPECT_EQ(meter_->frames().size(), c.frames) << c.name;
+        meter_.reset();
+    }
+}
+
+TEST_F(MeterCommandsTest, MeterGoneMidWriteEndsInTheRetryRules)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> meter;
+        bool kill;
+    } cases[] = {
+        {"pty closed at the fourth line", {"--fault", "gone-after=3"}, false},
+        {"simulator killed", {}, true},
+    };
+    for (const auto& c : cases) {
+        startMeter(c.meter);
+        setExchangeTickPeriodForTest(10);
+        ModalScript script;
+        script.type(ACCESS, QString())
+            .on(ModalScript::named("ExchangeWindow"), [&](QWidget*) {
+                if (!c.kill) return;
+                QTest::qWait(300);  // a few lines are written
+                meter_->stop();
+            })
+            .message();
+        writeCommand(link_);
+        ASSERT_EQ(script.messages.size(), 1u) << c.name;
+        EXPECT_EQ(script.messages[0], NO_ANSWER) << c.name;
+        EXPECT_FALSE(portHandle.has_value()) << c.name;
+        meter_.reset();
+    }
+}
+
+TEST_F(MeterCommandsTest, DateAndTimeOutcomes)
+{
+    const SeenMessage set{"Дата и время установлены", "Ок", QMessageBox::NoIcon};
+    const SeenMessage bad{"Неверные данные", "Ошибка", QMessageBox::Critical};
+    struct Case {
+        const char* name;
+        std::vector<std::string> meter;
+        bool cancelExchange;
+        std::vector<SeenMessage> shown;
+        std::vector<std::uint8_t> commands;
+        int tickMs = 0;  // 0: the real 55 ms
+    } cases[] = {
+        {"accepted", {}, false, {set}, {0x94, 0x93}},
+        {"refused", {"--fault", "refuse-date"}, false, {bad, NOT_DONE}, {0x94}},
+        // Date and time are each sent ten times, in turn: the misses count over the whole exchange.
+        {"time never answered", {"--fault", "silent=0x93"}, false, {NO_ANSWER, NOT_DONE},
+         {0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93,
+          0x94, 0x93}, 10},
+        {"cancelled in the exchange", {}, true, {NOT_DONE}, {0x94}},
+    };
+    for (const auto& c : cases) {
+        startMeter(c.meter);
+        setExchangeTickPeriodForTest(c.tickMs);
+        ModalScript script;
+        script.type(ACCESS, QString()).on(ModalScript::titled("Дата и время"), [](QWidget* w) {
+            const char* typed[] = {"5", "3", "09", "14", "30"};
+            int i = 0;
+            for (const char* id : {"1016", "1017", "1018", "1019", "1020"})
+                w->findChild<QLineEdit*>(QLatin1String(id))->setText(QString::fromLatin1(typed[i++]));
+            ModalScript::clickButton(w, "1");
+        });
+        if (c.cancelExchange)
+            script.on(ModalScript::named("ExchangeWindow"), [](QWidget* w) {
+                QTest::qWait(200);  // the date is on its way
+                ModalScript::clickButton(w, "2");
+            });
+        for (std::size_t i = 0; i < c.shown.size(); ++i) script.message();
+        dateTimeCommand(link_);
+        EXPECT_EQ(script.messages, c.shown) << c.name;
+        EXPECT_EQ(meter_->commands(), c.commands) << c.name;
+        const auto frames = meter_->frames();
+        if (!frames.empty()) {
+            const std::vector<std::uint8_t> date(frames[0].bytes.begin() + 7, frames[0].bytes.end() - 1);
+            EXPECT_EQ(date, (std::vector<std::uint8_t>{5, 3, 9})) << c.name;
+        }
+        if (frames.size() > 1) {
+            const std::vector<std::uint8_t> time(frames[1].bytes.begin() + 7, frames[1].bytes.end() - 1);
+            EXPECT_EQ(time, (std::vector<std::uint8_t>{14, 30})) << c.name;
+        }
+        EXPECT_FALSE(portHandle.has_value()) << c.name;
+        meter_.reset();
+    }
+}
+
+TEST_F(MeterCommandsTest, DateAndTimeCancelledAtTheDialogSendsNothing)
+{
+    startMeter();
+    script_.type(ACCESS, QString()).cancel("Дата и время");
+    dateTimeCommand(link_);
+    EXPECT_TRUE(script_.messages.empty());
+    EXPECT_TRUE(meter_->frames().empty());
+}
+
+TEST_F(MeterCommandsTest, EachPasswordCommandSendsItsNewPassword)
+{
+    struct Case {
+        ExchangeOperation operation;
+        const char* prompt;
+        const char* success;
+        std::uint8_t command;
+    } cases[] = {
+        {ExchangeOperation::PASSWORD_TAXIMETER, "Введите новый пароль таксометра", "Пароль таксометра установлен", 0x99},
+        {ExchangeOperation::PASSWORD_SHIFT, "Введите новый пароль сменного отчета", "Пароль сменного отчета установлен",
+         0x9C},
+        {ExchangeOperation::PASSWORD_ADMIN, "Введите новый пароль администратора", "Пароль администратора установлен",
+         0x98},
+    };
+    for (const auto& c : cases) {
+        startMeter();
+        ModalScript script;
+        script.type(c.prompt, QStringLiteral("001234")).type(ACCESS, QString()).message();
+        passwordCommand(link_, c.operation);
+        ASSERT_EQ(script.messages.size(), 1u) << c.prompt;
+        EXPECT_EQ(script.messages[0], (SeenMessage{c.success, "Ок", QMessageBox::NoIcon}));
+        const auto frames = meter_->frames();
+        ASSERT_EQ(frames.size(), 1u) << c.prompt;
+        // The access password (empty) in the frame's fields, the new one (1234, six characters) as payload.
+        const std::vector<std::uint8_t> expected{13, c.command, 0, 0, 0, 0, 0, 0, 0, 0x04, 0xD2, 6};
+        EXPECT_EQ(std::vector<std::uint8_t>(frames[0].bytes.begin(), frames[0].bytes.end() - 1), expected);
+        meter_.reset();
+    }
+}
+
+TEST_F(MeterCommandsTest, NewTaximeterPasswordIsTheOneTheMeterThenAsksFor)
+{
+    startMeter();
+    script_.type("Введите новый пароль таксометра", QStringLiteral("001234"))
+        .type(ACCESS, QString())
+        .message()
+        .type(ACCESS, QStringLiteral("1234"))
+        .message()
+        .type(ACCESS, QStringLiteral("001234"));
+    passwordCommand(link_, ExchangeOperation::PASSWORD_TAXIMETER);
+    readCommand(link_);  // the number alone, without its leading zeros, is another password
+    readCommand(link_);
+    ASSERT_EQ(script_.messages.size(), 2u);
+    EXPECT_EQ(script_.messages[1].text, "Неверный пароль доступа");
+    EXPECT_EQ(listFills_, 1);
+    EXPECT_EQ(documentState.fileName, READ_FROM_METER_NAME);
+}
+
+TEST_F(MeterCommandsTest, PasswordCancelledAtTheAccessPromptSendsNothingAndKeepsTheNewOne)
+{
+    startMeter();
+    QString offeredAgain;
+    script_.type("Введите новый пароль сменного отчета", QStringLiteral("0042"))
+        .cancel(ACCESS)
+        .on(ModalScript::titled("Введите новый пароль администратора"), [&](QWidget* w) {
+            offeredAgain = ModalScript::firstVisibleField(w)->text();
+            static_cast<QDialog*>(w)->reject();
+        });
+    passwordCommand(link_, ExchangeOperation::PASSWORD_SHIFT);
+    EXPECT_EQ(newPassword.value, 42u);
+    EXPECT_EQ(newPassword.digitCount, 4);
+    passwordCommand(link_, ExchangeOperation::PASSWORD_ADMIN);
+    EXPECT_EQ(offeredAgain, QStringLiteral("42"));
+    EXPECT_TRUE(meter_->frames().empty());
+    EXPECT_TRUE(script_.messages.empty());
+}
+
+// The indicator as drawn: its fill at a corner and the ink of its text somewhere inside.
+struct IndicatorLook {
+    QColor fill;
+    bool hasInk = false;
+    QString status;
+};
+
+ModalScript::Action lookAtLinkTest(IndicatorLook& look, QColor ink)
+{
+    return [&look, ink](QWidget* w) {
+        QTest::qWait(1700);  // past the first verdict (the 22nd tick) and into the second request
+        auto* indicator = w->findChild<QPushButton*>(QStringLiteral("1017"));
+        const QImage image = indicator->grab().toImage();
+        look.fill = image.pixelColor(2, 2);
+        for (int y = 0; y < image.height() && !look.hasInk; ++y)
+            for (int x = 0; x < image.width() && !look.hasInk; ++x) look.hasInk = image.pixelColor(x, y) == ink;
+        look.status = w->findChild<QLabel*>(QStringLiteral("1013"))->text();
+        QTest::keyClick(w, Qt::Key_Escape);
+    };
+}
+
+TEST_F(MeterCommandsTest, LinkTestGreenWithAMeterAndRedWithout)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> meter;
+        QColor fill, ink;
+    } cases[] = {
+        {"meter answers", {"--taximeter-password", "007"}, QColor(0, 255, 0), QColor(0, 0, 0)},
+        {"meter silent", {"--fault", "no-answer"}, QColor(255, 0, 0), QColor(255, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        startMeter(c.meter);
+        IndicatorLook look;
+        ModalScript script;
+        script.type(ACCESS, QStringLiteral("007")).on(ModalScript::titled("Проверка таксометров"), lookAtLinkTest(look, c.ink));
+        linkTestCommand(link_);
+        EXPECT_EQ(look.fill, c.fill) << c.name;
+        EXPECT_TRUE(look.hasInk) << c.name;
+        EXPECT_EQ(look.status, QStringLiteral("Пищим...")) << c.name;
+        EXPECT_FALSE(portHandle.has_value()) << c.name;
+        const auto frames = meter_->frames();
+        ASSERT_EQ(frames.size(), 2u) << c.name;
+        EXPECT_EQ(frames[0].bytes, (std::vector<std::uint8_t>{8, 0x70, 0, 0, 0, 7, 3, 0x7E}));
+        EXPECT_EQ(frames[1].bytes, (std::vector<std::uint8_t>{8, 0x70, 0, 0, 3, 0x4F, 1, 0x35}));  // 847, count 1
+        meter_.reset();
+    }
+}
+
+TEST_F(MeterCommandsTest, LinkTestWithNoPortGoesToThePortMessageAndDialog)
+{
+    portNumber = 0;
+    bool portDialogShown = false;
+    script_.type(ACCESS, QString())
+        .message()
+        .on(ModalScript::titled("COM-порт"), [&](QWidget* w) {
+            portDialogShown = true;
+            static_cast<QDialog*>(w)->reject();
+        });
+    linkTestCommand(link_);
+    ASSERT_EQ(script_.messages.size(), 1u);
+    EXPECT_EQ(script_.messages[0], (SeenMessage{"Порт не открывается :-(", "Жалко, но проблемы", QMessageBox::Critical}));
+    EXPECT_TRUE(portDialogShown);
+    EXPECT_FALSE(portHandle.has_value());
+}
+
+TEST_F(MeterCommandsTest, CancelledAccessPromptSendsNothing)
+{
+    startMeter();
+    for (auto command : {readCommand, writeCommand, dateTimeCommand, linkTestCommand}) {
+        ModalScript script;
+        script.cancel(ACCESS);
+        command(link_);
+        EXPECT_TRUE(script.messages.empty());
+    }
+    EXPECT_TRUE(meter_->frames().empty());
+    EXPECT_EQ(documentState.fileName, "own.dRk");
+}
+
+}  // namespace
+}  // namespace taxi

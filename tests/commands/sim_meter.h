@@ -1,0 +1,71 @@
+// taxiprog-sim on a pty for tests of whole commands, with its traffic log read back as the
+// frames the program sent.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/sim_process.h"
+
+namespace taxi::testing {
+
+struct LoggedFrame {
+    std::vector<std::uint8_t> bytes;
+    double seconds = 0;  // arrival, from the simulator's start
+};
+
+class SimMeter {
+public:
+    SimMeter(const std::string& folder, std::vector<std::string> options)
+        : log_(folder + "/sim.log"), sim_(withLog(std::move(options), log_))
+    {
+    }
+
+    bool started() const { return sim_.started(); }
+    std::string failure() const { return sim_.failure(); }
+    std::string device() const { return sim_.ptyPath(); }
+
+    // The meter goes away as a pulled cable would: the simulator ends and its pty is gone.
+    void stop() { sim_.stop(); }
+
+    // Each read of the program's bytes, as the simulator logged it; every frame goes out in
+    // one write and they are far apart, so one read is one frame.
+    std::vector<LoggedFrame> frames() const
+    {
+        std::vector<LoggedFrame> found;
+        std::ifstream in(log_);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            LoggedFrame frame;
+            std::string direction;
+            if (!(fields >> frame.seconds >> direction) || direction != "in") continue;
+            unsigned byte = 0;
+            while (fields >> std::hex >> byte) frame.bytes.push_back(static_cast<std::uint8_t>(byte));
+            found.push_back(std::move(frame));
+        }
+        return found;
+    }
+
+    std::vector<std::uint8_t> commands() const
+    {
+        std::vector<std::uint8_t> codes;
+        for (const auto& frame : frames()) codes.push_back(frame.bytes.size() > 1 ? frame.bytes[1] : 0);
+        return codes;
+    }
+
+private:
+    static std::vector<std::string> withLog(std::vector<std::string> options, const std::string& log)
+    {
+        options.insert(options.end(), {"--log", log});
+        return options;
+    }
+
+    std::string log_;
+    test::SimProcess sim_;
+};
+
+}  // namespace taxi::testing
