@@ -1,0 +1,317 @@
+// Whole operations through the real serial code, against taxiprog-sim on a pty. The test
+// is the window's timer: it delivers ticks itself at a short period that the simulator
+// answers well within, so tick numbers are those of a 55 ms window and a run takes seconds.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "data/device_data.h"
+#include "link/exchange_engine.h"
+#include "link/link_test.h"
+#include "link/qt_serial_backend.h"
+#include "link/request_frame.h"
+#include "link/transfer_layouts.h"
+#include "tests/engine/recording_host.h"
+#include "tests/support/memory_line.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/working_folder.h"
+
+namespace taxi::test {
+namespace {
+
+// QSerialPort's notifiers want an application object in the thread that uses them.
+int argc = 1;
+char name[] = "engine_sim_test";
+char* argv[] = {name, nullptr};
+QCoreApplication application(argc, argv);
+
+constexpr auto TICK_PERIOD = std::chrono::milliseconds(8);
+
+const ErrorBox NO_ANSWER{"Нет ответа от таксометра", "Ошибка связи"};
+const ErrorBox SHIFT_IS_OPEN{"Смена не закрыта\nПрограммирование запрещено", "Ошибка"};
+const ErrorBox BAD_DATA{"Неверные данные", "Ошибка"};
+
+class AgainstSimulator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.mapPorts({{1, link}});
+        portNumber = 1;
+        reply = {};
+        accessPassword = {};
+        newPassword = {};
+        clockSetting = {};
+        resetDeviceData();
+    }
+
+    void TearDown() override { closePort(); }
+
+    void startSimulator(std::vector<std::string> options = {})
+    {
+        options.insert(options.begin(), {"--link", link});
+        sim = std::make_unique<SimProcess>(options);
+        ASSERT_TRUE(sim->started()) << sim->failure();
+    }
+
+    // One exchange from the command's first step to its ending; the outcome is in rec.
+    void runExchange(ExchangeOperation operation, int maxTicks = 600)
+    {
+        rec = RecordingHost{};
+        frames.clear();
+        prepareExchange(operation);
+        openExchange(host);
+        for (int tick = 1; tick <= maxTicks && !rec.ended(); ++tick) {
+            std::this_thread::sleep_for(TICK_PERIOD);
+            rec.tick = tick;
+            exchangeTick(host);
+        }
+    }
+
+    std::vector<std::uint8_t> sentCommands() const
+    {
+        std::vector<std::uint8_t> commands;
+        for (const Bytes& f : frames) commands.push_back(f[1]);
+        return commands;
+    }
+
+    // The real line, with every frame noted on its way out.
+    SerialBackend recordingBackend()
+    {
+        SerialBackend backend = qtSerialBackend();
+        backend.write = [this, write = backend.write](const std::uint8_t* bytes, std::size_t n) {
+            frames.emplace_back(bytes, bytes + n);
+            write(bytes, n);
+        };
+        return backend;
+    }
+
+    WorkingFolder folder;
+    std::string link = folder.file("meter");
+    std::unique_ptr<SimProcess> sim;
+    std::vector<Bytes> frames;
+    InstalledLine installed{recordingBackend()};
+    RecordingHost rec;
+    WindowHost host = rec.host();
+};
+
+TEST_F(AgainstSimulator, FullRead)
+{
+    startSimulator();
+    runExchange(ExchangeOperation::READ);
+
+    EXPECT_EQ(rec.endResults, std::vector<int>{-1});
+    EXPECT_EQ(rec.endTick, 14);
+    EXPECT_EQ(reply.buffer[1], SETTINGS_FOLLOW);
+    EXPECT_EQ(reply.count, 279);
+    decodeReadReply();
+    for (int t = 0; t < TARIFF_COUNT; ++t) {
+        EXPECT_EQ(deviceData.tariffs[t].MOV, (t + 1) * 1000 + 100);
+        EXPECT_EQ(deviceData.tariffs[t].ABON, (t + 1) * 1000 + 400);
+    }
+    EXPECT_EQ(deviceData.switchOnTimes[0], 600);
+    EXPECT_EQ(deviceData.switchOnTimes[1], 2200);
+    EXPECT_EQ(deviceData.pulsesPerKm, 1000);
+}
+
+DeviceData distinctBlock()
+{
+    DeviceData block{};
+    for (int i = 0; i < HEADER_LINE_COUNT; ++i)
+        for (int j = 0; j < HEADER_LINE_LENGTH; ++j) block.headerLines[i][j] = static_cast<std::uint8_t>(0x41 + i + j);
+    for (int t = 0; t < TARIFF_COUNT; ++t) block.tariffs[t] = {t * 7 + 11, t * 7 + 12, t * 7 + 13, t * 7 + 14};
+    block.switchOnTimes[0] = 2230;
+    block.switchOnTimes[1] = 715;
+    block.pulsesPerKm = 1234;
+    return block;
+}
+
+TEST_F(AgainstSimulator, FullWriteReadsBackEqual)
+{
+    startSimulator();
+    const DeviceData written = distinctBlock();
+    deviceData = written;
+
+    runExchange(ExchangeOperation::WRITE);
+    ASSERT_EQ(rec.endResults, std::vector<int>{-1});
+    EXPECT_EQ(rec.endTick, 140);
+    EXPECT_EQ(reply.buffer[1], WRITE_DONE);
+    EXPECT_FALSE(writeTariffsNotTaken);
+    EXPECT_EQ(sentCommands().size(), 14u);
+
+    resetDeviceData();
+    runExchange(ExchangeOperation::READ);
+    ASSERT_EQ(rec.endResults, std::vector<int>{-1});
+    decodeReadReply();
+    EXPECT_EQ(std::memcmp(&deviceData, &written, sizeof(DeviceData)), 0);
+}
+
+// The meter takes the header lines but never answers tariff 1: the write ends as done on
+// its ninth miss, marked as one whose tariffs were not taken, and the meter keeps its own.
+TEST_F(AgainstSimulator, WriteEndingOnTariff1LeavesTheMetersTariffs)
+{
+    startSimulator({"--fault", "silent=0x67"});
+    deviceData = distinctBlock();
+
+    runExchange(ExchangeOperation::WRITE);
+    ASSERT_EQ(rec.endResults, std::vector<int>{-1});
+    EXPECT_EQ(rec.endTick, 156);
+    EXPECT_EQ(reply.buffer[1], WRITE_DONE);
+    EXPECT_TRUE(writeTariffsNotTaken);
+
+    resetDeviceData();
+    runExchange(ExchangeOperation::READ);
+    decodeReadReply();
+    const DeviceData written = distinctBlock();
+    EXPECT_EQ(std::memcmp(deviceData.headerLines, written.headerLines, sizeof written.headerLines), 0);
+    EXPECT_EQ(deviceData.tariffs[1].MOV, 2100) << "tariff 2 was never sent";
+}
+
+// Each password operation is taken; the new taximeter password is the one the meter then
+// asks for. A read with a wrong password still ends as a success: its code tells.
+TEST_F(AgainstSimulator, ThreePasswords)
+{
+    startSimulator({"--taximeter-password", "1234"});
+    accessPassword = {1234, 4};
+    newPassword = {42, 3};
+
+    const struct {
+        ExchangeOperation operation;
+        std::uint8_t command;
+    } operations[] = {
+        {ExchangeOperation::PASSWORD_SHIFT, SET_SHIFT_PASSWORD},
+        {ExchangeOperation::PASSWORD_ADMIN, SET_ADMIN_PASSWORD},
+        {ExchangeOperation::PASSWORD_TAXIMETER, SET_TAXIMETER_PASSWORD},
+    };
+    for (const auto& op : operations) {
+        runExchange(op.operation);
+        EXPECT_EQ(rec.endResults, std::vector<int>{-1});
+        EXPECT_EQ(rec.endTick, 14);
+        EXPECT_EQ(sentCommands(), std::vector<std::uint8_t>{op.command});
+    }
+
+    runExchange(ExchangeOperation::READ);
+    EXPECT_EQ(rec.endResults, std::vector<int>{-1});
+    EXPECT_EQ(reply.buffer[1], INVALID_DATA) << "the old password no longer opens the meter";
+
+    accessPassword = {42, 3};
+    runExchange(ExchangeOperation::READ);
+    EXPECT_EQ(rec.endResults, std::vector<int>{-1});
+    EXPECT_EQ(reply.buffer[1], SETTINGS_FOLLOW);
+}
+
+TEST_F(AgainstSimulator, DateAndTime)
+{
+    startSimulator();
+    const struct {
+        const char* what;
+        std::uint16_t day, month, hour;
+        int endTick;
+        int result;
+        std::vector<ErrorBox> errors;
+    } cases[] = {
+        {"a real date and time", 29, 2, 23, 39, -1, {}},
+        {"30 February", 30, 2, 12, 17, 0, {BAD_DATA}},
+        {"hour 24", 1, 1, 24, 39, 0, {BAD_DATA}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clockSetting = {};
+        clockSetting.wYear = 24;
+        clockSetting.wDay = c.day;
+        clockSetting.wMonth = c.month;
+        clockSetting.wHour = c.hour;
+        clockSetting.wMinute = 59;
+        runExchange(ExchangeOperation::DATE_TIME);
+        EXPECT_EQ(rec.endResults, std::vector<int>{c.result});
+        EXPECT_EQ(rec.endTick, c.endTick);
+        EXPECT_EQ(rec.errors, c.errors);
+    }
+}
+
+TEST_F(AgainstSimulator, ShiftOpen)
+{
+    startSimulator({"--shift-open"});
+    clockSetting = {24, 6, 0, 15, 10, 30, 0, 0};
+    const struct {
+        ExchangeOperation operation;
+        int endTick;
+        int result;
+        std::vector<ErrorBox> errors;
+    } cases[] = {
+        {ExchangeOperation::WRITE, 10, 0, {SHIFT_IS_OPEN}},
+        {ExchangeOperation::PASSWORD_ADMIN, 14, 0, {SHIFT_IS_OPEN}},
+        {ExchangeOperation::DATE_TIME, 17, 0, {SHIFT_IS_OPEN}},
+        {ExchangeOperation::READ, 14, -1, {}},  // the read command judges its code
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.operation));
+        runExchange(c.operation);
+        EXPECT_EQ(rec.endResults, std::vector<int>{c.result});
+        EXPECT_EQ(rec.endTick, c.endTick);
+        EXPECT_EQ(rec.errors, c.errors);
+    }
+    EXPECT_EQ(reply.buffer[1], SHIFT_OPEN);
+}
+
+TEST_F(AgainstSimulator, NoAnswer)
+{
+    startSimulator({"--fault", "no-answer"});
+    runExchange(ExchangeOperation::WRITE);
+
+    EXPECT_EQ(rec.endResults, std::vector<int>{0});
+    EXPECT_EQ(rec.endTick, 118);
+    EXPECT_EQ(rec.errors, std::vector<ErrorBox>{NO_ANSWER});
+    EXPECT_EQ(sentCommands(), std::vector<std::uint8_t>(10, 0x62));
+}
+
+TEST_F(AgainstSimulator, AnswersAfterAFewTries)
+{
+    startSimulator({"--fault", "answer-after=3"});
+    runExchange(ExchangeOperation::READ);
+
+    EXPECT_EQ(rec.endResults, std::vector<int>{-1});
+    EXPECT_EQ(rec.endTick, 14 + 3 * 24);
+    EXPECT_EQ(sentCommands(), std::vector<std::uint8_t>(4, READ_SETTINGS));
+    EXPECT_EQ(reply.buffer[1], SETTINGS_FOLLOW);
+    EXPECT_EQ(rec.captions.back(), "Идет обмен... (7)");
+}
+
+// The link test: green on the 22nd tick against a meter, red against a silent line.
+TEST_F(AgainstSimulator, LinkTest)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> faults;
+        int meterFound;
+    } cases[] = {
+        {"meter answers", {}, 1},
+        {"meter silent", {"--fault", "no-answer"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startSimulator(c.faults);
+        rec = RecordingHost{};
+        frames.clear();
+        ASSERT_TRUE(openLinkTest(host));
+        for (int tick = 1; tick <= 22; ++tick) {
+            std::this_thread::sleep_for(TICK_PERIOD);
+            linkTestTick(host);
+            if (tick == 21) {
+                EXPECT_EQ(meterFound, 0);
+            }
+        }
+        EXPECT_EQ(meterFound, c.meterFound);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[1][5], 0x4F) << "the second request carries 847";
+        cancelLinkTest(host);
+        EXPECT_EQ(rec.endResults, std::vector<int>{0});
+        sim.reset();
+    }
+}
+
+}  // namespace
+}  // namespace taxi::test
