@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+
+#include <memory>
 
 #include "data/device_data.h"
 #include "files/settings_file.h"
@@ -29,6 +33,27 @@ void proposeName(QFileDialog& dialog)
         dialog.selectFile(info.fileName());
 }
 
+// "*.*" means every file to the operator; Qt's own dialog takes it literally: it hides names
+// without a dot and, in the save dialog, turns the extension of the name typed into ".*".
+// Whenever that filter is in use, every name is listed and the name typed is kept.
+void giveAllFilesItsMeaning(QFileDialog& dialog)
+{
+    auto* nameField = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto lastName = std::make_shared<QString>();
+    if (nameField)
+        QObject::connect(nameField, &QLineEdit::textChanged, &dialog, [lastName](const QString& text) {
+            if (!text.endsWith(QLatin1String(".*"))) *lastName = text;
+        });
+    const auto apply = [nameField, model, lastName](const QString& filter) {
+        if (filter != QString::fromUtf8(ALL_FILES_FILTER)) return;
+        if (model) model->setNameFilters({QStringLiteral("*")});
+        if (nameField && nameField->text().endsWith(QLatin1String(".*"))) nameField->setText(*lastName);
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, apply);
+    apply(dialog.selectedNameFilter());  // the filter chosen in an earlier dialog
+}
+
 std::optional<std::string> runFileDialog(QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(fileDialogRecord.owner);
@@ -42,6 +67,7 @@ std::optional<std::string> runFileDialog(QFileDialog::AcceptMode mode)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(nameFilters());
     dialog.selectNameFilter(fileDialogRecord.selectedFilter);
+    if (dialog.testOption(QFileDialog::DontUseNativeDialog)) giveAllFilesItsMeaning(dialog);
     dialog.setDefaultSuffix(QString::fromUtf8(DEFAULT_SUFFIX));
     proposeName(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -24,9 +24,12 @@ QValidator::State FieldLimitValidator::validate(QString& input, int&) const
         for (const QChar c : input)
             if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
     }
-    // Past the limit only a shorter text is let through: the operator can delete from a long
-    // number the program showed, but never type it longer.
-    if (input.size() > limit_ && input.size() >= lengthBefore_) return Invalid;
+    // The program's own setText leaves no undo step behind; every edit of the operator does.
+    // So only an edit is held to the limit, and past the limit only a shorter text is let
+    // through: the operator can delete from a long number the program showed, never lengthen it.
+    const auto* field = static_cast<const QLineEdit*>(parent());
+    const bool edited = field->isUndoAvailable();
+    if (edited && input.size() > limit_ && input.size() >= lengthBefore_) return Invalid;
     return Acceptable;
 }
 

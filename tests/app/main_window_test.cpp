@@ -1,0 +1,336 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "data/data_list.h"
+#include "data/device_data.h"
+#include "data/window_title.h"
+#include "tests/commands/modal_script.h"
+#include "tests/ui/widget_testing.h"
+#include "tests/support/memory_line.h"
+#include "tests/support/working_folder.h"
+#include "ui/char_cell.h"
+#include "ui/dialog_units.h"
+#include "ui/file_dialogs.h"
+
+namespace taxi {
+namespace {
+
+using testing::ModalScript;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool isFileDialog(QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }
+
+// A working file whose first header line is "Такси" (code page 866) and whose pulse count is 1000.
+const std::string WORKING_FILE = "[COMMON]\r\nmask1=!\x92\xa0\xaa\xe1\xa8\r\nPULS=1000\r\n[RATES1]\r\nMOV=1050\r\n";
+
+// Its list line 0: the header line keeps its padding to 24 characters.
+QString firstLineOfWorkingFile() { return QStringLiteral("01.     Клише 1:Такси") + QString(19, QLatin1Char(' ')); }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetDeviceData();
+        documentState = {};
+        portNumber = 0;
+        charCell = {};
+        prepareFileDialogs();
+    }
+    void TearDown() override
+    {
+        resetDeviceData();
+        documentState = {};
+        portNumber = 0;
+    }
+
+    // Start-up with OK in the port dialog; notes what was on screen while the dialog was up.
+    bool startUp(MainWindow& window, const char* portDialogButton = "1")
+    {
+        ModalScript script(5000);
+        script.on(ModalScript::titled("COM-порт"), [&](QWidget* w) {
+            mainWindowShownDuringPortDialog = window.isVisible();
+            listLinesDuringPortDialog = window.dataList()->count();
+            ModalScript::clickButton(w, portDialogButton);
+        });
+        script.message();  // a load failure, if there is one
+        const bool started = window.startUp();
+        messages = script.messages;
+        return started;
+    }
+
+    QString title(const MainWindow& window) const { return window.windowTitle(); }
+    static QString expectedTitle() { return QString::fromStdString(windowTitle(documentState, portNumber)); }
+
+    test::WorkingFolder folder;
+    test::MemoryLine line;  // ports 1..4 all open
+    test::InstalledLine installed{line};
+    bool mainWindowShownDuringPortDialog = true;
+    int listLinesDuringPortDialog = -1;
+    std::vector<testing::SeenMessage> messages;
+};
+
+TEST_F(MainWindowTest, StartUpEndedAtThePortDialogShowsNothingAndLeavesTheWorkingFile)
+{
+    struct Case {
+        bool anyPort;
+        const char* button;
+    };
+    for (const Case& c : {Case{false, "1"}, Case{true, "2"}}) {
+        folder.writeWorkingFile(WORKING_FILE);
+        if (!c.anyPort) line.devices.clear();
+        {
+            MainWindow window;
+            EXPECT_FALSE(startUp(window, c.button));
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_EQ(window.dataList()->count(), 0);
+        }
+        EXPECT_EQ(readFile(folder.workingFile()), WORKING_FILE);
+        EXPECT_EQ(deviceData.pulsesPerKm, 0);  // nothing loaded
+        EXPECT_FALSE(line.openDevice);
+        line.devices = {"/dev/ttyUSB0"};
+    }
+}
+
+TEST_F(MainWindowTest, StartUpRunsThePortDialogFirstThenLoadsFillsAndTitles)
+{
+    folder.writeWorkingFile(WORKING_FILE);
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    EXPECT_FALSE(mainWindowShownDuringPortDialog);
+    EXPECT_EQ(listLinesDuringPortDialog, 0);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(window.dataList()->count(), 17);
+    EXPECT_EQ(window.dataList()->item(0)->text(), firstLineOfWorkingFile());
+    EXPECT_EQ(window.dataList()->item(16)->text().toStdString(), *dataListLineText(16));
+    EXPECT_EQ(portNumber, 1);
+    EXPECT_EQ(title(window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
+    EXPECT_EQ(window.dataList()->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    const QFontMetrics metrics(QApplication::font());
+    EXPECT_EQ(charCell.width, metrics.horizontalAdvance(QLatin1Char('A')));
+    EXPECT_EQ(charCell.height, metrics.height());
+    EXPECT_EQ(fileDialogRecord.owner, &window);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.dataList()->hasFocus(); }, 2000));
+}
+
+TEST_F(MainWindowTest, AWorkingFileThatFailsToLoadIsReportedAndLeavesTheListAllZero)
+{
+    folder.writeWorkingFile("[COMMON]\r\nmask1=no marker\r\nPULS=900\r\n");
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Загрузка данных из файла не произведена");
+    EXPECT_EQ(messages[0].caption, "Ошибка");
+    EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(window.dataList()->item(16)->text(), QStringLiteral("17.    Импульсов на км: 0"));
+}
+
+TEST_F(MainWindowTest, PortCommandsAreEnabledOnlyWithAPort)
+{
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    for (int id : {1002, 1003, 1004, 1005, 1006, 1008, 1009, 1010, 1011, 1012})
+        EXPECT_TRUE(window.button(id)->isEnabled()) << id;
+
+    portNumber = 0;
+    window.updateTitle();
+    for (int id : {1002, 1003, 1008, 1009, 1010, 1011}) EXPECT_FALSE(window.button(id)->isEnabled()) << id;
+    for (int id : {1004, 1005, 1006, 1012}) EXPECT_TRUE(window.button(id)->isEnabled()) << id;
+    EXPECT_TRUE(window.dataList()->isEnabled());
+    EXPECT_EQ(title(window), QStringLiteral("Таксометр \"Ловента-7Н\" - порт не выбран      ver2.0"));
+}
+
+TEST_F(MainWindowTest, PortButtonRefreshesTheTitleOnlyWhenAPortWasChosen)
+{
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    window.show();
+
+    line.busyDevices = {"/dev/ttyUSB0"};  // COM1 gone: the dialog proposes COM2, then is cancelled
+    ModalScript cancelled(5000);
+    cancelled.cancel("COM-порт");
+    window.button(1006)->click();
+    EXPECT_TRUE(cancelled.finished());
+    EXPECT_EQ(portNumber, 2);
+    EXPECT_EQ(title(window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
+
+    ModalScript confirmed(5000);
+    confirmed.on(ModalScript::titled("COM-порт"), [](QWidget* w) { ModalScript::clickButton(w, "1"); });
+    window.button(1006)->click();
+    EXPECT_EQ(title(window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM2)      ver2.0"));
+}
+
+TEST_F(MainWindowTest, OpensWithTheTemplatePositionsAndLaysOutOnResize)
+{
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const DialogUnits units(mainWindowFont());
+    EXPECT_EQ(window.dataList()->geometry(), units.rect(0, 21, 137, 121));
+
+    window.button(1002)->resize(window.button(1002)->width(), 30);
+    window.resize(600, 400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(600, 400); }, 2000));
+    int x = 0;
+    for (int id : {1008, 1009, 1010, 1011, 1012}) {
+        const QRect place = window.button(id)->geometry();
+        EXPECT_EQ(place.topLeft(), QPoint(x, 370)) << id;
+        EXPECT_EQ(place.height(), 30) << id;
+        x += place.width();
+    }
+    EXPECT_EQ(window.button(1012)->width(), units.x(46));  // each keeps its width
+    EXPECT_EQ(window.dataList()->geometry(), QRect(0, 30, 600, 340));
+    EXPECT_EQ(window.button(1004)->geometry(), units.rect(114, 0, 53, 19));  // the top row stays
+}
+
+TEST_F(MainWindowTest, EscDoesNothingAndEnterEditsOnlyASelectedLine)
+{
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QTest::keyClick(window.dataList(), Qt::Key_Escape);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+
+    QWidget* opened = nullptr;
+    QTimer::singleShot(0, [&] {
+        opened = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QDialog*>(opened)) dialog->reject();
+    });
+    window.dataList()->clearSelection();
+    QTest::keyClick(window.dataList(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(opened, nullptr);
+
+    window.dataList()->setCurrentRow(16);
+    ModalScript script(5000);
+    script.cancel("Количество импульсов на 1 км");
+    QTest::keyClick(window.dataList(), Qt::Key_Return);
+    EXPECT_TRUE(script.finished());
+    EXPECT_FALSE(documentState.modified);
+}
+
+TEST_F(MainWindowTest, DoubleClickEditsTheLineAndTheTitleShowsTheModification)
+{
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QListWidget* list = window.dataList();
+    const QRect row = list->visualItemRect(list->item(0));
+    ModalScript script(5000);
+    script.on(ModalScript::titled("Клише: строка 1"), [](QWidget* w) { ModalScript::clickButton(w, "1"); });
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(documentState.modified);
+    EXPECT_EQ(title(window), QStringLiteral("Таксометр \"Ловента-7Н\" (*)-(COM1)      ver2.0"));
+    EXPECT_EQ(list->currentRow(), 0);
+}
+
+TEST_F(MainWindowTest, OpenAndSaveCommandsLoadWriteAndRetitle)
+{
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    const std::string opened = folder.file("a.dRk");
+    std::ofstream(opened, std::ios::binary) << WORKING_FILE;
+
+    ModalScript openScript(5000);
+    openScript.on(isFileDialog, [&](QWidget* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(opened));
+        static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
+    });
+    window.button(1004)->click();
+    EXPECT_TRUE(openScript.finished());
+    EXPECT_EQ(window.dataList()->item(0)->text(), firstLineOfWorkingFile());
+    EXPECT_EQ(title(window).toStdString(), "Таксометр \"Ловента-7Н\" (" + opened + ")-(COM1)      ver2.0");
+
+    const std::string saved = folder.file("b.dRk");
+    documentState.modified = true;
+    ModalScript saveScript(5000);
+    saveScript.on(isFileDialog, [&](QWidget* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(saved));
+        static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
+    });
+    window.button(1005)->click();
+    EXPECT_TRUE(saveScript.finished());
+    EXPECT_NE(readFile(saved).find("PULS=1000"), std::string::npos);
+    EXPECT_FALSE(documentState.modified);
+    EXPECT_EQ(title(window).toStdString(), "Таксометр \"Ловента-7Н\" (" + saved + ")-(COM1)      ver2.0");
+}
+
+TEST_F(MainWindowTest, ASaveThatCannotWriteIsReportedAndLeavesTheModification)
+{
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    documentState.modified = true;
+    const std::string nowhere = folder.file("missing/c.dRk");
+    ModalScript script(5000);
+    script.on(isFileDialog, [&](QWidget* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(nowhere));
+        static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
+    });
+    script.message();
+    window.button(1005)->click();
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].text, "Запись данных в файл не произведена");
+    EXPECT_EQ(script.messages[0].caption, "Ошибка");
+    EXPECT_TRUE(documentState.modified);
+    EXPECT_EQ(title(window), expectedTitle());
+}
+
+TEST_F(MainWindowTest, TheCloseBoxClosesThePortAndSavesTheWorkingFile)
+{
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    deviceData.pulsesPerKm = 777;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_NE(readFile(folder.workingFile()).find("PULS=777"), std::string::npos);
+    EXPECT_FALSE(line.openDevice);
+}
+
+TEST_F(MainWindowTest, AWorkingFileThatCannotBeWrittenAtExitIsReported)
+{
+    startupDirectory = folder.file("missing");  // the load finds no file: defaults, no message
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    EXPECT_TRUE(messages.empty());
+    window.show();
+    ModalScript script(5000);
+    script.message();
+    window.close();
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].text, "Запись данных в файл не произведена");
+}
+
+}  // namespace
+}  // namespace taxi

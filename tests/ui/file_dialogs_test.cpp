@@ -1,0 +1,115 @@
+#include "ui/file_dialogs.h"
+
+#include <QDir>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "data/device_data.h"
+#include "tests/commands/modal_script.h"
+#include "tests/ui/widget_testing.h"
+#include "tests/support/working_folder.h"
+
+namespace taxi {
+namespace {
+
+using testing::ModalScript;
+
+struct SeenDialog {
+    QFileDialog::AcceptMode acceptMode;
+    QFileDialog::FileMode fileMode;
+    QStringList filters;
+    QString selectedFilter;
+    QString defaultSuffix;
+    QString directory;
+    bool confirmsOverwrite;
+};
+
+class FileDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        documentState = {};
+        prepareFileDialogs();
+    }
+    void TearDown() override { documentState = {}; }
+
+    // Runs one dialog: notes it, then `act` on it (accept or reject).
+    std::optional<std::string> run(bool open, std::function<void(QFileDialog*)> act)
+    {
+        ModalScript script(5000);
+        script.on([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }, [&](QWidget* w) {
+            auto* dialog = static_cast<QFileDialog*>(w);
+            seen = {dialog->acceptMode(),
+                    dialog->fileMode(),
+                    dialog->nameFilters(),
+                    dialog->selectedNameFilter(),
+                    dialog->defaultSuffix(),
+                    QDir(dialog->directory()).absolutePath(),
+                    !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
+            act(dialog);
+        });
+        auto result = open ? chooseFileToOpen() : chooseFileToSave();
+        EXPECT_TRUE(script.finished());
+        return result;
+    }
+
+    test::WorkingFolder folder;  // startupDirectory
+    SeenDialog seen{};
+};
+
+TEST_F(FileDialogs, OpenNeedsAnExistingFileAndStartsInTheStartupFolder)
+{
+    std::ofstream(folder.file("a.dRk")) << "[COMMON]\r\n";
+    const auto chosen = run(true, [&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(folder.file("a.dRk")));
+        static_cast<QDialog*>(d)->accept();
+    });
+    EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(seen.fileMode, QFileDialog::ExistingFile);
+    EXPECT_EQ(seen.filters, (QStringList{"Taximeter files (*.dRk)", "All files (*.*)"}));
+    EXPECT_EQ(seen.selectedFilter, QStringLiteral("Taximeter files (*.dRk)"));
+    EXPECT_EQ(seen.defaultSuffix, QStringLiteral("dRk"));
+    EXPECT_EQ(seen.directory, QDir(QString::fromStdString(folder.path().string())).absolutePath());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, folder.file("a.dRk"));
+}
+
+TEST_F(FileDialogs, SaveProposesTheNameAfterAReadAndCompletesItsExtension)
+{
+    documentState.fileName = "Считано_из_таксометра";
+    const auto chosen = run(false, [](QFileDialog* d) { static_cast<QDialog*>(d)->accept(); });
+    EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
+    EXPECT_FALSE(seen.confirmsOverwrite);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, folder.file("Считано_из_таксометра.dRk"));
+}
+
+TEST_F(FileDialogs, AFullPathOpensInItsFolderAndTheChosenFilterCarriesOver)
+{
+    std::filesystem::create_directory(folder.path() / "other");
+    documentState.fileName = folder.file("other/b.dRk");
+    QStringList listedPatterns;
+    const auto saved = run(false, [&](QFileDialog* d) {
+        auto* filters = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QTest::keyClick(filters, Qt::Key_Down);  // the operator picks "All files (*.*)"
+        listedPatterns = d->findChild<QFileSystemModel*>()->nameFilters();
+        static_cast<QDialog*>(d)->accept();
+    });
+    EXPECT_EQ(listedPatterns, QStringList{"*"});  // names without a dot are listed too
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, folder.file("other/b.dRk"));
+    EXPECT_EQ(seen.directory, QString::fromStdString(folder.file("other")));
+
+    const auto second = run(true, [](QFileDialog* d) { d->reject(); });
+    EXPECT_FALSE(second);
+    EXPECT_EQ(seen.selectedFilter, QStringLiteral("All files (*.*)"));
+}
+
+}  // namespace
+}  // namespace taxi

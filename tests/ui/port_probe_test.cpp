@@ -1,0 +1,85 @@
+#include "link/port_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/support/memory_line.h"
+#include "tests/support/working_folder.h"
+
+namespace taxi {
+namespace {
+
+// Ports 1..4 are /dev/ttyUSB0..3 of the line; a port listed in `missing` does not open.
+class PortProbeTest : public ::testing::Test {
+protected:
+    void SetUp() override { portNumber = 0; }
+    void TearDown() override { portNumber = 0; }
+
+    PortProbe probeWith(const std::set<int>& missing, int earlierChoice)
+    {
+        for (int n : missing) line.busyDevices.insert("/dev/ttyUSB" + std::to_string(n - 1));
+        portNumber = earlierChoice;
+        return probePorts();
+    }
+
+    test::WorkingFolder folder;
+    test::MemoryLine line;
+    test::InstalledLine installed{line};
+};
+
+TEST_F(PortProbeTest, ProposesTheEarlierChoiceWhileItOpensElseTheLowestThatOpens)
+{
+    struct Case {
+        std::set<int> missing;
+        int earlierChoice;
+        int proposed;
+    };
+    const Case cases[] = {
+        {{2, 4}, 3, 3},        // COM3 still opens, COM1 too: COM3 stays
+        {{1, 3}, 3, 2},        // COM3 gone, COM2 and COM4 open: COM2
+        {{1}, 0, 2},           // nothing chosen before, COM2..COM4 open
+        {{}, 4, 4},
+        {{1, 2, 3, 4}, 2, 0},  // nothing opens
+    };
+    for (const Case& c : cases) {
+        line.busyDevices.clear();
+        const PortProbe probe = probeWith(c.missing, c.earlierChoice);
+        EXPECT_EQ(probe.proposed, c.proposed) << "earlier " << c.earlierChoice;
+        EXPECT_EQ(portNumber, c.proposed);
+        for (int n = 1; n <= 4; ++n) EXPECT_EQ(probe.enabled[n - 1], c.missing.count(n) == 0) << "COM" << n;
+    }
+}
+
+TEST_F(PortProbeTest, Com5ToCom8NeverReachADeviceAndNoPortStaysOpen)
+{
+    const PortProbe probe = probeWith({}, 0);
+    for (int n = 5; n <= 8; ++n) EXPECT_FALSE(probe.enabled[n - 1]) << "COM" << n;
+    EXPECT_FALSE(line.openDevice);
+    // From COM4 down to COM1, each closed at once; COM8..COM5 touch nothing.
+    std::vector<std::string> opens;
+    for (const std::string& event : line.events)
+        if (event.rfind("open", 0) == 0) opens.push_back(event);
+    EXPECT_EQ(opens, (std::vector<std::string>{"open /dev/ttyUSB3", "open /dev/ttyUSB2", "open /dev/ttyUSB1",
+                                               "open /dev/ttyUSB0"}));
+    EXPECT_EQ(line.events.back(), "close");
+}
+
+TEST_F(PortProbeTest, AHeldPortIsDisabled)
+{
+    const PortProbe probe = probeWith({2}, 2);
+    EXPECT_FALSE(probe.enabled[1]);
+    EXPECT_EQ(probe.proposed, 1);
+}
+
+TEST_F(PortProbeTest, OkLeavesTheCheckedPortOrNone)
+{
+    portNumber = 3;
+    EXPECT_EQ(confirmPortChoice(2), 2);
+    EXPECT_EQ(portNumber, 2);
+    EXPECT_EQ(confirmPortChoice(0), 0);
+    EXPECT_EQ(portNumber, 0);
+}
+
+}  // namespace
+}  // namespace taxi

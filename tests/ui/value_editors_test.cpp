@@ -1,0 +1,229 @@
+#include "ui/value_editors.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "data/data_list.h"
+#include "data/device_data.h"
+#include "tests/commands/modal_script.h"
+#include "tests/ui/widget_testing.h"
+#include "ui/char_cell.h"
+#include "ui/tariff_editor.h"
+
+namespace taxi {
+namespace {
+
+using testing::ModalScript;
+using testing::typeText;
+
+QLineEdit* fieldOf(QWidget* dialog, const char* id) { return dialog->findChild<QLineEdit*>(QLatin1String(id)); }
+
+// The editor's first field has the focus and all its text selected once it is up.
+bool focusedWithTextSelected(QLineEdit* field)
+{
+    return QTest::qWaitFor([&] { return field->hasFocus(); }, 2000) && field->selectedText() == field->text();
+}
+
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    typeText(field, text);
+}
+
+// An action must return before the next window can be handled: a press that opens a message
+// box is queued.
+void pressLater(QWidget* target, Qt::Key key)
+{
+    QTimer::singleShot(0, target, [target, key] { QTest::keyClick(target, key); });
+}
+
+class ValueEditors : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetDeviceData();
+        charCell = {8, 16};
+    }
+    void TearDown() override { resetDeviceData(); }
+
+    // Runs the editor of list line `line` with `act` on its window; gives its result.
+    int runEditor(int line, int (*editor)(QWidget*), ModalScript::Action act)
+    {
+        selectedLine = line;
+        script.on([](QWidget* w) { return !ModalScript::isMessageBox(w); }, std::move(act));
+        return editor(nullptr);
+    }
+
+    ModalScript script{5000};
+};
+
+TEST_F(ValueEditors, HeaderLineEditorOpensTrimmedAndStoresWhatIsTyped)
+{
+    std::memcpy(deviceData.headerLines[2], "\x92\xa0\xaa\xe1\xa8   ", 8);  // "Такси" and blanks, then zeros
+    QString caption, opened;
+    QSize size;
+    bool focused = false;
+    const int result = runEditor(2, runHeaderLineEditor, [&](QWidget* w) {
+        caption = w->windowTitle();
+        QLineEdit* field = fieldOf(w, "1009");
+        opened = field->text();
+        size = field->size();
+        focused = focusedWithTextSelected(field);
+        typeText(field, QStringLiteral("  Город-24   123456789012345"));  // replaces the selection
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(caption, QStringLiteral("Клише: строка 3"));
+    EXPECT_EQ(opened, QStringLiteral("Такси"));
+    EXPECT_EQ(size, QSize(25 * 8, 24));
+    EXPECT_TRUE(focused);
+    // 24 characters typed (the 25th refused), in code page 866, leading spaces kept.
+    EXPECT_EQ(headerLineText(2), std::string("  \x83\xae\xe0\xae\xa4-24   12345678901", 24));
+}
+
+TEST_F(ValueEditors, CancelStoresNothing)
+{
+    deviceData.pulsesPerKm = 500;
+    const int result = runEditor(16, runPulsesEditor, [](QWidget* w) {
+        typeInto(fieldOf(w, "1010"), QStringLiteral("900"));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(deviceData.pulsesPerKm, 500);
+}
+
+TEST_F(ValueEditors, SwitchOnTimeRefusesBadValuesWithTheFocusOnTheBadField)
+{
+    struct Case {
+        const char* hours;
+        const char* minutes;
+        const char* focusAfter;
+    };
+    const Case cases[] = {{"24", "00", "1010"}, {"23", "60", "1011"}, {"24", "60", "1010"}};
+    for (const Case& c : cases) {
+        deviceData.switchOnTimes[1] = 2230;
+        QString focusAfter;
+        bool labelsShown = false;
+        script.messages.clear();
+        const int result = runEditor(15, runSwitchOnTimeEditor, [&](QWidget* w) {
+            labelsShown = w->findChild<QLabel*>(QStringLiteral("1012"))->isVisible() &&
+                          w->findChild<QLabel*>(QStringLiteral("1013"))->isVisible();
+            typeInto(fieldOf(w, "1010"), QString::fromLatin1(c.hours));
+            typeInto(fieldOf(w, "1011"), QString::fromLatin1(c.minutes));
+            script.message();
+            script.on(ModalScript::titled("Время включения тарифа 2"), [&](QWidget* again) {
+                focusAfter = again->focusWidget() ? again->focusWidget()->objectName() : QString();
+                ModalScript::clickButton(again, "2");
+            });
+            pressLater(w, Qt::Key_Return);
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(labelsShown);
+        ASSERT_EQ(script.messages.size(), 1u);
+        EXPECT_EQ(script.messages[0].text, "Неверное значение");
+        EXPECT_EQ(script.messages[0].caption, "Ошибка ввода");
+        EXPECT_EQ(script.messages[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(focusAfter, QLatin1String(c.focusAfter)) << c.hours << ":" << c.minutes;
+        EXPECT_EQ(deviceData.switchOnTimes[1], 2230);
+    }
+}
+
+TEST_F(ValueEditors, SwitchOnTimeOpensSplitAndStoresHoursAndMinutes)
+{
+    deviceData.switchOnTimes[0] = 730;
+    QString hours, minutes;
+    const int result = runEditor(14, runSwitchOnTimeEditor, [&](QWidget* w) {
+        hours = fieldOf(w, "1010")->text();
+        minutes = fieldOf(w, "1011")->text();
+        EXPECT_TRUE(focusedWithTextSelected(fieldOf(w, "1010")));
+        typeInto(fieldOf(w, "1010"), QStringLiteral("225"));  // the third digit is refused
+        typeInto(fieldOf(w, "1011"), QStringLiteral("05"));
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(hours, QStringLiteral("7"));
+    EXPECT_EQ(minutes, QStringLiteral("30"));
+    EXPECT_EQ(deviceData.switchOnTimes[0], 2205);
+}
+
+TEST_F(ValueEditors, PulsesRefusedBelow200AndAbove65535)
+{
+    struct Case {
+        const char* typed;
+        const char* message;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"199", "Неверное значение\nдолжно быть больше 200"},
+        {"", "Неверное значение\nдолжно быть больше 200"},
+        {"65736", "Неверное значение\nдолжно быть не больше 65535"},
+        {"200", nullptr},
+    };
+    for (const Case& c : cases) {
+        deviceData.pulsesPerKm = 1000;
+        script.messages.clear();
+        QSize size;
+        const int result = runEditor(16, runPulsesEditor, [&](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Количество импульсов на 1 км"));
+            size = fieldOf(w, "1010")->size();
+            typeInto(fieldOf(w, "1010"), QString::fromLatin1(c.typed));
+            if (c.message) {
+                script.message();
+                script.on(ModalScript::titled("Количество импульсов на 1 км"),
+                          [](QWidget* again) { QTest::keyClick(again, Qt::Key_Escape); });
+            }
+            pressLater(w, Qt::Key_Return);
+        });
+        EXPECT_EQ(size, QSize(80, 24));
+        if (c.message) {
+            EXPECT_EQ(result, 0) << c.typed;
+            ASSERT_EQ(script.messages.size(), 1u) << c.typed;
+            EXPECT_EQ(script.messages[0].text, c.message);
+            EXPECT_EQ(script.messages[0].caption, "Ошибка ввода");
+            EXPECT_EQ(deviceData.pulsesPerKm, 1000);
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_TRUE(script.messages.empty());
+            EXPECT_EQ(deviceData.pulsesPerKm, 200);
+        }
+    }
+}
+
+TEST_F(ValueEditors, TariffEditorCaptionFieldsAndStore)
+{
+    deviceData.tariffs[2] = {1050, -5, 300, 0};
+    QString caption;
+    QStringList opened;
+    const int result = runEditor(7, runTariffEditor, [&](QWidget* w) {
+        caption = w->windowTitle();
+        for (const char* id : {"1009", "1010", "1011", "1012"}) opened << fieldOf(w, id)->text();
+        EXPECT_TRUE(focusedWithTextSelected(fieldOf(w, "1009")));
+        EXPECT_EQ(fieldOf(w, "1009")->accessibleName(), QStringLiteral("Движение (за 1 км)"));
+        typeInto(fieldOf(w, "1009"), QStringLiteral("99999999"));  // the eighth digit is refused
+        typeInto(fieldOf(w, "1011"), QString());                    // emptied: reads 0
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(caption, QStringLiteral("Тариф 3 (специальный)"));
+    EXPECT_EQ(opened, (QStringList{"1050", "4294967291", "300", "0"}));
+    EXPECT_EQ(deviceData.tariffs[2].MOV, 9999999);
+    EXPECT_EQ(deviceData.tariffs[2].STOP, -5);  // shown unsigned, back unchanged
+    EXPECT_EQ(deviceData.tariffs[2].SET, 0);
+
+    const int second = runEditor(6, runTariffEditor, [&](QWidget* w) {
+        caption = w->windowTitle();
+        ModalScript::clickButton(w, "2");
+    });
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(caption, QStringLiteral("Тариф 2"));
+}
+
+}  // namespace
+}  // namespace taxi
