@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,9 +100,18 @@ protected:
 TEST_F(MeterCommandsTest, ReadTakesTheMetersBlockIntoTheListAndTheTitle)
 {
     startMeter({"--taximeter-password", "007"});
-    script_.type(ACCESS, QStringLiteral("007"));
+    QString caption;
+    std::vector<int> positions;
+    script_.type(ACCESS, QStringLiteral("007")).on(ModalScript::named("ExchangeWindow"), [&](QWidget* w) {
+        auto* bar = w->findChild<QProgressBar*>(QStringLiteral("1015"));
+        caption = w->windowTitle();
+        positions.push_back(bar->value());
+        QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { positions.push_back(value); });
+    });
     readCommand(link_);
 
+    EXPECT_EQ(caption, QStringLiteral("Идет обмен... (10)"));
+    EXPECT_EQ(positions, (std::vector<int>{66, 99, 100}));
     EXPECT_TRUE(script_.messages.empty());
     EXPECT_EQ(meter_->frames().size(), 1u);
     EXPECT_EQ(listFills_, 1);
