@@ -246,9 +246,9 @@ TEST_F(MeterCommandsTest, DateAndTimeOutcomes)
             ModalScript::clickButton(w, "1");
         });
         if (c.cancelExchange)
-            script.on(ModalScript::named("ExchangeWindow"), [](QWidget* w) {
-                QTest::qWait(200);  // the date is on its way
-                ModalScript::clickButton(w, "2");
+            script.on(ModalScript::named("ExchangeWindow"), [this](QWidget* w) {
+                for (int waited = 0; waited < 5000 && meter_->frames().empty(); waited += 10) QTest::qWait(10);
+                ModalScript::clickButton(w, "2");  // the date is on its way, its reply not yet judged
             });
         for (std::size_t i = 0; i < c.shown.size(); ++i) script.message();
         dateTimeCommand(link_);
@@ -354,13 +354,16 @@ struct IndicatorLook {
 ModalScript::Action lookAtLinkTest(IndicatorLook& look, QColor ink)
 {
     return [&look, ink](QWidget* w) {
-        QTest::qWait(1700);  // past the first verdict (the 22nd tick) and into the second request
+        // The status turns to "Пищим..." right after the first verdict (the 22nd tick) and keeps it
+        // until the next cycle, 55 ticks later.
+        auto* status = w->findChild<QLabel*>(QStringLiteral("1013"));
+        for (int waited = 0; waited < 5000 && status->text() != QStringLiteral("Пищим..."); waited += 20) QTest::qWait(20);
         auto* indicator = w->findChild<QPushButton*>(QStringLiteral("1017"));
         const QImage image = indicator->grab().toImage();
         look.fill = image.pixelColor(2, 2);
         for (int y = 0; y < image.height() && !look.hasInk; ++y)
             for (int x = 0; x < image.width() && !look.hasInk; ++x) look.hasInk = image.pixelColor(x, y) == ink;
-        look.status = w->findChild<QLabel*>(QStringLiteral("1013"))->text();
+        look.status = status->text();
         QTest::keyClick(w, Qt::Key_Escape);
     };
 }
