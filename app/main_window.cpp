@@ -98,6 +98,8 @@ QPushButton* MainWindow::addButton(int id, const char* text, int x, int y, int w
     button->setObjectName(QString::number(id));
     button->setAccessibleName(button->text());
     button->setGeometry(units.rect(x, y, width, height));
+    // No default button: Qt would otherwise make the one after the focused list the default.
+    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, id] { routeCommand(id); });
     return button;
 }
@@ -166,9 +168,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // A focused push button takes Enter itself; what reaches here is the OK command.
+        // Enter presses the focused push button; anywhere else (the list) it is the OK command.
         event->accept();
-        routeCommand(OK_COMMAND_ID);
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget()))
+            focused->click();
+        else
+            routeCommand(OK_COMMAND_ID);
         return;
     default:
         QDialog::keyPressEvent(event);

@@ -234,6 +234,22 @@ TEST_F(MainWindowTest, EscDoesNothingAndEnterEditsOnlyASelectedLine)
     EXPECT_FALSE(documentState.modified);
 }
 
+TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAndNoButtonIsTheDefault)
+{
+    MainWindow window;
+    ASSERT_TRUE(startUp(window));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+
+    window.button(1006)->setFocus();
+    ModalScript script(5000);
+    script.cancel("COM-порт");
+    QTest::keyClick(window.button(1006), Qt::Key_Return);
+    EXPECT_TRUE(script.finished());
+}
+
 TEST_F(MainWindowTest, DoubleClickEditsTheLineAndTheTitleShowsTheModification)
 {
     MainWindow window;
