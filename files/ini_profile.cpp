@@ -3,11 +3,6 @@
 #include <fstream>
 #include <system_error>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace taxi {
 
 namespace fs = std::filesystem;
@@ -43,9 +38,11 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
 // brackets), or nothing when the line is not a header.
 std::optional<std::string_view> sectionName(std::string_view line)
 {
-    line = trimBlanks(line);
-    if (line.empty() || line.front() != '[') return std::nullopt;
-    line.remove_prefix(1);
+    // Every lookup passes over the lines, so most of them must be turned away at once.
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i == line.size() || line[i] != '[') return std::nullopt;
+    line.remove_prefix(i + 1);
     return trimBlanks(line.substr(0, line.find(']')));
 }
 
@@ -86,13 +83,24 @@ std::optional<SectionRange> findSection(const IniProfile& profile, std::string_v
     return SectionRange{i, end};
 }
 
+// Whether keyLine(line) would name this key, found without looking past the name: a
+// settings file is read 44 times per load, and its lines may be long.
+bool namesKey(std::string_view line, std::string_view key)
+{
+    if (!key.empty() && key.front() == ';') return false;  // a comment is never a key
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (line.size() - i < key.size() || !equalIgnoringCase(line.substr(i, key.size()), key)) return false;
+    i += key.size();
+    while (i < line.size() && isBlank(line[i])) ++i;
+    return i < line.size() && line[i] == '=';
+}
+
 // The first line of the key in the section.
 std::optional<std::size_t> findKey(const IniProfile& profile, const SectionRange& range, std::string_view key)
 {
-    for (std::size_t i = range.header + 1; i < range.end; ++i) {
-        const std::optional<KeyLine> line = keyLine(profile.lines[i]);
-        if (line && equalIgnoringCase(line->name, key)) return i;
-    }
+    for (std::size_t i = range.header + 1; i < range.end; ++i)
+        if (namesKey(profile.lines[i], key)) return i;
     return std::nullopt;
 }
 
@@ -139,6 +147,14 @@ std::int32_t parseNumber(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
+std::string joined(std::string_view a, std::string_view b, std::string_view c)
+{
+    std::string text;
+    text.reserve(a.size() + b.size() + c.size());
+    text.append(a).append(b).append(c);
+    return text;
+}
+
 bool isBlankLine(std::string_view line) { return trimBlanks(line).empty(); }
 
 // Where a key new to its section goes: after the section's last line that is not blank,
@@ -156,18 +172,6 @@ bool canOpenForWriting(const fs::path& file)
     return probe.is_open();
 }
 
-// Forces the bytes to the disk before the rename makes them the file, so a power cut
-// cannot leave the new name on an empty file.
-void flushToDisk([[maybe_unused]] const fs::path& file)
-{
-#ifndef _WIN32
-    const int descriptor = ::open(file.c_str(), O_RDONLY);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-#endif
-}
-
 // Writes the whole file or, failing, leaves none of it behind. Something that was in the
 // way (a folder of that name) is not ours to remove.
 bool writeWholeFile(const fs::path& file, std::string_view bytes)
@@ -181,7 +185,6 @@ bool writeWholeFile(const fs::path& file, std::string_view bytes)
         fs::remove(file, ignored);
         return false;
     }
-    flushToDisk(file);
     return true;
 }
 
@@ -249,18 +252,17 @@ void setProfileString(IniProfile& profile, std::string_view section, std::string
     std::vector<std::string>& lines = profile.lines;
     const std::optional<SectionRange> range = findSection(profile, section);
     if (!range) {
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(std::string(key) + "=" + std::string(value));
+        lines.push_back(joined("[", section, "]"));
+        lines.push_back(joined(key, "=", value));
         return;
     }
     if (const std::optional<std::size_t> line = findKey(profile, *range, key)) {
         // The name stays as the file spells it; only the value is new.
-        const std::string name(keyLine(lines[*line])->name);
-        lines[*line] = name + "=" + std::string(value);
+        lines[*line] = joined(keyLine(lines[*line])->name, "=", value);
         return;
     }
     const auto at = lines.begin() + static_cast<std::ptrdiff_t>(insertionLine(profile, *range));
-    lines.insert(at, std::string(key) + "=" + std::string(value));
+    lines.insert(at, joined(key, "=", value));
 }
 
 std::string serializeIniProfile(const IniProfile& profile)

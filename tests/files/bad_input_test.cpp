@@ -3,8 +3,6 @@
 // the old file whole.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -15,6 +13,10 @@
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "temp_folder.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace taxi {
 namespace {
@@ -44,7 +46,16 @@ std::string tenMegabytesOfFiller()
 // The same with the loader's own keys last.
 std::string tenMegabytes() { return tenMegabytesOfFiller() + "mask1=!last line\r\nPULS=333\r\n"; }
 
-bool runningAsRoot() { return ::geteuid() == 0; }
+// Whether permission bits keep this process out: not for root, and not on Windows,
+// where they only set the read-only attribute.
+bool permissionBitsHold()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() != 0;
+#endif
+}
 
 std::string lineBytes(int i)
 {
@@ -107,7 +118,7 @@ TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needsPermissionBits && runningAsRoot()) continue;  // root reads past permission bits
+        if (c.needsPermissionBits && !permissionBitsHold()) continue;
         test::TempFolder folder;
         c.make(folder.workingFile());
         std::memset(&deviceData, 0x5A, sizeof deviceData);
@@ -174,7 +185,7 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
     };
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needsPermissionBits && runningAsRoot()) continue;  // root writes past permission bits
+        if (c.needsPermissionBits && !permissionBitsHold()) continue;
         test::TempFolder folder;
         const std::string path = c.make(folder);
         const bool existed = fs::is_regular_file(path);
