@@ -110,6 +110,8 @@ protected:
         tcgetattr(master, &t);
         cfmakeraw(&t);
         tcsetattr(master, TCSANOW, &t);
+        // Never blocked by a full terminal, so an endless writer can always be stopped.
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         folder.mapPorts({{1, ptsname(master)}});
         ASSERT_TRUE(openPort(1));
         reply = {};
