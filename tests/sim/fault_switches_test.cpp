@@ -132,7 +132,9 @@ TEST(SimOptions, PasswordsAreGivenAsTyped) {
         SCOPED_TRACE(c.digits);
         const std::optional<AccessPassword> p = passwordFromDigits(c.digits);
         ASSERT_EQ(p.has_value(), c.password.has_value());
-        if (p) EXPECT_EQ((std::pair{p->value, p->digitCount}), (std::pair{c.password->value, c.password->digitCount}));
+        if (p) {
+            EXPECT_EQ((std::pair{p->value, p->digitCount}), (std::pair{c.password->value, c.password->digitCount}));
+        }
     }
 }
 

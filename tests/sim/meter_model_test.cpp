@@ -92,7 +92,9 @@ TEST(MeterModel, AnswersEachRequest) {
         if (answer) {
             EXPECT_EQ((*answer)[1], *c.code);
             EXPECT_EQ(std::accumulate(answer->begin(), answer->end(), 0u) % 256, 0u);
-            if (*c.code != SETTINGS_FOLLOW) EXPECT_EQ(*answer, codeReply(*c.code));
+            if (*c.code != SETTINGS_FOLLOW) {
+                EXPECT_EQ(*answer, codeReply(*c.code));
+            }
         }
         EXPECT_EQ(state.beeps, c.beeps);
     }
