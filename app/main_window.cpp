@@ -50,14 +50,6 @@ constexpr ButtonSpec BOTTOM_ROW[] = {
     {1011, "Пароль админ.", 172, 169, 58, 19}, {1012, "ТЕСТ", 230, 169, 46, 19},
 };
 
-QIcon programIcon()
-{
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/taxiprog/taxiprog_icon_16.png"));
-    icon.addFile(QStringLiteral(":/taxiprog/taxiprog_icon.png"));
-    return icon;
-}
-
 // The cell of the letter "A" in the application's default font, which stands for the system
 // font here; the one-line fields of the editors and prompts are sized by it.
 void measureCharCell()
@@ -67,6 +59,14 @@ void measureCharCell()
 }
 
 }  // namespace
+
+QIcon programIcon()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/taxiprog/taxiprog_icon_16.png"));
+    icon.addFile(QStringLiteral(":/taxiprog/taxiprog_icon.png"));
+    return icon;
+}
 
 // Template 103: 330 x 189 dialog units, "System" 10 pt, resizable, minimise and maximise boxes.
 MainWindow::MainWindow()
@@ -116,12 +116,19 @@ MainWindowLink MainWindow::link()
     return {this, [this] { fillDataList(*list_); }, [this] { updateTitle(); }};
 }
 
-bool MainWindow::startUp()
+std::unique_ptr<MainWindow> startMainWindow()
 {
     if (runPortDialog(nullptr) == 0) {
         closePort();
-        return false;
+        return nullptr;
     }
+    auto window = std::make_unique<MainWindow>();
+    window->startUp();
+    return window;
+}
+
+void MainWindow::startUp()
+{
     setDataListFont(*list_);
     measureCharCell();
     fileDialogRecord.owner = this;
@@ -130,7 +137,6 @@ bool MainWindow::startUp()
     fillDataList(*list_);
     updateTitle();
     startedUp_ = true;
-    return true;
 }
 
 void MainWindow::updateTitle()

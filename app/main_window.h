@@ -4,9 +4,12 @@
 
 #include <QDialog>
 
+#include <memory>
+
 #include "files/settings_file.h"
 #include "ui/meter_commands.h"
 
+class QIcon;
 class QListWidget;
 class QPushButton;
 
@@ -16,11 +19,10 @@ class MainWindow : public QDialog {
 public:
     MainWindow();
 
-    // The start-up before the window shows: the port dialog (no owner). When it ends with 0
-    // the port is closed and false is returned: the program ends, nothing loaded or saved.
-    // Otherwise the list font, charCell, the working file (or the reset block and its message),
-    // the list, the title, and the focus on the list.
-    bool startUp();
+    // The start-up once a port is chosen, before the window shows: the list font, charCell,
+    // the owner of the file dialogs, the focus on the list, the working file (or the reset
+    // block and its message), the list, the title. From then on closing saves the working file.
+    void startUp();
 
     void updateTitle();      // title and the enabling of the port commands
     void layoutMainWindow(); // bottom row and list to the client area
@@ -50,5 +52,14 @@ private:
     bool startedUp_ = false;
     bool closed_ = false;
 };
+
+// The window icon, a picture of our own in two sizes.
+QIcon programIcon();
+
+// The program's start: the port dialog with no owner, then, only when it gave a port, the main
+// window built and started. Nothing when the dialog ended with 0: the port is closed and the
+// working file neither loaded nor saved. (The window is built after the dialog so that the
+// dialog is on screen the sooner; it shows nothing of the window either way.)
+std::unique_ptr<MainWindow> startMainWindow();
 
 }  // namespace taxi

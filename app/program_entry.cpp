@@ -1,9 +1,12 @@
 #include "app/program_entry.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "files/settings_file.h"
@@ -23,12 +26,27 @@ std::string currentDirectoryUtf8()
     return {text.begin(), text.end()};
 }
 
+// The Qt serial backend, whose first list of the system's serial devices is made on a second
+// thread while the application starts: making it takes about as long as the rest of the way
+// to the port dialog, whose probe needs it. Every later list is made when asked for.
+SerialBackend backendListingAhead()
+{
+    SerialBackend backend = qtSerialBackend();
+    if (!backend.listDevices) return backend;
+    auto first = std::make_shared<std::future<std::vector<std::string>>>(
+        std::async(std::launch::async, backend.listDevices));
+    backend.listDevices = [list = backend.listDevices, first] {
+        if (first->valid()) return first->get();
+        return list();
+    };
+    return backend;
+}
+
 }  // namespace
 
 int runMainWindow()
 {
-    MainWindow window;
-    if (window.startUp()) window.exec();
+    if (const std::unique_ptr<MainWindow> window = startMainWindow()) window->exec();
     return 0;
 }
 
@@ -37,10 +55,10 @@ int runProgram(int argc, char** argv)
     // First of all, before any window: the working file and the dialogs' first folder are
     // always in the directory the program was started in.
     startupDirectory = currentDirectoryUtf8();
+    setSerialBackend(backendListingAhead());
     QApplication application(argc, argv);
     // The port dialog opens before the main window and without an owner: give it the icon too.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/taxiprog/taxiprog_icon.png")));
-    setSerialBackend(qtSerialBackend());
+    QApplication::setWindowIcon(programIcon());
     prepareFileDialogs();
     return runMainWindow();
 }

@@ -7,8 +7,7 @@ namespace taxi {
 // The whole run; the command line is not used. Returns 0 however the window ended.
 int runProgram(int argc, char** argv);
 
-// What runProgram does once the application object exists: the start-up directory from the
-// current directory, the Qt serial backend, the file dialogs' record, the main window.
+// The port dialog, then the main window run modally until it is closed. Returns 0.
 int runMainWindow();
 
 }  // namespace taxi

@@ -7,6 +7,10 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "link/port_probe.h"
 #include "link/serial_port.h"
@@ -27,6 +31,30 @@ QString deviceDescription(int n, bool opens)
     const QString name = QString::fromStdString(*device);
     return opens ? name : name + QStringLiteral(" (не открывается)");
 }
+
+// While the dialog opens, the system is asked for its list of serial devices once, not once
+// for every port that the probe and the tooltips look up: the listing is the slow part.
+class DeviceListOnce {
+public:
+    DeviceListOnce() : installed_(serialBackend())
+    {
+        SerialBackend once = installed_;
+        if (installed_.listDevices) {
+            auto listed = std::make_shared<std::optional<std::vector<std::string>>>();
+            once.listDevices = [list = installed_.listDevices, listed] {
+                if (!*listed) *listed = list();
+                return **listed;
+            };
+        }
+        setSerialBackend(std::move(once));
+    }
+    ~DeviceListOnce() { setSerialBackend(std::move(installed_)); }
+    DeviceListOnce(const DeviceListOnce&) = delete;
+    DeviceListOnce& operator=(const DeviceListOnce&) = delete;
+
+private:
+    SerialBackend installed_;
+};
 
 // Template 131: 153 x 159 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
 class PortDialog : public QDialog {
@@ -67,6 +95,7 @@ public:
         connect(ok_, &QPushButton::clicked, this, &PortDialog::accept);
         connect(cancel, &QPushButton::clicked, this, &PortDialog::reject);
 
+        const DeviceListOnce listOnce;
         applyProbe(probePorts());
         ok_->setFocus(Qt::OtherFocusReason);
     }

@@ -62,29 +62,32 @@ protected:
         portNumber = 0;
     }
 
-    // Start-up with OK in the port dialog; notes what was on screen while the dialog was up.
-    bool startUp(MainWindow& window, const char* portDialogButton = "1")
+    // Start-up with the button `portDialogButton` of the port dialog; notes what was on screen
+    // while the dialog was up.
+    std::unique_ptr<MainWindow> startUp(const char* portDialogButton = "1")
     {
         ModalScript script(5000);
         script.on(ModalScript::titled("COM-порт"), [&](QWidget* w) {
-            mainWindowShownDuringPortDialog = window.isVisible();
-            listLinesDuringPortDialog = window.dataList()->count();
+            mainWindowShownDuringPortDialog = false;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (dynamic_cast<MainWindow*>(top) && top->isVisible()) mainWindowShownDuringPortDialog = true;
+            pulsesDuringPortDialog = deviceData.pulsesPerKm;
             ModalScript::clickButton(w, portDialogButton);
         });
         script.message();  // a load failure, if there is one
-        const bool started = window.startUp();
+        std::unique_ptr<MainWindow> window = startMainWindow();
         messages = script.messages;
-        return started;
+        return window;
     }
 
-    QString title(const MainWindow& window) const { return window.windowTitle(); }
+    static QString title(const MainWindow& window) { return window.windowTitle(); }
     static QString expectedTitle() { return QString::fromStdString(windowTitle(documentState, portNumber)); }
 
     test::WorkingFolder folder;
     test::MemoryLine line;  // ports 1..4 all open
     test::InstalledLine installed{line};
     bool mainWindowShownDuringPortDialog = true;
-    int listLinesDuringPortDialog = -1;
+    int pulsesDuringPortDialog = -1;
     std::vector<testing::SeenMessage> messages;
 };
 
@@ -97,12 +100,8 @@ TEST_F(MainWindowTest, StartUpEndedAtThePortDialogShowsNothingAndLeavesTheWorkin
     for (const Case& c : {Case{false, "1"}, Case{true, "2"}}) {
         folder.writeWorkingFile(WORKING_FILE);
         if (!c.anyPort) line.devices.clear();
-        {
-            MainWindow window;
-            EXPECT_FALSE(startUp(window, c.button));
-            EXPECT_FALSE(window.isVisible());
-            EXPECT_EQ(window.dataList()->count(), 0);
-        }
+        EXPECT_FALSE(startUp(c.button));
+        for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(dynamic_cast<MainWindow*>(top));
         EXPECT_EQ(readFile(folder.workingFile()), WORKING_FILE);
         EXPECT_EQ(deviceData.pulsesPerKm, 0);  // nothing loaded
         EXPECT_FALSE(line.openDevice);
@@ -113,150 +112,151 @@ TEST_F(MainWindowTest, StartUpEndedAtThePortDialogShowsNothingAndLeavesTheWorkin
 TEST_F(MainWindowTest, StartUpRunsThePortDialogFirstThenLoadsFillsAndTitles)
 {
     folder.writeWorkingFile(WORKING_FILE);
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
+    const auto window = startUp();
+    ASSERT_TRUE(window);
     EXPECT_FALSE(mainWindowShownDuringPortDialog);
-    EXPECT_EQ(listLinesDuringPortDialog, 0);
+    EXPECT_EQ(pulsesDuringPortDialog, 0);  // the working file is loaded after the dialog
+    EXPECT_EQ(deviceData.pulsesPerKm, 1000);
     EXPECT_TRUE(messages.empty());
-    ASSERT_EQ(window.dataList()->count(), 17);
-    EXPECT_EQ(window.dataList()->item(0)->text(), firstLineOfWorkingFile());
-    EXPECT_EQ(window.dataList()->item(16)->text().toStdString(), *dataListLineText(16));
+    ASSERT_EQ(window->dataList()->count(), 17);
+    EXPECT_EQ(window->dataList()->item(0)->text(), firstLineOfWorkingFile());
+    EXPECT_EQ(window->dataList()->item(16)->text().toStdString(), *dataListLineText(16));
     EXPECT_EQ(portNumber, 1);
-    EXPECT_EQ(title(window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
-    EXPECT_EQ(window.dataList()->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
+    EXPECT_EQ(window->dataList()->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     const QFontMetrics metrics(QApplication::font());
     EXPECT_EQ(charCell.width, metrics.horizontalAdvance(QLatin1Char('A')));
     EXPECT_EQ(charCell.height, metrics.height());
-    EXPECT_EQ(fileDialogRecord.owner, &window);
+    EXPECT_EQ(fileDialogRecord.owner, window.get());
 
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.dataList()->hasFocus(); }, 2000));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->dataList()->hasFocus(); }, 2000));
 }
 
 TEST_F(MainWindowTest, AWorkingFileThatFailsToLoadIsReportedAndLeavesTheListAllZero)
 {
     folder.writeWorkingFile("[COMMON]\r\nmask1=no marker\r\nPULS=900\r\n");
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
+    const auto window = startUp();
+    ASSERT_TRUE(window);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Загрузка данных из файла не произведена");
     EXPECT_EQ(messages[0].caption, "Ошибка");
     EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(window.dataList()->item(16)->text(), QStringLiteral("17.    Импульсов на км: 0"));
+    EXPECT_EQ(window->dataList()->item(16)->text(), QStringLiteral("17.    Импульсов на км: 0"));
 }
 
 TEST_F(MainWindowTest, PortCommandsAreEnabledOnlyWithAPort)
 {
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
+    const auto window = startUp();
+    ASSERT_TRUE(window);
     for (int id : {1002, 1003, 1004, 1005, 1006, 1008, 1009, 1010, 1011, 1012})
-        EXPECT_TRUE(window.button(id)->isEnabled()) << id;
+        EXPECT_TRUE(window->button(id)->isEnabled()) << id;
 
     portNumber = 0;
-    window.updateTitle();
-    for (int id : {1002, 1003, 1008, 1009, 1010, 1011}) EXPECT_FALSE(window.button(id)->isEnabled()) << id;
-    for (int id : {1004, 1005, 1006, 1012}) EXPECT_TRUE(window.button(id)->isEnabled()) << id;
-    EXPECT_TRUE(window.dataList()->isEnabled());
-    EXPECT_EQ(title(window), QStringLiteral("Таксометр \"Ловента-7Н\" - порт не выбран      ver2.0"));
+    window->updateTitle();
+    for (int id : {1002, 1003, 1008, 1009, 1010, 1011}) EXPECT_FALSE(window->button(id)->isEnabled()) << id;
+    for (int id : {1004, 1005, 1006, 1012}) EXPECT_TRUE(window->button(id)->isEnabled()) << id;
+    EXPECT_TRUE(window->dataList()->isEnabled());
+    EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\" - порт не выбран      ver2.0"));
 }
 
 TEST_F(MainWindowTest, PortButtonRefreshesTheTitleOnlyWhenAPortWasChosen)
 {
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
-    window.show();
+    const auto window = startUp();
+    ASSERT_TRUE(window);
+    window->show();
 
     line.busyDevices = {"/dev/ttyUSB0"};  // COM1 gone: the dialog proposes COM2, then is cancelled
     ModalScript cancelled(5000);
     cancelled.cancel("COM-порт");
-    window.button(1006)->click();
+    window->button(1006)->click();
     EXPECT_TRUE(cancelled.finished());
     EXPECT_EQ(portNumber, 2);
-    EXPECT_EQ(title(window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
+    EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
 
     ModalScript confirmed(5000);
     confirmed.on(ModalScript::titled("COM-порт"), [](QWidget* w) { ModalScript::clickButton(w, "1"); });
-    window.button(1006)->click();
-    EXPECT_EQ(title(window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM2)      ver2.0"));
+    window->button(1006)->click();
+    EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM2)      ver2.0"));
 }
 
 TEST_F(MainWindowTest, OpensWithTheTemplatePositionsAndLaysOutOnResize)
 {
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto window = startUp();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     const DialogUnits units(mainWindowFont());
-    EXPECT_EQ(window.dataList()->geometry(), units.rect(0, 21, 137, 121));
+    EXPECT_EQ(window->dataList()->geometry(), units.rect(0, 21, 137, 121));
 
-    window.button(1002)->resize(window.button(1002)->width(), 30);
-    window.resize(600, 400);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.size() == QSize(600, 400); }, 2000));
+    window->button(1002)->resize(window->button(1002)->width(), 30);
+    window->resize(600, 400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(600, 400); }, 2000));
     int x = 0;
     for (int id : {1008, 1009, 1010, 1011, 1012}) {
-        const QRect place = window.button(id)->geometry();
+        const QRect place = window->button(id)->geometry();
         EXPECT_EQ(place.topLeft(), QPoint(x, 370)) << id;
         EXPECT_EQ(place.height(), 30) << id;
         x += place.width();
     }
-    EXPECT_EQ(window.button(1012)->width(), units.x(46));  // each keeps its width
-    EXPECT_EQ(window.dataList()->geometry(), QRect(0, 30, 600, 340));
-    EXPECT_EQ(window.button(1004)->geometry(), units.rect(114, 0, 53, 19));  // the top row stays
+    EXPECT_EQ(window->button(1012)->width(), units.x(46));  // each keeps its width
+    EXPECT_EQ(window->dataList()->geometry(), QRect(0, 30, 600, 340));
+    EXPECT_EQ(window->button(1004)->geometry(), units.rect(114, 0, 53, 19));  // the top row stays
 }
 
 TEST_F(MainWindowTest, EscDoesNothingAndEnterEditsOnlyASelectedLine)
 {
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto window = startUp();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
-    QTest::keyClick(window.dataList(), Qt::Key_Escape);
-    QTest::keyClick(&window, Qt::Key_Escape);
-    EXPECT_TRUE(window.isVisible());
+    QTest::keyClick(window->dataList(), Qt::Key_Escape);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
 
     QWidget* opened = nullptr;
     QTimer::singleShot(0, [&] {
         opened = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<QDialog*>(opened)) dialog->reject();
     });
-    window.dataList()->clearSelection();
-    QTest::keyClick(window.dataList(), Qt::Key_Return);
+    window->dataList()->clearSelection();
+    QTest::keyClick(window->dataList(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(opened, nullptr);
 
-    window.dataList()->setCurrentRow(16);
+    window->dataList()->setCurrentRow(16);
     ModalScript script(5000);
     script.cancel("Количество импульсов на 1 км");
-    QTest::keyClick(window.dataList(), Qt::Key_Return);
+    QTest::keyClick(window->dataList(), Qt::Key_Return);
     EXPECT_TRUE(script.finished());
     EXPECT_FALSE(documentState.modified);
 }
 
 TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAndNoButtonIsTheDefault)
 {
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    for (QPushButton* button : window.findChildren<QPushButton*>())
+    const auto window = startUp();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (QPushButton* button : window->findChildren<QPushButton*>())
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
 
-    window.button(1006)->setFocus();
+    window->button(1006)->setFocus();
     ModalScript script(5000);
     script.cancel("COM-порт");
-    QTest::keyClick(window.button(1006), Qt::Key_Return);
+    QTest::keyClick(window->button(1006), Qt::Key_Return);
     EXPECT_TRUE(script.finished());
 }
 
 TEST_F(MainWindowTest, DoubleClickEditsTheLineAndTheTitleShowsTheModification)
 {
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QListWidget* list = window.dataList();
+    const auto window = startUp();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QListWidget* list = window->dataList();
     const QRect row = list->visualItemRect(list->item(0));
     ModalScript script(5000);
     script.on(ModalScript::titled("Клише: строка 1"), [](QWidget* w) { ModalScript::clickButton(w, "1"); });
@@ -264,14 +264,14 @@ TEST_F(MainWindowTest, DoubleClickEditsTheLineAndTheTitleShowsTheModification)
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(documentState.modified);
-    EXPECT_EQ(title(window), QStringLiteral("Таксометр \"Ловента-7Н\" (*)-(COM1)      ver2.0"));
+    EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\" (*)-(COM1)      ver2.0"));
     EXPECT_EQ(list->currentRow(), 0);
 }
 
 TEST_F(MainWindowTest, OpenAndSaveCommandsLoadWriteAndRetitle)
 {
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
+    const auto window = startUp();
+    ASSERT_TRUE(window);
     const std::string opened = folder.file("a.dRk");
     std::ofstream(opened, std::ios::binary) << WORKING_FILE;
 
@@ -280,10 +280,10 @@ TEST_F(MainWindowTest, OpenAndSaveCommandsLoadWriteAndRetitle)
         static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(opened));
         static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
     });
-    window.button(1004)->click();
+    window->button(1004)->click();
     EXPECT_TRUE(openScript.finished());
-    EXPECT_EQ(window.dataList()->item(0)->text(), firstLineOfWorkingFile());
-    EXPECT_EQ(title(window).toStdString(), "Таксометр \"Ловента-7Н\" (" + opened + ")-(COM1)      ver2.0");
+    EXPECT_EQ(window->dataList()->item(0)->text(), firstLineOfWorkingFile());
+    EXPECT_EQ(title(*window).toStdString(), "Таксометр \"Ловента-7Н\" (" + opened + ")-(COM1)      ver2.0");
 
     const std::string saved = folder.file("b.dRk");
     documentState.modified = true;
@@ -292,17 +292,17 @@ TEST_F(MainWindowTest, OpenAndSaveCommandsLoadWriteAndRetitle)
         static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(saved));
         static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
     });
-    window.button(1005)->click();
+    window->button(1005)->click();
     EXPECT_TRUE(saveScript.finished());
     EXPECT_NE(readFile(saved).find("PULS=1000"), std::string::npos);
     EXPECT_FALSE(documentState.modified);
-    EXPECT_EQ(title(window).toStdString(), "Таксометр \"Ловента-7Н\" (" + saved + ")-(COM1)      ver2.0");
+    EXPECT_EQ(title(*window).toStdString(), "Таксометр \"Ловента-7Н\" (" + saved + ")-(COM1)      ver2.0");
 }
 
 TEST_F(MainWindowTest, ASaveThatCannotWriteIsReportedAndLeavesTheModification)
 {
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
+    const auto window = startUp();
+    ASSERT_TRUE(window);
     documentState.modified = true;
     const std::string nowhere = folder.file("missing/c.dRk");
     ModalScript script(5000);
@@ -311,24 +311,24 @@ TEST_F(MainWindowTest, ASaveThatCannotWriteIsReportedAndLeavesTheModification)
         static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
     });
     script.message();
-    window.button(1005)->click();
+    window->button(1005)->click();
     EXPECT_TRUE(script.finished());
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].text, "Запись данных в файл не произведена");
     EXPECT_EQ(script.messages[0].caption, "Ошибка");
     EXPECT_TRUE(documentState.modified);
-    EXPECT_EQ(title(window), expectedTitle());
+    EXPECT_EQ(title(*window), expectedTitle());
 }
 
 TEST_F(MainWindowTest, TheCloseBoxClosesThePortAndSavesTheWorkingFile)
 {
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
+    const auto window = startUp();
+    ASSERT_TRUE(window);
     deviceData.pulsesPerKm = 777;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.close();
-    EXPECT_FALSE(window.isVisible());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
     EXPECT_NE(readFile(folder.workingFile()).find("PULS=777"), std::string::npos);
     EXPECT_FALSE(line.openDevice);
 }
@@ -336,13 +336,13 @@ TEST_F(MainWindowTest, TheCloseBoxClosesThePortAndSavesTheWorkingFile)
 TEST_F(MainWindowTest, AWorkingFileThatCannotBeWrittenAtExitIsReported)
 {
     startupDirectory = folder.file("missing");  // the load finds no file: defaults, no message
-    MainWindow window;
-    ASSERT_TRUE(startUp(window));
+    const auto window = startUp();
+    ASSERT_TRUE(window);
     EXPECT_TRUE(messages.empty());
-    window.show();
+    window->show();
     ModalScript script(5000);
     script.message();
-    window.close();
+    window->close();
     EXPECT_TRUE(script.finished());
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].text, "Запись данных в файл не произведена");

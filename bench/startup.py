@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The program's start-up against a bare Qt dialog, in the same display and the same run.
+
+Measures, over several alternating rounds (medians reported):
+  - bare:     a bare Qt dialog (bench/bare_dialog), from process start until it is on screen;
+  - port:     taxiprog, from process start until its port dialog is on screen;
+  - main:     taxiprog, from the Enter that confirms the port dialog until the main window is on screen;
+  - memory:   resident memory of the bare dialog on screen, and of taxiprog with its main window on screen.
+The program passes when port and main each take at most 1.5 times bare, and its memory is at
+most 10 MiB above the bare dialog's. Exit status 1 when it does not.
+
+Usage:  bench/startup.py BUILD_DIR [--rounds N]      (BUILD_DIR holds app/taxiprog and bench/bare_dialog)
+Without a display it runs itself under xvfb-run. Needs xdotool. The port dialog's probe opens a
+pseudo-terminal that the working file maps to COM1, so the probe does what it does on a real machine.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TIME_LIMIT = 1.5
+MEMORY_LIMIT_MIB = 10
+
+
+def wait_visible(title, timeout=20.0, exact=True):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                "^%s$" % re.escape(title) if exact else re.escape(title)],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return time.monotonic(), found[-1]
+        time.sleep(0.002)
+    raise RuntimeError("no window %r within %g s" % (title, timeout))
+
+
+def resident_mib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def environment():
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+    env.pop("QT_ACCESSIBILITY", None)
+    return env
+
+
+def measure_bare(build):
+    start = time.monotonic()
+    process = subprocess.Popen([os.path.join(build, "bench", "bare_dialog")], env=environment(),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        shown, _ = wait_visible("bare dialog")
+        time.sleep(0.3)
+        return shown - start, resident_mib(process.pid)
+    finally:
+        process.kill()
+        process.wait()
+
+
+def measure_program(build, folder, pty_path):
+    with open(os.path.join(folder, "dRk.cfG"), "wb") as f:
+        f.write(b"[PORTS]\r\nCOM1=" + pty_path.encode() + b"\r\n")
+    start = time.monotonic()
+    process = subprocess.Popen([os.path.join(build, "app", "taxiprog")], cwd=folder, env=environment(),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        shown, port = wait_visible("COM-порт")
+        subprocess.run(["xdotool", "windowfocus", "--sync", port], capture_output=True)
+        confirmed = time.monotonic()
+        subprocess.run(["xdotool", "key", "Return"], capture_output=True)
+        main_shown, _ = wait_visible('Таксометр "Ловента-7Н"', exact=False)
+        time.sleep(0.3)
+        return shown - start, main_shown - confirmed, resident_mib(process.pid)
+    finally:
+        process.kill()
+        process.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", help="build folder holding app/taxiprog and bench/bare_dialog")
+    parser.add_argument("--rounds", type=int, default=7)
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
+        if not shutil.which("xvfb-run"):
+            print("no display and no xvfb-run to make one")
+            return 2
+        return subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, *sys.argv])
+
+    build = os.path.abspath(args.build)
+    master, slave = os.openpty()
+    pty_path = os.ttyname(slave)
+    folder = tempfile.mkdtemp(prefix="taxiprog-startup-")
+    bare, port, shown, bare_memory, memory = [], [], [], [], []
+    try:
+        measure_bare(build)  # the first start of any Qt program warms the caches; not counted
+        for _ in range(args.rounds):
+            seconds, mib = measure_bare(build)
+            bare.append(seconds)
+            bare_memory.append(mib)
+            to_port, to_main, mib = measure_program(build, folder, pty_path)
+            port.append(to_port)
+            shown.append(to_main)
+            memory.append(mib)
+    finally:
+        os.close(master)
+        os.close(slave)
+        shutil.rmtree(folder, ignore_errors=True)
+
+    bare_s, port_s, main_s = (statistics.median(v) for v in (bare, port, shown))
+    bare_mib, mib = statistics.median(bare_memory), statistics.median(memory)
+    checks = [
+        ("start-up to the port dialog", port_s, "%.0f ms" % (port_s * 1000), port_s <= TIME_LIMIT * bare_s),
+        ("OK to the main window", main_s, "%.0f ms" % (main_s * 1000), main_s <= TIME_LIMIT * bare_s),
+    ]
+    print("bare Qt dialog on screen: %.0f ms, %.1f MiB resident (median of %d)" % (bare_s * 1000, bare_mib, args.rounds))
+    ok = True
+    for name, value, text, passed in checks:
+        print("%-30s %s = %.2f x the bare dialog (limit %.1f)  %s" % (name + ":", text, value / bare_s, TIME_LIMIT,
+                                                                      "ok" if passed else "TOO SLOW"))
+        ok &= passed
+    memory_ok = mib - bare_mib <= MEMORY_LIMIT_MIB
+    print("%-30s %.1f MiB = %+.1f MiB over the bare dialog (limit %d)  %s" % (
+        "memory with the main window:", mib, mib - bare_mib, MEMORY_LIMIT_MIB, "ok" if memory_ok else "TOO MUCH"))
+    return 0 if ok and memory_ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
