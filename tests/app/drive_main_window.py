@@ -110,6 +110,9 @@ class Run:
         with open(self.working_file, "wb") as f:
             f.write(b"[PORTS]\r\nCOM1=" + self.link.encode() + b"\r\n" + BLOCK)
         on_display = dict(os.environ, QT_QPA_PLATFORM="xcb")  # the tests' offscreen setting is not for it
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_suppressions.txt")
+        on_display["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"),
+                                                            "suppressions=" + suppressions]))
         self.program = subprocess.Popen([os.path.join(build, "app", "taxiprog")], cwd=self.folder, env=on_display,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.problems = []
