@@ -83,6 +83,29 @@ TEST_F(AgainstSimulator, SecondOpenerOfAHeldPortFails) {
     other.close();
 }
 
+// Another process holding the device: here util-linux's flock, a program with no Qt in it.
+TEST_F(AgainstSimulator, DeviceHeldByAnotherProcessDoesNotOpen) {
+    if (access("/usr/bin/flock", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/flock";
+    closePort();
+    const pid_t holder = fork();
+    if (holder == 0) {
+        execl("/usr/bin/flock", "flock", "--exclusive", "--no-fork", sim.ptyPath().c_str(), "sleep", "30", nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(holder, 0);
+    bool refused = false;
+    for (int i = 0; i < 200 && !refused; ++i) {  // until the holder has its lock
+        refused = !openPort(1);
+        closePort();
+        if (!refused) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(portHandle);
+    kill(holder, SIGTERM);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(openPort(1)) << "free again once the holder has gone";
+}
+
 TEST(QtSerialBackend, WhatIsNoSerialDeviceDoesNotOpen) {
     test::WorkingFolder folder;
     std::ofstream(folder.file("plain")) << "not a port";

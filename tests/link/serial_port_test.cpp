@@ -38,7 +38,7 @@ TEST_F(PortTest, OnlyPortsOneToFourReachADevice) {
 TEST_F(PortTest, OpeningClosesTheOpenPortFirst) {
     ASSERT_TRUE(openPort(2));
     ASSERT_TRUE(openPort(3));
-    EXPECT_EQ(line.events, (std::vector<std::string>{"open /dev/ttyUSB1", "close", "open /dev/ttyUSB2"}));
+    EXPECT_EQ(line.events, (std::vector<std::string>{"open " + line.devices[1], "close", "open " + line.devices[2]}));
     closePort();
     closePort();
     EXPECT_EQ(line.events.back(), "close");
@@ -46,7 +46,7 @@ TEST_F(PortTest, OpeningClosesTheOpenPortFirst) {
 }
 
 TEST_F(PortTest, BusyOrMissingDeviceDoesNotOpen) {
-    line.busyDevices = {"/dev/ttyUSB1"};
+    line.busyDevices = {line.devices[1]};
     line.devices.resize(2);
     ASSERT_TRUE(openPort(1));
     EXPECT_FALSE(openPort(2)) << "held by another program";
@@ -84,6 +84,14 @@ TEST(PortWithoutBackend, EveryOperationFailsSafely) {
     closePort();
 }
 
+#ifdef _WIN32
+TEST_F(PortTest, WindowsNamesThePortItself) {
+    line.devices = {"COM7"};
+    EXPECT_EQ(portDeviceName(1), "COM1");
+    EXPECT_EQ(portDeviceName(4), "COM4");
+    EXPECT_FALSE(portDeviceName(5));
+}
+#else
 TEST_F(PortTest, SystemListGivesUsbAdaptersFirstEachGroupByName) {
     line.devices = {"/dev/ttyS10", "/dev/ttyUSB1", "/dev/ttyS2", "/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyS1"};
     EXPECT_EQ(portDeviceName(1), "/dev/ttyACM0");
@@ -96,14 +104,15 @@ TEST_F(PortTest, SystemListGivesUsbAdaptersFirstEachGroupByName) {
     EXPECT_EQ(portDeviceName(1), "/dev/ttyS2") << "numbers inside names compare as numbers";
     EXPECT_FALSE(portDeviceName(3));
 }
+#endif
 
 TEST_F(PortTest, WorkingFileNamesTheDevice) {
     folder.writeWorkingFile(
         "[COMMON]\r\n[ports]\r\ncom1 = /tmp/meter-link\r\nCOM3=\r\nCOM4=/dev/ttyUSB0\r\n");
     line.unlistedDevices = {"/tmp/meter-link"};
     EXPECT_EQ(portDeviceName(1), "/tmp/meter-link") << "names without regard to case, value trimmed";
-    EXPECT_EQ(portDeviceName(2), "/dev/ttyUSB1") << "no key: the system list";
-    EXPECT_EQ(portDeviceName(3), "/dev/ttyUSB2") << "an empty value counts as none";
+    EXPECT_EQ(portDeviceName(2), line.devices[1]) << "no key: the system's name";
+    EXPECT_EQ(portDeviceName(3), line.devices[2]) << "an empty value counts as none";
     EXPECT_EQ(portDeviceName(4), "/dev/ttyUSB0");
     EXPECT_TRUE(openPort(1));
     EXPECT_EQ(portHandle, "/tmp/meter-link");

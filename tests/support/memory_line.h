@@ -5,12 +5,12 @@
 //
 // Typical use:
 //
-//     taxi::test::MemoryLine line;                  // lists /dev/ttyUSB0..3, all of them open
+//     taxi::test::MemoryLine line;                  // lists /dev/ttyUSB0..3 (COM1..4 on Windows)
 //     taxi::test::InstalledLine installed(line);   // every port operation now runs over it
 //     line.meter = [](const taxi::test::Bytes& frame) {
 //         return taxi::test::replyWithCode(0x71);  // the answer to every request
 //     };
-//     taxi::openPort(1);                            // opens /dev/ttyUSB0
+//     taxi::openPort(1);                            // opens devices[0]
 //     taxi::sendRequest(...);                       // recorded in line.writes
 //     EXPECT_EQ(taxi::collectReply(), 3);
 //
@@ -80,7 +80,11 @@ public:
     // Decides the answer to each written frame; see the header comment.
     std::function<Bytes(const Bytes& frame)> meter;
 
+#ifdef _WIN32
+    std::vector<std::string> devices{"COM1", "COM2", "COM3", "COM4"};  // port n is "COMn" there
+#else
     std::vector<std::string> devices{"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyUSB3"};
+#endif
     std::set<std::string> unlistedDevices;  // open, but the system does not list them
     std::set<std::string> busyDevices;      // held by another program: open fails
 
