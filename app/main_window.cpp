@@ -83,6 +83,7 @@ MainWindow::MainWindow()
     list_->setGeometry(units.rect(0, 21, 137, 121));
     auto* okButton = new InvisibleButton(this);
     okButton->setObjectName(QString::number(OK_COMMAND_ID));
+    okButton->setAccessibleName(QStringLiteral("OK"));  // it is the OK command, though nothing shows
     okButton->setFocusPolicy(Qt::NoFocus);
     okButton->setGeometry(units.rect(246, 23, 9, 7));
     connect(okButton, &QAbstractButton::clicked, this, [this] { routeCommand(OK_COMMAND_ID); });

@@ -242,6 +242,8 @@ TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAndNoButtonIsTheDefault)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     for (QPushButton* button : window->findChildren<QPushButton*>())
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+    EXPECT_EQ(testing::unnamedControls(window.get()), std::vector<std::string>{});
+    EXPECT_EQ(window->dataList()->objectName(), QStringLiteral("1007"));
 
     window->button(1006)->setFocus();
     ModalScript script(5000);

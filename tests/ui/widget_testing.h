@@ -2,11 +2,15 @@
 // failure messages.
 #pragma once
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 // Found by GoogleTest through argument-dependent lookup: failures show the text, not its bytes.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -23,6 +27,25 @@ inline void typeText(QWidget* widget, const QString& text)
         QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
     }
+}
+
+// Problems found in a window: controls without a numeric identifier or without a name.
+inline std::vector<std::string> unnamedControls(QWidget* window)
+{
+    std::vector<std::string> problems;
+    const auto check = [&](QWidget* control, const QString& text) {
+        if (control->isHidden()) return;
+        bool numeric = false;
+        control->objectName().toInt(&numeric);
+        if (!numeric) problems.push_back("no identifier: " + text.toStdString());
+        if (control->accessibleName().isEmpty()) problems.push_back("no name: " + control->objectName().toStdString());
+        if (!text.isEmpty() && control->accessibleName() != text)
+            problems.push_back(control->objectName().toStdString() + " is named " +
+                               control->accessibleName().toStdString() + ", shows " + text.toStdString());
+    };
+    for (auto* button : window->findChildren<QAbstractButton*>()) check(button, button->text());
+    for (auto* field : window->findChildren<QLineEdit*>()) check(field, QString());
+    return problems;
 }
 
 }  // namespace taxi::testing
