@@ -62,9 +62,9 @@ bool parseNumber(std::string_view text, long long& out) {
 
 }  // namespace
 
-bool setFault(FaultSwitches& faults, MeterState& state, std::string_view spec, std::string& error) {
-    const std::size_t eq = spec.find('=');
-    const std::string name(spec.substr(0, eq));
+bool setFault(FaultSwitches& faults, MeterState& state, std::string_view text, std::string& error) {
+    const std::size_t eq = text.find('=');
+    const std::string name(text.substr(0, eq));
     const auto found = std::find_if(std::begin(SWITCHES), std::end(SWITCHES),
                                     [&](const Switch& s) { return name == s.name; });
     if (found == std::end(SWITCHES)) {
@@ -77,8 +77,8 @@ bool setFault(FaultSwitches& faults, MeterState& state, std::string_view spec, s
             error = "fault " + name + " takes no value";
             return false;
         }
-        if (!parseNumber(spec.substr(eq + 1), value) || value < found->low || value > found->high) {
-            error = "bad value for fault " + name + ": " + std::string(spec.substr(eq + 1));
+        if (!parseNumber(text.substr(eq + 1), value) || value < found->low || value > found->high) {
+            error = "bad value for fault " + name + ": " + std::string(text.substr(eq + 1));
             return false;
         }
     } else if (value == REQUIRED) {

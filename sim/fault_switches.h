@@ -29,7 +29,7 @@ struct FaultSwitches {
 
 // Switches on one fault given as "name" or "name=value"; "shift-open" opens the meter's shift.
 // False, with a message, for an unknown name or a value out of range.
-bool setFault(FaultSwitches& faults, MeterState& state, std::string_view spec, std::string& error);
+bool setFault(FaultSwitches& faults, MeterState& state, std::string_view text, std::string& error);
 
 // One line per fault switch, for --help.
 std::string faultHelp();

@@ -52,9 +52,9 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
         else if (name == "--shift-password") ok = password(options.shiftPassword);
         else if (name == "--admin-password") ok = password(options.adminPassword);
         else if (name == "--fault") {
-            const std::optional<std::string> spec = value();
-            ok = spec.has_value();
-            if (spec) options.faults.push_back(*spec);
+            const std::optional<std::string> fault = value();
+            ok = fault.has_value();
+            if (fault) options.faults.push_back(*fault);
         } else {
             error = "unknown option: " + args[i];
             ok = false;
@@ -99,8 +99,8 @@ bool prepareMeter(const SimOptions& options, SimulatedMeter& meter, std::string&
         }
         meter.state.block = deviceData;
     }
-    for (const std::string& spec : options.faults)
-        if (!setFault(meter.faults, meter.state, spec, error)) return false;
+    for (const std::string& fault : options.faults)
+        if (!setFault(meter.faults, meter.state, fault, error)) return false;
     return true;
 }
 

@@ -110,12 +110,12 @@ TEST(FaultSwitches, DeviceGoesAwayAtTheRequestAfterTheLastAnswer) {
 }
 
 TEST(FaultSwitches, RefusesWhatItDoesNotKnow) {
-    for (const char* spec : {"nonsense", "late", "late=", "late=-1", "late=12ms", "no-answer=1", "silent=256",
+    for (const char* fault : {"nonsense", "late", "late=", "late=-1", "late=12ms", "no-answer=1", "silent=256",
                              "silent=0x", "short-read=1", "short-read=280", "split=0"}) {
-        SCOPED_TRACE(spec);
+        SCOPED_TRACE(fault);
         SimulatedMeter meter;
         std::string error;
-        EXPECT_FALSE(setFault(meter.faults, meter.state, spec, error));
+        EXPECT_FALSE(setFault(meter.faults, meter.state, fault, error));
         EXPECT_FALSE(error.empty());
     }
 }
