@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include "link/qt_serial_backend.h"
 #include "tests/commands/modal_script.h"
@@ -103,25 +106,45 @@ TEST_F(PortDialogOnMemoryLine, NoPortAtAllGivesZeroEitherWay)
     }
 }
 
-// The real serial backend against a pseudo-terminal that opens and a device that does not exist.
-TEST_F(PortDialogTest, RealBackendOpensAPtyAndNotAMissingDevice)
+#ifndef _WIN32
+// A pseudo-terminal whose far end the test holds; its device path stands for a serial port.
+struct Pty {
+    Pty()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) path = ptsname(master);
+    }
+    ~Pty()
+    {
+        if (master >= 0) close(master);
+    }
+    int master = -1;
+    std::string path;
+};
+
+// The real serial backend: a pty opens, a missing device does not, nor does a pty that
+// another program holds locked.
+TEST_F(PortDialogTest, RealBackendOpensOnlyAFreePty)
 {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const std::string pty = ptsname(master);
-    folder.mapPorts({{1, "/dev/taxiprog-missing-device"}, {2, pty}});
+    const Pty free, held;
+    ASSERT_FALSE(free.path.empty());
+    ASSERT_FALSE(held.path.empty());
+    const int holder = open(held.path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    folder.mapPorts({{1, "/dev/taxiprog-missing-device"}, {2, free.path}, {3, held.path}});
     test::InstalledLine installed(qtSerialBackend());
 
     EXPECT_EQ(run("1"), 2);
     EXPECT_FALSE(buttons[0].enabled);
     EXPECT_TRUE(buttons[1].enabled);
     EXPECT_TRUE(buttons[1].checked);
-    EXPECT_EQ(buttons[1].toolTip, QString::fromStdString(pty));
+    EXPECT_FALSE(buttons[2].enabled);
+    EXPECT_EQ(buttons[1].toolTip, QString::fromStdString(free.path));
     EXPECT_FALSE(portHandle);
-    close(master);
+    close(holder);
 }
+#endif
 
 }  // namespace
 }  // namespace taxi
