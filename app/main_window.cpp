@@ -35,17 +35,17 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-struct ButtonSpec {
+struct ButtonPlace {
     int id;
     const char* text;
     int x, y, width, height;  // dialog units
 };
 
-constexpr ButtonSpec TOP_ROW[] = {
+constexpr ButtonPlace TOP_ROW[] = {
     {1002, "Из таксометра", 0, 0, 57, 19}, {1003, "В таксометр", 59, 0, 53, 19}, {1004, "Из файла...", 114, 0, 53, 19},
     {1005, "В файл...", 168, 0, 53, 19},   {1006, "COM-порт", 232, 0, 41, 19},
 };
-constexpr ButtonSpec BOTTOM_ROW[] = {
+constexpr ButtonPlace BOTTOM_ROW[] = {
     {1008, "Дата и время", 0, 169, 59, 19}, {1009, "Пароль такс.", 59, 169, 57, 19}, {1010, "Пароль СО", 116, 169, 56, 19},
     {1011, "Пароль админ.", 172, 169, 58, 19}, {1012, "ТЕСТ", 230, 169, 46, 19},
 };
@@ -78,7 +78,7 @@ MainWindow::MainWindow()
     const DialogUnits units(font());
     resize(units.size(330, 189));
 
-    for (const ButtonSpec& spec : TOP_ROW) addButton(spec.id, spec.text, spec.x, spec.y, spec.width, spec.height);
+    for (const ButtonPlace& b : TOP_ROW) addButton(b.id, b.text, b.x, b.y, b.width, b.height);
     list_ = createDataList(this);
     list_->setGeometry(units.rect(0, 21, 137, 121));
     auto* okButton = new InvisibleButton(this);
@@ -87,7 +87,7 @@ MainWindow::MainWindow()
     okButton->setFocusPolicy(Qt::NoFocus);
     okButton->setGeometry(units.rect(246, 23, 9, 7));
     connect(okButton, &QAbstractButton::clicked, this, [this] { routeCommand(OK_COMMAND_ID); });
-    for (const ButtonSpec& spec : BOTTOM_ROW) addButton(spec.id, spec.text, spec.x, spec.y, spec.width, spec.height);
+    for (const ButtonPlace& b : BOTTOM_ROW) addButton(b.id, b.text, b.x, b.y, b.width, b.height);
 
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { routeCommand(DATA_LIST_ID); });
 }
