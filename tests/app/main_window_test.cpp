@@ -232,6 +232,12 @@ TEST_F(MainWindowTest, EscDoesNothingAndEnterEditsOnlyASelectedLine)
     QTest::keyClick(window->dataList(), Qt::Key_Return);
     EXPECT_TRUE(script.finished());
     EXPECT_FALSE(documentState.modified);
+
+    // The hidden button 1 is the same OK command.
+    ModalScript again(5000);
+    again.cancel("Количество импульсов на 1 км");
+    window->findChild<QAbstractButton*>(QStringLiteral("1"))->click();
+    EXPECT_TRUE(again.finished());
 }
 
 TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAndNoButtonIsTheDefault)
