@@ -23,6 +23,9 @@ struct Scenario {
     std::vector<int> positions = {};         // checked when given
 };
 
+// Keeps the scenario's name, not its bytes, in test names and failure reports.
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
 Commands repeated(Commands run, int times)
 {
     Commands all;
