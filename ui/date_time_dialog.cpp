@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 
 #include <array>
 
 #include "data/prompt_rules.h"
 #include "link/transfer_layouts.h"
 #include "ui/dialog_units.h"
+#include "ui/one_field_dialog.h"
 
 namespace taxi {
 
@@ -97,15 +97,10 @@ public:
     }
 
 protected:
-    // The day field takes the focus with its text selected once the window is up,
-    // whatever focus the dialog gave first.
     void showEvent(QShowEvent* event) override
     {
         QDialog::showEvent(event);
-        QTimer::singleShot(0, this, [this] {
-            fields_[0]->setFocus(Qt::OtherFocusReason);
-            fields_[0]->selectAll();
-        });
+        queueFocusWithSelection(this, fields_[0]);
     }
 
 private:

@@ -3,13 +3,11 @@
 #include <QDialog>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 
 #include "link/exchange_engine.h"
 #include "ui/dialog_units.h"
-#include "ui/message_boxes.h"
-#include "ui/port_dialog.h"
+#include "ui/dialog_host.h"
 
 namespace taxi {
 
@@ -63,23 +61,9 @@ public:
 private:
     WindowHost makeHost()
     {
-        WindowHost host;
+        WindowHost host = dialogHost(this, &timer_);
         host.setCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
         host.setProgress = [this](int position) { progress_->setValue(position); };
-        host.showError = [this](const std::string& text, const std::string& caption) {
-            showErrorBox(this, text, caption);
-        };
-        host.runPortDialog = [this] { return taxi::runPortDialog(this); };
-        host.endWindow = [this](int result) {
-            timer_.stop();
-            done(result);
-        };
-        // The success ending's pause keeps the full bar on screen for a moment.
-        host.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-        host.startTimer = [this] { timer_.start(); };
-        host.stopTimer = [this] { timer_.stop(); };
-        host.redrawIndicator = [] {};
-        host.setStatusText = [](const std::string&) {};
         return host;
     }
 

@@ -4,14 +4,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 
 #include "link/exchange_engine.h"
 #include "link/link_test.h"
 #include "ui/dialog_units.h"
-#include "ui/message_boxes.h"
-#include "ui/port_dialog.h"
+#include "ui/dialog_host.h"
 
 namespace taxi {
 
@@ -93,20 +91,7 @@ public:
 private:
     WindowHost makeHost()
     {
-        WindowHost host;
-        host.setCaption = [](const std::string&) {};
-        host.setProgress = [](int) {};
-        host.showError = [this](const std::string& text, const std::string& caption) {
-            showErrorBox(this, text, caption);
-        };
-        host.runPortDialog = [this] { return taxi::runPortDialog(this); };
-        host.endWindow = [this](int result) {
-            timer_.stop();
-            done(result);
-        };
-        host.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-        host.startTimer = [this] { timer_.start(); };
-        host.stopTimer = [this] { timer_.stop(); };
+        WindowHost host = dialogHost(this, &timer_);
         host.redrawIndicator = [this] { indicator_->update(); };
         host.setStatusText = [this](const std::string& text) { status_->setText(QString::fromStdString(text)); };
         return host;

@@ -162,16 +162,18 @@ QLineEdit* OneFieldDialog::firstShownField() const
     return nullptr;
 }
 
-// Queued, so that it takes effect after the dialog has given the focus to its default button.
+void queueFocusWithSelection(QWidget* dialog, QLineEdit* field)
+{
+    QTimer::singleShot(0, dialog, [field] {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+    });
+}
+
 void OneFieldDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    QTimer::singleShot(0, this, [this] {
-        if (QLineEdit* first = firstShownField()) {
-            first->setFocus(Qt::OtherFocusReason);
-            first->selectAll();
-        }
-    });
+    if (QLineEdit* first = firstShownField()) queueFocusWithSelection(this, first);
 }
 
 }  // namespace taxi

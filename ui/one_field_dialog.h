@@ -60,6 +60,11 @@ private:
 // Installs a FieldLimitValidator on field (the field owns it).
 void limitField(QLineEdit* field, int limit, bool digitsOnly);
 
+// Gives field the focus with its whole text selected, queued so that it takes effect after the
+// dialog has given the focus to its default button. Every dialog with fields calls it from its
+// showEvent, so each opens with its first field focused and selected.
+void queueFocusWithSelection(QWidget* dialog, QLineEdit* field);
+
 class OneFieldDialog : public QDialog {
 public:
     explicit OneFieldDialog(QWidget* owner);

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <array>
 
@@ -92,14 +91,10 @@ public:
     }
 
 protected:
-    // Queued, so that it takes effect after the dialog has given the focus to its default button.
     void showEvent(QShowEvent* event) override
     {
         QDialog::showEvent(event);
-        QTimer::singleShot(0, this, [this] {
-            fields_[0]->setFocus(Qt::OtherFocusReason);
-            fields_[0]->selectAll();
-        });
+        queueFocusWithSelection(this, fields_[0]);
     }
 
 private:
