@@ -159,8 +159,10 @@ def run_flow(name, flow, build, shots):
             time.sleep(0.02)
         with open(os.path.join(work, "dRk.cfG"), "wb") as f:
             f.write(working_file(link))
+        # The program goes on the virtual display, whatever platform the in-process tests chose.
+        on_display = dict(os.environ, QT_QPA_PLATFORM="xcb")
         program = subprocess.Popen([os.path.join(os.path.abspath(build), "app", "taxiprog")], cwd=work,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   env=on_display, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port = find_window("COM-порт")
         if not port:
             return ["the port dialog never showed"], []
