@@ -14,51 +14,20 @@ dialog, the main window, each editor and a message box (ImageMagick's import).
 import argparse
 import ctypes
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from x_display import find_window, focus, keys, type_text, window_name, xdo  # noqa: E402
+
 MODEL = 'Таксометр "Ловента-7Н"'
 VERSION = "      ver2.0"
 # The working file the runs start from: header line 1 "Такси" (code page 866), pulses 1000.
 BLOCK = ("[COMMON]\r\nmask1=!Такси\r\nmask2=!  ул. Мира, 1\r\nTIMERATE1=600\r\nTIMERATE2=2230\r\n"
          "PULS=1000\r\n[RATES1]\r\nMOV=1050\r\nSTOP=6000\r\nSET=300\r\nABON=0\r\n").encode("cp866")
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
-
-
-def find_window(title, timeout=15.0, exact=True):
-    pattern = "^%s$" % re.escape(title) if exact else re.escape(title)
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = xdo("search", "--onlyvisible", "--name", pattern)
-        if found:
-            return found[-1]
-        time.sleep(0.05)
-    return None
-
-
-def window_name(window):
-    result = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True)
-    return result.stdout.rstrip("\n")
-
-
-def focus(window):
-    xdo("windowfocus", "--sync", window)
-    time.sleep(0.15)
-
-
-def keys(*names):
-    xdo("key", "--delay", "40", *names)
-
-
-def type_text(text):
-    xdo("type", "--delay", "40", text)
 
 
 class XClientMessage(ctypes.Structure):

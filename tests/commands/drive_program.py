@@ -15,7 +15,6 @@ Needs xdotool; with --shots DIR it also saves screenshots (ImageMagick's import)
 import argparse
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -27,6 +26,9 @@ TICK = 0.055
 
 sys.path.insert(0, HERE)
 import independent_meter as meter_rules  # noqa: E402  (frame helpers only: checksum, codes)
+
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from x_display import find_window, focus, keys, xdo  # noqa: E402
 
 
 def request(command, password, payload=b""):
@@ -115,30 +117,6 @@ FLOWS = {
                                spacing=[21, 56, 21], windows=["Проверка таксометров"], hold=6.0,
                                shot="link-test-red"),
 }
-
-
-def xdo(*args, check=False):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, check=check).stdout.split()
-
-
-def find_window(title, timeout=15.0, exact=True):
-    pattern = "^%s$" % re.escape(title) if exact else re.escape(title)
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = xdo("search", "--onlyvisible", "--name", pattern)
-        if found:
-            return found[-1]
-        time.sleep(0.05)
-    return None
-
-
-def focus(window):
-    xdo("windowfocus", "--sync", window)
-    time.sleep(0.1)
-
-
-def keys(*names):
-    xdo("key", "--delay", "40", *names)
 
 
 def shot(shots, name):
