@@ -1,6 +1,9 @@
 #include "app/program_entry.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <filesystem>
 #include <future>
@@ -42,6 +45,15 @@ SerialBackend backendListingAhead()
     return backend;
 }
 
+// Qt's own texts (the file dialogs where the platform has none of its own, the message boxes'
+// buttons) in Russian, like every text of the program, whatever the system's language.
+void installRussianQtTexts(QApplication& application, QTranslator& translator)
+{
+    if (translator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&translator);
+}
+
 }  // namespace
 
 int runMainWindow()
@@ -57,6 +69,8 @@ int runProgram(int argc, char** argv)
     startupDirectory = currentDirectoryUtf8();
     setSerialBackend(backendListingAhead());
     QApplication application(argc, argv);
+    QTranslator russianQtTexts;
+    installRussianQtTexts(application, russianQtTexts);
     // The port dialog opens before the main window and without an owner: give it the icon too.
     QApplication::setWindowIcon(programIcon());
     prepareFileDialogs();
