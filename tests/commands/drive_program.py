@@ -6,7 +6,7 @@ For every flow it starts a fresh program in a temporary folder whose working fil
 COM1 to the meter's pty, confirms the port dialog, presses the command's button with
 the keyboard (Tab order from the list), answers the prompts, and waits for the windows
 the flow must show. Then it checks each frame the meter logged: its bytes, the order,
-and the spacing in 55 ms ticks (one tick either way).
+and the spacing in 55 ms ticks (each within a tick and a half, their mean within half a tick).
 
 Run it inside a display: xvfb-run -a tests/commands/drive_program.py BUILD_DIR [FLOW...]
 Needs xdotool; with --shots DIR it also saves screenshots (ImageMagick's import).
@@ -207,11 +207,20 @@ def check_frames(flow, log):
     times = [r["t"] for r in frames]
     ticks = [round((b - a) / TICK, 2) for a, b in zip(times, times[1:])]
     expected = flow["spacing"][: max(0, len(ticks))]
-    for got, want in zip(ticks, expected):
-        if abs(got - want) > 1:
-            problems.append("spacing %s ticks, expected %s" % (ticks, expected))
-            break
+    if ticks and not spacing_holds(ticks, expected):
+        problems.append("spacing %s ticks, expected %s" % (ticks, expected))
     return problems, ticks
+
+
+def spacing_holds(ticks, expected):
+    """A busy machine may deliver one timer event late, which moves a single frame by a
+    tick or so; a wrong delay in the program moves every frame of its kind by a whole tick,
+    and so the mean as well."""
+    if len(ticks) != len(expected):
+        return False
+    if any(abs(got - want) > 1.5 for got, want in zip(ticks, expected)):
+        return False
+    return abs(sum(ticks) - sum(expected)) / len(ticks) <= 0.5
 
 
 def main():
