@@ -3,6 +3,14 @@
 #include <fstream>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace taxi {
 
 namespace fs = std::filesystem;
@@ -166,6 +174,24 @@ std::size_t insertionLine(const IniProfile& profile, const SectionRange& range)
     return after;
 }
 
+// Forces the bytes of a file (or the entries of a folder) to the disk. Before the rename makes
+// the temporary file the settings file, so that a power cut cannot leave the name on an empty
+// or partly written file; and the folder after it, so that the rename itself survives.
+void flushToDisk([[maybe_unused]] const fs::path& path)
+{
+#ifdef _WIN32
+    const int descriptor = ::_wopen(path.c_str(), _O_RDWR | _O_BINARY);
+    if (descriptor < 0) return;  // a folder: its entries are the file system's own business there
+    ::_commit(descriptor);
+    ::_close(descriptor);
+#else
+    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    if (descriptor < 0) return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+#endif
+}
+
 bool canOpenForWriting(const fs::path& file)
 {
     std::ofstream probe(file, std::ios::binary | std::ios::app);  // app: the content is not touched
@@ -185,6 +211,7 @@ bool writeWholeFile(const fs::path& file, std::string_view bytes)
         fs::remove(file, ignored);
         return false;
     }
+    flushToDisk(file);
     return true;
 }
 
@@ -302,6 +329,7 @@ bool replaceFileAtomically(const std::string& path, std::string_view bytes)
         fs::remove(temporary, error);
         return false;
     }
+    flushToDisk(target.parent_path().empty() ? fs::path(".") : target.parent_path());
     return true;
 }
 
