@@ -13,6 +13,15 @@ namespace taxi {
 
 namespace {
 
+std::optional<std::string> nameFromWorkingFile(int n) {
+    IniProfile profile;
+    if (readIniProfile(workingFilePath(), profile) != IniReadStatus::Read) return std::nullopt;
+    std::string device = profileString(profile, "PORTS", "COM" + std::to_string(n), "");
+    if (device.empty()) return std::nullopt;
+    return device;
+}
+
+#ifndef _WIN32
 std::string_view baseName(std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -53,15 +62,6 @@ bool naturalLess(std::string_view a, std::string_view b) {
     return a < b;
 }
 
-std::optional<std::string> nameFromWorkingFile(int n) {
-    IniProfile profile;
-    if (readIniProfile(workingFilePath(), profile) != IniReadStatus::Read) return std::nullopt;
-    std::string device = profileString(profile, "PORTS", "COM" + std::to_string(n), "");
-    if (device.empty()) return std::nullopt;
-    return device;
-}
-
-#ifndef _WIN32
 std::optional<std::string> nameFromSystemList(int n) {
     const SerialBackend& backend = serialBackend();
     if (!backend.listDevices) return std::nullopt;
