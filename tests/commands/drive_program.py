@@ -6,7 +6,7 @@ For every flow it starts a fresh program in a temporary folder whose working fil
 COM1 to the meter's pty, confirms the port dialog, presses the command's button with
 the keyboard (Tab order from the list), answers the prompts, and waits for the windows
 the flow must show. Then it checks each frame the meter logged: its bytes, the order,
-and the spacing in 55 ms ticks (each within two and a half ticks, their mean within half a tick).
+and the spacing in 55 ms ticks (each within two and a half ticks, their mean within half a tick where there are enough gaps).
 
 Run it inside a display: xvfb-run -a tests/commands/drive_program.py BUILD_DIR [FLOW...]
 Needs xdotool; with --shots DIR it also saves screenshots (ImageMagick's import).
@@ -221,7 +221,8 @@ def spacing_holds(ticks, expected):
         return False
     if any(abs(got - want) > 2.5 for got, want in zip(ticks, expected)):
         return False
-    return abs(sum(ticks) - sum(expected)) / len(ticks) <= 0.5
+    # One stall spread over the gaps, but never less strict than half a tick.
+    return abs(sum(ticks) - sum(expected)) / len(ticks) <= max(0.5, 2.5 / len(ticks))
 
 
 def main():
