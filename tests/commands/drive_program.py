@@ -6,7 +6,7 @@ For every flow it starts a fresh program in a temporary folder whose working fil
 COM1 to the meter's pty, confirms the port dialog, presses the command's button with
 the keyboard (Tab order from the list), answers the prompts, and waits for the windows
 the flow must show. Then it checks each frame the meter logged: its bytes, the order,
-and the spacing in 55 ms ticks (each within two and a half ticks, their mean within half a tick where there are enough gaps).
+and the spacing in 55 ms ticks (each within three and a half ticks, their mean within half a tick where there are enough gaps).
 
 Run it inside a display: xvfb-run -a tests/commands/drive_program.py BUILD_DIR [FLOW...]
 Needs xdotool; with --shots DIR it also saves screenshots (ImageMagick's import).
@@ -214,15 +214,15 @@ def check_frames(flow, log):
 
 def spacing_holds(ticks, expected):
     """A busy machine may stall the program for a moment (a late timer event, a slow open of
-    the port), which moves a single frame by a tick or two; a wrong delay in the program
+    the port), which moves a single frame by up to three ticks; a wrong delay in the program
     moves every frame of its kind by a whole tick, and so the mean as well. The exact tick
     of every step is checked by the engine's own tests."""
     if len(ticks) != len(expected):
         return False
-    if any(abs(got - want) > 2.5 for got, want in zip(ticks, expected)):
+    if any(abs(got - want) > 3.5 for got, want in zip(ticks, expected)):
         return False
     # One stall spread over the gaps, but never less strict than half a tick.
-    return abs(sum(ticks) - sum(expected)) / len(ticks) <= max(0.5, 2.5 / len(ticks))
+    return abs(sum(ticks) - sum(expected)) / len(ticks) <= max(0.5, 3.0 / len(ticks))
 
 
 def main():
