@@ -388,7 +388,8 @@ TEST_F(MeterCommandsTest, LinkTestGreenWithAMeterAndRedWithout)
         EXPECT_TRUE(look.hasInk) << c.name;
         EXPECT_EQ(look.status, QStringLiteral("Пищим...")) << c.name;
         EXPECT_FALSE(portHandle.has_value()) << c.name;
-        const auto frames = meter_->frames();
+        // The second request goes out in the tick that shows "Пищим...", just before Cancel.
+        const auto frames = meter_->framesOnceThere(2);
         ASSERT_EQ(frames.size(), 2u) << c.name;
         EXPECT_EQ(frames[0].bytes, (std::vector<std::uint8_t>{8, 0x70, 0, 0, 0, 7, 3, 0x7E}));
         EXPECT_EQ(frames[1].bytes, (std::vector<std::uint8_t>{8, 0x70, 0, 0, 3, 0x4F, 1, 0x35}));  // 847, count 1

@@ -2,10 +2,12 @@
 // frames the program sent.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/sim_process.h"
@@ -46,6 +48,18 @@ public:
             unsigned byte = 0;
             while (fields >> std::hex >> byte) frame.bytes.push_back(static_cast<std::uint8_t>(byte));
             found.push_back(std::move(frame));
+        }
+        return found;
+    }
+
+    // The frames once at least n have been logged, or what there is after timeoutMs: the
+    // last frame of a window that ends right after sending it may still be on its way.
+    std::vector<LoggedFrame> framesOnceThere(std::size_t n, int timeoutMs = 3000) const
+    {
+        std::vector<LoggedFrame> found = frames();
+        for (int waited = 0; found.size() < n && waited < timeoutMs; waited += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            found = frames();
         }
         return found;
     }
