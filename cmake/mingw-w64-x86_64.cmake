@@ -1,0 +1,19 @@
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 (the POSIX-thread variant,
+# whose C++ library has std::thread and std::mutex).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(TAXI_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${TAXI_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TAXI_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${TAXI_MINGW_TRIPLE}-windres)
+
+# Libraries and headers for the target only; programs (moc, rcc) from the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${TAXI_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The runtime of the compiler goes into each executable, so a program runs without MinGW's DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
