@@ -42,8 +42,4 @@ std::string serializeIniProfile(const IniProfile& profile);
 // A file-system path from UTF-8 text, so names outside ASCII open on every platform.
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 
-// Writes the bytes to a temporary file beside path and renames it over path. False on any failure,
-// in which case path is left as it was.
-bool replaceFileAtomically(const std::string& path, std::string_view bytes);
-
 }  // namespace taxi
