@@ -28,9 +28,19 @@ std::string amountText(std::int32_t kopecks)
     return text;
 }
 
+// A line of the list is one line of text, but a header line read from the meter may hold any
+// byte: a line break inside it would break the row. So each control byte below 0x20 shows as a
+// space. Only what the list shows changes; the block, the files and the editor keep the bytes.
+std::string controlBytesAsSpaces(std::string bytes)
+{
+    for (char& byte : bytes)
+        if (static_cast<unsigned char>(byte) < 0x20) byte = ' ';
+    return bytes;
+}
+
 std::string headerLineValue(int line)
 {
-    return "Клише " + std::to_string(line + 1) + ":" + oemToUtf8(headerLineText(line));
+    return "Клише " + std::to_string(line + 1) + ":" + oemToUtf8(controlBytesAsSpaces(headerLineText(line)));
 }
 
 std::string tariffValue(int tariff)

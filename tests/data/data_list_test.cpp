@@ -105,10 +105,13 @@ TEST_F(DataList, HeaderLinesShowTheirCodePage866TextUpToTheFirstZero)
         {std::string("AB\0CD", 5) + std::string(19, 'x'), "AB"},
         {"\xc9\xcd\xbb ABCDEFGHIJKLMNOPQRST", "╔═╗ ABCDEFGHIJKLMNOPQRST"},  // all 24, box drawing as itself
         {"\xf0\xf1\xfc" + std::string(21, '\0'), "Ёё№"},
+        // Control bytes show as spaces, so a line break from the meter cannot break the row.
+        {"A\nB\rC\x01\x1f\x7f\x80" + std::string(15, 'x'), "A B C  \x7f\u0410" + std::string(15, 'x')},
     };
     for (const auto& c : cases) {
         std::memcpy(deviceData.headerLines[2], c.bytes.data(), HEADER_LINE_LENGTH);
         EXPECT_EQ(line(2), "03.     Клише 3:" + c.shown);
+        EXPECT_EQ(std::memcmp(deviceData.headerLines[2], c.bytes.data(), HEADER_LINE_LENGTH), 0) << "the block keeps its bytes";
     }
 }
 
