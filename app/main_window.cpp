@@ -87,6 +87,9 @@ MainWindow::MainWindow()
     okButton->setFocusPolicy(Qt::NoFocus);
     okButton->setGeometry(units.rect(246, 23, 9, 7));
     connect(okButton, &QAbstractButton::clicked, this, [this] { routeCommand(OK_COMMAND_ID); });
+    // The template puts the list before button 1, so the list lies on top of it: once a resize
+    // has spread the list under the button, a click there selects a line.
+    okButton->stackUnder(list_);
     for (const ButtonPlace& b : BOTTOM_ROW) addButton(b.id, b.text, b.x, b.y, b.width, b.height);
 
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { routeCommand(DATA_LIST_ID); });

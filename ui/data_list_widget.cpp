@@ -51,6 +51,10 @@ void fillDataList(QListWidget& list)
     list.clear();
     for (int index = 0; addDataListLine(list, index); ++index) {
     }
+    // No current row until the operator selects a line. Told nothing, the list would make line
+    // 01 current when it takes the focus, and its highlight looks like a selection that Enter
+    // does not act on.
+    list.setCurrentIndex(QModelIndex());
 }
 
 bool addDataListLine(QListWidget& list, int index)

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,61 @@ TEST_F(MainWindowTest, OpensWithTheTemplatePositionsAndLaysOutOnResize)
     EXPECT_EQ(window->button(1012)->width(), units.x(46));  // each keeps its width
     EXPECT_EQ(window->dataList()->geometry(), QRect(0, 30, 600, 340));
     EXPECT_EQ(window->button(1004)->geometry(), units.rect(114, 0, 53, 19));  // the top row stays
+}
+
+// The list lies on top of button 1, as in the template: once a resize has spread the list under
+// the button's spot, a click there selects the line under it instead of editing the selected one.
+TEST_F(MainWindowTest, AfterAResizeAClickOnButton1sSpotSelectsTheLineUnderIt)
+{
+    const auto window = startUp();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(600, 400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(600, 400); }, 2000));
+    QListWidget* list = window->dataList();
+    list->setCurrentRow(16);  // the pulses line, whose editor a click on button 1 would open
+
+    QStringList opened;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened << dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    watch.start();
+    const QPoint spot = window->findChild<QAbstractButton*>(QStringLiteral("1"))->geometry().center();
+    // Through the window, as the platform delivers a click, so the control on top takes it.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, spot);
+    QApplication::processEvents();
+
+    EXPECT_EQ(opened, QStringList{});
+    const int under = list->indexAt(list->viewport()->mapFrom(window.get(), spot)).row();
+    EXPECT_GE(under, 0);
+    EXPECT_EQ(list->currentRow(), under);
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->row(list->selectedItems().front()), under);
+}
+
+// What looks selected is selected: at start-up no line is current, so none shows a highlight,
+// until the operator picks one.
+TEST_F(MainWindowTest, NoLineIsCurrentUntilTheOperatorSelectsOne)
+{
+    const auto window = startUp();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QListWidget* list = window->dataList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 2000));
+    QApplication::processEvents();
+    EXPECT_EQ(list->currentRow(), -1);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+
+    QTest::keyClick(list, Qt::Key_Down);  // the first key selects line 01
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(list->item(0)->isSelected());
 }
 
 TEST_F(MainWindowTest, EscDoesNothingAndEnterEditsOnlyASelectedLine)
