@@ -64,7 +64,8 @@ public:
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
         cancel->setObjectName(QStringLiteral("2"));
         cancel->setGeometry(units.rect(94, 24, 50, 14));
-        cancel->setAutoDefault(false);
+        // Enter presses the focused button, Cancel too, and OK from a field: Qt's auto-default
+        // push buttons, left as they are, do what the platform's dialog manager does.
         connect(cancel, &QPushButton::clicked, this, &DateTimeDialog::reject);
 
         (new QLabel(QStringLiteral("Сегодня"), this))->setGeometry(units.rect(7, 7, 82, 11));

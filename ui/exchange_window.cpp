@@ -36,7 +36,7 @@ public:
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
         cancel->setObjectName(QStringLiteral("2"));
         cancel->setGeometry(units.rect(65, 42, 50, 14));
-        cancel->setAutoDefault(false);
+        // Auto-default, as a dialog's push buttons are: Enter presses Cancel, which has the focus.
         connect(cancel, &QPushButton::clicked, this, &ExchangeWindow::reject);
 
         timer_.setTimerType(Qt::PreciseTimer);

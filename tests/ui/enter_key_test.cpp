@@ -1,0 +1,136 @@
+// The Enter key in every dialog: it presses the push button that has the focus, and the
+// default button (OK) when the focus is on a field or a radio button.
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "data/data_list.h"
+#include "data/device_data.h"
+#include "link/exchange_engine.h"
+#include "link/request_frame.h"
+#include "link/serial_port.h"
+#include "tests/support/memory_line.h"
+#include "tests/support/working_folder.h"
+#include "ui/date_time_dialog.h"
+#include "ui/exchange_window.h"
+#include "ui/link_test_window.h"
+#include "ui/password_prompt.h"
+#include "ui/port_dialog.h"
+#include "ui/tariff_editor.h"
+
+namespace taxi {
+namespace {
+
+struct EnterCase {
+    const char* dialog;
+    std::function<int()> run;  // opens the dialog modally; its result
+    const char* focused;       // the control that has the focus when Enter is pressed
+    int result;                // what the dialog ends with
+};
+
+// What became of the dialog that opened while run() ran.
+struct AfterEnter {
+    bool endedByEnter = false;
+    int result = -2;
+};
+
+// Waits for the dialog and for its own first focus, moves the focus to `focused`, presses Enter
+// through the dialog's window as the platform delivers a key, and notes whether that ended it.
+// A dialog that Enter leaves open is cancelled, so a fault fails the test and never hangs it.
+AfterEnter pressEnter(const EnterCase& c)
+{
+    AfterEnter after;
+    int polls = 0;
+    bool pressed = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        if (pressed || ++polls > 400) {
+            dialog->reject();
+            return;
+        }
+        if (polls < 3 || !dialog->focusWidget()) return;  // the dialog's queued first focus comes first
+        QWidget* target = dialog->findChild<QWidget*>(QLatin1String(c.focused));
+        if (!target) return;
+        target->setFocus(Qt::TabFocusReason);
+        pressed = true;
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        after.endedByEnter = !dialog->isVisible();
+    });
+    poll.start();
+    after.result = c.run();
+    return after;
+}
+
+class EnterKey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetDeviceData();
+        accessPassword = {};
+        portNumber = 1;
+        setExchangeTickPeriodForTest(0);
+        // A meter that answers, so an exchange left running would end with success, not 0.
+        line.meter = [](const test::Bytes&) { return test::replyWithCode(SETTINGS_FOLLOW); };
+    }
+    void TearDown() override
+    {
+        closePort();
+        portNumber = 0;
+        resetDeviceData();
+    }
+
+    test::WorkingFolder folder;
+    test::MemoryLine line;  // ports 1..4 open
+    test::InstalledLine installed{line};
+    QWidget owner;
+};
+
+TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne)
+{
+    const auto dateTime = [this] { return runDateTimeDialog(&owner); };
+    const auto prompt = [this] { return runPasswordPrompt(&owner); };
+    const auto tariff = [this] {
+        selectedLine = 5;
+        return runTariffEditor(&owner);
+    };
+    const auto port = [] { return runPortDialog(nullptr); };
+    const auto exchange = [this] {
+        prepareExchange(ExchangeOperation::READ);
+        return runExchangeWindow(&owner);
+    };
+    const auto linkTest = [this] { return runLinkTestWindow(&owner); };
+    const EnterCase cases[] = {
+        {"date and time", dateTime, "1016", 1},  // the day field
+        {"date and time", dateTime, "1", 1},
+        {"date and time", dateTime, "2", 0},     // no clock is sent that the operator cancelled
+        {"one-field prompt", prompt, "1010", 1},
+        {"one-field prompt", prompt, "1", 1},
+        {"one-field prompt", prompt, "2", 0},
+        {"tariff editor", tariff, "1011", 1},
+        {"tariff editor", tariff, "1", 1},
+        {"tariff editor", tariff, "2", 0},
+        {"port dialog", port, "1014", 1},        // the radio button of COM1, the proposed port
+        {"port dialog", port, "1", 1},
+        {"port dialog", port, "2", 0},
+        {"exchange window", exchange, "2", 0},   // its only button: Cancel
+        {"link test", linkTest, "2", 0},
+    };
+    for (const EnterCase& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + ", focus on " + c.focused);
+        portNumber = 1;
+        const AfterEnter after = pressEnter(c);
+        EXPECT_TRUE(after.endedByEnter);
+        EXPECT_EQ(after.result, c.result);
+    }
+}
+
+}  // namespace
+}  // namespace taxi
