@@ -1,7 +1,9 @@
 #include "files/ini_profile.h"
 
+#include <cstring>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace taxi {
 
@@ -9,13 +11,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t TEXT_VALUE_LIMIT = 199;  // what a 200-byte buffer with its terminator holds
+constexpr std::size_t TEXT_VALUE_LIMIT = 199;   // what a 200-byte buffer with its terminator holds
+constexpr std::size_t NUMBER_TEXT_LIMIT = 29;   // the number reader's 30-character buffer, the same way
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-// A settings file is a few kilobytes; anything this large is not one, and reading it whole
-// could exhaust memory, so it is refused like a file that cannot be read.
-constexpr std::uintmax_t LARGEST_READABLE_FILE = 64u * 1024 * 1024;
+// The line offsets are four bytes; no file that is read comes near this, since the reader
+// refuses anything past LARGEST_SETTINGS_FILE.
+constexpr std::size_t LARGEST_PROFILE_TEXT = std::size_t{1} << 30;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// What the profile functions trim around names and values: space, tab, vertical tab, form
+// feed and the DOS end-of-file mark.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; }
+
+// A CR ends a line as well as an LF does, as the profile functions read a file.
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool holdsLineEnd(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 std::string_view trimBlanks(std::string_view text)
 {
@@ -34,31 +44,95 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// The name of a section header line ("[NAME]", blanks allowed around and inside the
-// brackets), or nothing when the line is not a header.
+// The text of the line that begins at start.
+std::string_view lineAt(std::string_view text, std::size_t start)
+{
+    std::size_t end = start;
+    while (end < text.size() && !isLineEnd(text[end])) ++end;
+    return text.substr(start, end - start);
+}
+
+// The name of a section header line: "[" after any blanks, then up to the line's last "]",
+// blanks trimmed. Nothing when the line is not a header: a "[" with no "]" after it is an
+// ordinary line, and the section before it goes on.
 std::optional<std::string_view> sectionName(std::string_view line)
 {
-    // Every lookup passes over the lines, so most of them must be turned away at once.
-    std::size_t i = 0;
-    while (i < line.size() && isBlank(line[i])) ++i;
-    if (i == line.size() || line[i] != '[') return std::nullopt;
-    line.remove_prefix(i + 1);
-    return trimBlanks(line.substr(0, line.find(']')));
+    line = trimBlanks(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    const std::size_t close = line.rfind(']');
+    if (close == 0 || close == std::string_view::npos) return std::nullopt;
+    return trimBlanks(line.substr(1, close - 1));
 }
 
 struct KeyLine {
     std::string_view name;
-    std::string_view value;
+    std::optional<std::string_view> value;  // nothing for a line without "="
 };
 
-// A key line of a section body: name, "=", value. Comment lines are never keys.
+// A key line of a section body: name, "=", value; or a bare name, a key with no value, which
+// reads as missing and which a write replaces. Blank and comment lines are never keys.
 std::optional<KeyLine> keyLine(std::string_view line)
 {
     const std::string_view trimmed = trimBlanks(line);
     if (trimmed.empty() || trimmed.front() == ';') return std::nullopt;
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return std::nullopt;
+    if (equals == std::string_view::npos) return KeyLine{trimmed, std::nullopt};
     return KeyLine{trimBlanks(line.substr(0, equals)), trimBlanks(line.substr(equals + 1))};
+}
+
+// The line ends of a text, found from one line start to the next. The next LF is kept between
+// calls, so a file of CR-only line ends is not searched to its end for an LF at every line.
+class LineEnds {
+public:
+    explicit LineEnds(std::string_view text) : text_(text), nextLf_(std::min(text.find('\n'), text.size())) {}
+
+    std::size_t endOfLineAt(std::size_t start)
+    {
+        if (nextLf_ < start) nextLf_ = std::min(text_.find('\n', start), text_.size());
+        const void* cr = std::memchr(text_.data() + start, '\r', nextLf_ - start);
+        return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text_.data()) : nextLf_;
+    }
+
+    // Where the line after the one ending at end begins.
+    std::size_t nextStart(std::size_t end) const
+    {
+        const bool crLf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
+        return end + (crLf ? 2 : 1);
+    }
+
+private:
+    std::string_view text_;
+    std::size_t nextLf_;
+};
+
+void addLine(IniProfile& profile, std::size_t start, std::string_view line)
+{
+    if (sectionName(line)) profile.headerLines.push_back(static_cast<std::uint32_t>(profile.lineStarts.size()));
+    profile.lineStarts.push_back(static_cast<std::uint32_t>(start));
+}
+
+// The profile takes the bytes over, so a file is held once.
+IniProfile profileOf(std::string bytes)
+{
+    IniProfile profile;
+    if (bytes.size() > LARGEST_PROFILE_TEXT) bytes.resize(LARGEST_PROFILE_TEXT);
+    profile.text = std::move(bytes);
+    const std::string_view text = profile.text;
+    std::size_t start = 0;
+    if (text.starts_with(UTF8_BYTE_ORDER_MARK)) {
+        profile.byteOrderMark = true;
+        start = UTF8_BYTE_ORDER_MARK.size();
+    }
+    LineEnds ends(text);
+    while (start < text.size()) {
+        const std::size_t end = ends.endOfLineAt(start);
+        addLine(profile, start, text.substr(start, end - start));
+        if (end == text.size()) break;
+        start = ends.nextStart(end);
+    }
+    // The last line ends before any line that a write adds behind it.
+    if (!text.empty() && !isLineEnd(text.back())) profile.text += '\n';
+    return profile;
 }
 
 // A section's header line and the line after its last one.
@@ -70,71 +144,94 @@ struct SectionRange {
 // The first section of that name: a later one of the same name is never seen.
 std::optional<SectionRange> findSection(const IniProfile& profile, std::string_view section)
 {
-    const std::vector<std::string>& lines = profile.lines;
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        const std::optional<std::string_view> name = sectionName(lines[i]);
-        if (name && equalIgnoringCase(*name, section)) break;
-        ++i;
+    const std::vector<std::uint32_t>& headers = profile.headerLines;
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const std::optional<std::string_view> name = sectionName(profileLine(profile, headers[i]));
+        if (!name || !equalIgnoringCase(*name, trimBlanks(section))) continue;
+        const std::size_t end = i + 1 < headers.size() ? headers[i + 1] : profile.lineStarts.size();
+        return SectionRange{headers[i], end};
     }
-    if (i == lines.size()) return std::nullopt;
-    std::size_t end = i + 1;
-    while (end < lines.size() && !sectionName(lines[end])) ++end;
-    return SectionRange{i, end};
+    return std::nullopt;
 }
 
-// Whether keyLine(line) would name this key, found without looking past the name: a
-// settings file is read 44 times per load, and its lines may be long.
-bool namesKey(std::string_view line, std::string_view key)
+// Whether keyLine of the line that begins the text would name this key, found without looking
+// past the name: a settings file is read 44 times per load, and its lines may be long. The key
+// holds no line end, so the comparison stops within the line.
+bool namesKey(std::string_view text, std::string_view key)
 {
     if (!key.empty() && key.front() == ';') return false;  // a comment is never a key
     std::size_t i = 0;
-    while (i < line.size() && isBlank(line[i])) ++i;
-    if (line.size() - i < key.size() || !equalIgnoringCase(line.substr(i, key.size()), key)) return false;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    if (text.size() - i < key.size() || !equalIgnoringCase(text.substr(i, key.size()), key)) return false;
     i += key.size();
-    while (i < line.size() && isBlank(line[i])) ++i;
-    return i < line.size() && line[i] == '=';
+    while (i < text.size() && isBlank(text[i])) ++i;
+    return i == text.size() || text[i] == '=' || isLineEnd(text[i]);
 }
 
 // The first line of the key in the section.
 std::optional<std::size_t> findKey(const IniProfile& profile, const SectionRange& range, std::string_view key)
 {
+    key = trimBlanks(key);
+    if (key.empty() || holdsLineEnd(key)) return std::nullopt;
+    const std::string_view text = profile.text;
     for (std::size_t i = range.header + 1; i < range.end; ++i)
-        if (namesKey(profile.lines[i], key)) return i;
+        if (namesKey(text.substr(profile.lineStarts[i]), key)) return i;
     return std::nullopt;
 }
 
-// The key's value as the reader sees it: trimmed, and without enclosing double quotes.
+// A value in matching single or double quotes is read without them.
+std::string_view unquoted(std::string_view value)
+{
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    return quoted ? value.substr(1, value.size() - 2) : value;
+}
+
+// The key's value as the reader sees it: trimmed, and without enclosing quotes.
 std::optional<std::string_view> findValue(const IniProfile& profile, std::string_view section, std::string_view key)
 {
     const std::optional<SectionRange> range = findSection(profile, section);
     if (!range) return std::nullopt;
     const std::optional<std::size_t> line = findKey(profile, *range, key);
     if (!line) return std::nullopt;
-    std::string_view value = keyLine(profile.lines[*line])->value;
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    return value;
+    const std::optional<std::string_view> value = keyLine(profileLine(profile, *line))->value;
+    if (!value) return std::nullopt;
+    return unquoted(*value);
 }
 
 int digitValue(char c, unsigned base)
 {
     int digit = -1;
     if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'z') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'Z') digit = c - 'A' + 10;
     return digit >= 0 && static_cast<unsigned>(digit) < base ? digit : -1;
 }
 
-// Optional sign, then "0x" and hex digits or decimal digits, up to the first other
-// character; the sum wraps modulo 2^32, as a hand-edited file read on Windows does.
+// The base that a lower-case prefix after "0" names, or 0 for none.
+unsigned prefixBase(char c)
+{
+    switch (c) {
+    case 'x': return 16;
+    case 'o': return 8;
+    case 'b': return 2;
+    default: return 0;
+    }
+}
+
+// As the profile functions read a number: the first 29 bytes, control bytes and spaces skipped,
+// an optional sign, a base prefix or decimal digits, up to the first other character; the sum
+// wraps modulo 2^32, as a hand-edited file read on Windows does.
 std::int32_t parseNumber(std::string_view text)
 {
+    text = text.substr(0, NUMBER_TEXT_LIMIT);
     std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     unsigned base = 10;
-    if (text.size() - i >= 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
+    if (text.size() - i >= 2 && text[i] == '0' && prefixBase(text[i + 1]) != 0) {
+        base = prefixBase(text[i + 1]);
         i += 2;
     }
     std::uint32_t value = 0;
@@ -155,6 +252,28 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c)
     return text;
 }
 
+// Puts a new line's text at the end of the profile's text; where it begins.
+std::uint32_t appendLineText(IniProfile& profile, const std::string& line)
+{
+    const auto start = static_cast<std::uint32_t>(profile.text.size());
+    profile.text += line;
+    profile.text += '\n';
+    return start;
+}
+
+void appendLine(IniProfile& profile, const std::string& line)
+{
+    if (sectionName(line)) profile.headerLines.push_back(static_cast<std::uint32_t>(profile.lineStarts.size()));
+    profile.lineStarts.push_back(appendLineText(profile, line));
+}
+
+void insertLine(IniProfile& profile, std::size_t at, const std::string& line)
+{
+    profile.lineStarts.insert(profile.lineStarts.begin() + static_cast<std::ptrdiff_t>(at), appendLineText(profile, line));
+    for (std::uint32_t& header : profile.headerLines)
+        if (header >= at) ++header;
+}
+
 bool isBlankLine(std::string_view line) { return trimBlanks(line).empty(); }
 
 // Where a key new to its section goes: after the section's last line that is not blank,
@@ -162,8 +281,16 @@ bool isBlankLine(std::string_view line) { return trimBlanks(line).empty(); }
 std::size_t insertionLine(const IniProfile& profile, const SectionRange& range)
 {
     std::size_t after = range.end;
-    while (after > range.header + 1 && isBlankLine(profile.lines[after - 1])) --after;
+    while (after > range.header + 1 && isBlankLine(profileLine(profile, after - 1))) --after;
     return after;
+}
+
+// Whether the bytes are a text of single bytes that the reader can take. A file in UTF-16 (its
+// byte-order mark first) or holding a NUL byte is not; read as one, it gave an all-zero block.
+bool isByteText(std::string_view bytes)
+{
+    const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    return !utf16 && bytes.find('\0') == std::string_view::npos;
 }
 
 }  // namespace
@@ -173,24 +300,26 @@ fs::path pathFromUtf8(std::string_view utf8)
     return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
-IniProfile parseIniProfile(std::string_view bytes)
+IniProfile parseIniProfile(std::string_view bytes) { return profileOf(std::string(bytes)); }
+
+std::size_t profileLineCount(const IniProfile& profile) { return profile.lineStarts.size(); }
+
+std::string_view profileLine(const IniProfile& profile, std::size_t line)
 {
-    IniProfile profile;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        profile.lines.emplace_back(line);
-        start = end + 1;
-    }
-    return profile;
+    return lineAt(profile.text, profile.lineStarts[line]);
+}
+
+std::vector<std::string_view> profileLines(const IniProfile& profile)
+{
+    std::vector<std::string_view> lines;
+    lines.reserve(profileLineCount(profile));
+    for (std::size_t i = 0; i < profileLineCount(profile); ++i) lines.push_back(profileLine(profile, i));
+    return lines;
 }
 
 IniReadStatus readIniProfile(const std::string& path, IniProfile& profile)
 {
-    profile.lines.clear();
+    profile = IniProfile{};
     const fs::path file = pathFromUtf8(path);
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
@@ -198,15 +327,18 @@ IniReadStatus readIniProfile(const std::string& path, IniProfile& profile)
     // A folder, a device or a pipe is no settings file, and reading one could block forever.
     if (error || status.type() != fs::file_type::regular) return IniReadStatus::Unreadable;
     const std::uintmax_t size = fs::file_size(file, error);
-    if (error || size > LARGEST_READABLE_FILE) return IniReadStatus::Unreadable;
+    if (error || size > LARGEST_SETTINGS_FILE) return IniReadStatus::Unreadable;
 
     std::ifstream in(file, std::ios::binary);
     if (!in) return IniReadStatus::Unreadable;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size) + 1);  // room for the line end the profile may add
+    bytes.resize(static_cast<std::size_t>(size));
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) return IniReadStatus::Unreadable;
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    profile = parseIniProfile(bytes);
+    if (!isByteText(bytes)) return IniReadStatus::Unreadable;
+    profile = profileOf(std::move(bytes));
     return IniReadStatus::Read;
 }
 
@@ -227,30 +359,32 @@ std::int32_t profileInt(const IniProfile& profile, std::string_view section, std
 
 void setProfileString(IniProfile& profile, std::string_view section, std::string_view key, std::string_view value)
 {
-    std::vector<std::string>& lines = profile.lines;
+    if (holdsLineEnd(section) || holdsLineEnd(key)) return;
+    value = value.substr(0, value.find_first_of("\r\n"));
     const std::optional<SectionRange> range = findSection(profile, section);
     if (!range) {
-        lines.push_back(joined("[", section, "]"));
-        lines.push_back(joined(key, "=", value));
+        appendLine(profile, joined("[", section, "]"));
+        appendLine(profile, joined(key, "=", value));
         return;
     }
     if (const std::optional<std::size_t> line = findKey(profile, *range, key)) {
         // The name stays as the file spells it; only the value is new.
-        lines[*line] = joined(keyLine(lines[*line])->name, "=", value);
+        profile.lineStarts[*line] = appendLineText(profile, joined(keyLine(profileLine(profile, *line))->name, "=", value));
         return;
     }
-    const auto at = lines.begin() + static_cast<std::ptrdiff_t>(insertionLine(profile, *range));
-    lines.insert(at, joined(key, "=", value));
+    insertLine(profile, insertionLine(profile, *range), joined(key, "=", value));
 }
 
 std::string serializeIniProfile(const IniProfile& profile)
 {
-    std::size_t size = 0;
-    for (const std::string& line : profile.lines) size += line.size() + 2;
+    const std::size_t lineCount = profileLineCount(profile);
+    std::size_t size = profile.byteOrderMark ? UTF8_BYTE_ORDER_MARK.size() : 0;
+    for (std::size_t i = 0; i < lineCount; ++i) size += profileLine(profile, i).size() + 2;
     std::string bytes;
     bytes.reserve(size);
-    for (const std::string& line : profile.lines) {
-        bytes += line;
+    if (profile.byteOrderMark) bytes += UTF8_BYTE_ORDER_MARK;
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        bytes += profileLine(profile, i);
         bytes += "\r\n";
     }
     return bytes;

@@ -116,7 +116,10 @@ bool saveSettings(const std::optional<std::string>& path)
     // A file that exists but cannot be read cannot be updated without losing its other lines.
     if (readIniProfile(file, profile) == IniReadStatus::Unreadable) return false;
     writeSettingsToProfile(profile);
-    return replaceFileAtomically(file, serializeIniProfile(profile));
+    const std::string bytes = serializeIniProfile(profile);
+    // What could not be read back is not written; the old file stays as it was.
+    if (bytes.size() > LARGEST_SETTINGS_FILE) return false;
+    return replaceFileAtomically(file, bytes);
 }
 
 void loadSettingsOrReset(const ErrorReporter& reporter, const std::optional<std::string>& path)

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     IniProfile profile = parseIniProfile(bytes);
-    require(parseIniProfile(serializeIniProfile(profile)).lines == profile.lines);
+    const IniProfile reparsed = parseIniProfile(serializeIniProfile(profile));
+    require(profileLines(reparsed) == profileLines(profile));
 
     resetDeviceData();
     if (loadSettingsFromProfile(profile)) require(deviceData.pulsesPerKm >= 200);

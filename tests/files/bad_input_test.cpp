@@ -8,6 +8,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/device_data.h"
 #include "files/ini_profile.h"
@@ -22,29 +24,58 @@ namespace taxi {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string lineBytes(int i)
+{
+    return std::string(reinterpret_cast<const char*>(deviceData.headerLines[i]), HEADER_LINE_LENGTH);
+}
 using namespace std::string_literals;
 using test::readBytes;
 using test::writeBytes;
 
-std::string randomBytes(std::size_t size, unsigned startValue)
+enum class Nul { Allowed, Avoided };
+
+std::string randomBytes(std::size_t size, unsigned startValue, Nul nul = Nul::Allowed)
 {
     std::mt19937 generator(startValue);
     std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator() & 0xFF);
+        if (byte == '\0' && nul == Nul::Avoided) byte = '\x01';
+    }
     return bytes;
 }
 
-// About 10 MB of keys that nothing reads or writes.
-std::string tenMegabytesOfFiller()
+// Keys that nothing reads or writes, in lines ending as given, up to about size bytes.
+std::string filler(std::size_t size, const std::string& lineEnd = "\r\n")
 {
-    std::string text = "[COMMON]\r\n";
-    text.reserve(10'500'000);
-    for (int i = 0; text.size() < 10'000'000; ++i) text += "filler" + std::to_string(i) + " = some value\r\n";
+    std::string text = "[COMMON]" + lineEnd;
+    text.reserve(size + 64);
+    for (int i = 0; text.size() < size; ++i) text += "filler" + std::to_string(i) + " = some value" + lineEnd;
     return text;
 }
 
-// The same with the loader's own keys last.
-std::string tenMegabytes() { return tenMegabytesOfFiller() + "mask1=!last line\r\nPULS=333\r\n"; }
+// Exactly size bytes, the loader's own keys last.
+std::string withKeysLast(std::size_t size)
+{
+    const std::string keys = "mask1=!last line\r\nPULS=333\r\n";
+    std::string text = filler(size - keys.size() - 100);
+    text += std::string(size - keys.size() - text.size() - 2, ';') + "\r\n";
+    return text + keys;
+}
+
+void checkKeysLast()
+{
+    EXPECT_EQ(lineBytes(0), "last line" + std::string(15, ' '));
+    EXPECT_EQ(deviceData.pulsesPerKm, 333);
+}
+
+std::string utf16(const std::string& ascii, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+}
 
 // Whether permission bits keep this process out: not for root, and not on Windows,
 // where they only set the read-only attribute.
@@ -55,11 +86,6 @@ bool permissionBitsHold()
 #else
     return ::geteuid() != 0;
 #endif
-}
-
-std::string lineBytes(int i)
-{
-    return std::string(reinterpret_cast<const char*>(deviceData.headerLines[i]), HEADER_LINE_LENGTH);
 }
 
 enum class Outcome { Loads, FailsWithMessage, Either };
@@ -76,27 +102,34 @@ TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
 {
     const LoadCase cases[] = {
         {"random bytes", [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 1)); }, Outcome::Either, {}},
+        {"random bytes without NUL", [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 5, Nul::Avoided)); },
+         Outcome::Either, {}},
         {"random bytes under the section",
          [](const std::string& p) { writeBytes(p, "[COMMON]\r\n" + randomBytes(1 << 16, 2)); }, Outcome::Either, {}},
         {"random bytes as a header line",
          [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=" + randomBytes(300, 3) + "\r\n"); },
          Outcome::FailsWithMessage, {}},
-        {"NUL bytes only", [](const std::string& p) { writeBytes(p, std::string(4096, '\0')); }, Outcome::Loads,
-         [] { EXPECT_EQ(deviceData.pulsesPerKm, 200); }},
-        {"NUL bytes inside values",
-         [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=!ab\0cd\r\nPULS=300\0 9\r\n"s); },
-         Outcome::Loads,
-         [] {
-             EXPECT_EQ(lineBytes(0), "ab" + std::string(22, ' '));
-             EXPECT_EQ(deviceData.pulsesPerKm, 300);
-         }},
-        {"NUL byte as the marker", [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=\0!\r\n"s); },
+        // NUL bytes and UTF-16 are no text of this format; read as one, they gave an all-zero block.
+        {"NUL bytes only", [](const std::string& p) { writeBytes(p, std::string(4096, '\0')); },
          Outcome::FailsWithMessage, {}},
-        {"10 MB", [](const std::string& p) { writeBytes(p, tenMegabytes()); }, Outcome::Loads,
-         [] {
-             EXPECT_EQ(lineBytes(0), "last line" + std::string(15, ' '));
-             EXPECT_EQ(deviceData.pulsesPerKm, 333);
-         }},
+        {"a NUL byte in an unread key",
+         [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=!ab\r\nnote=a\0b\r\nPULS=300\r\n"s); },
+         Outcome::FailsWithMessage, {}},
+        {"UTF-16, little-endian",
+         [](const std::string& p) { writeBytes(p, utf16("[COMMON]\r\nmask1=!ab\r\nPULS=300\r\n", false)); },
+         Outcome::FailsWithMessage, {}},
+        {"UTF-16, big-endian",
+         [](const std::string& p) { writeBytes(p, utf16("[COMMON]\r\nmask1=!ab\r\nPULS=300\r\n", true)); },
+         Outcome::FailsWithMessage, {}},
+        {"a UTF-8 byte-order mark",
+         [](const std::string& p) { writeBytes(p, "\xEF\xBB\xBF[COMMON]\r\nmask1=!last line\r\nPULS=333\r\n"); },
+         Outcome::Loads, checkKeysLast},
+        {"the largest file", [](const std::string& p) { writeBytes(p, withKeysLast(LARGEST_SETTINGS_FILE)); },
+         Outcome::Loads, checkKeysLast},
+        {"one byte past the largest",
+         [](const std::string& p) { writeBytes(p, withKeysLast(LARGEST_SETTINGS_FILE + 1)); },
+         Outcome::FailsWithMessage, {}},
+        {"10 MB", [](const std::string& p) { writeBytes(p, withKeysLast(10'000'000)); }, Outcome::FailsWithMessage, {}},
         {"a line of 100 000 bytes",
          [](const std::string& p) {
              writeBytes(p, "[COMMON]\r\nmask1=!" + std::string(100'000, 'x') + "\r\n" + std::string(100'000, '[') +
@@ -151,6 +184,15 @@ struct SaveCase {
 
 const std::string OLD_FILE = "; kept\r\n[COMMON]\r\nmask1=!old\r\n";
 
+// A file that the save refuses to read, in the place of the settings file.
+std::function<std::string(const test::TempFolder&)> refusedFile(std::string bytes)
+{
+    return [bytes](const test::TempFolder& f) {
+        writeBytes(f.file("file.dRk"), bytes);
+        return f.file("file.dRk");
+    };
+}
+
 TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
 {
     const SaveCase cases[] = {
@@ -182,6 +224,12 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
              return f.file("locked/file.dRk");
          },
          true},
+        // What cannot be read cannot be updated without losing its lines.
+        {"a file past the largest", refusedFile(filler(LARGEST_SETTINGS_FILE + 1))},
+        {"a file holding a NUL byte", refusedFile("[COMMON]\r\nnote=a\0b\r\n"s)},
+        {"a UTF-16 file", refusedFile(utf16("[COMMON]\r\nmask1=!ab\r\n", false))},
+        // LF-only lines are written with CR LF, so this one would grow past the largest that loads.
+        {"a save that would pass the largest", refusedFile("[COMMON]\n" + std::string(LARGEST_SETTINGS_FILE * 3 / 4, '\n'))},
     };
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,11 +237,12 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
         test::TempFolder folder;
         const std::string path = c.make(folder);
         const bool existed = fs::is_regular_file(path);
+        const std::string before = existed ? readBytes(path) : "";
 
         EXPECT_FALSE(saveSettings(path));
 
         if (existed) {
-            EXPECT_EQ(readBytes(path), OLD_FILE);
+            EXPECT_TRUE(readBytes(path) == before);
         } else {
             EXPECT_FALSE(fs::is_regular_file(path));
         }
@@ -205,7 +254,8 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
 
 TEST(BadInput, ASaveIntoAStrangeFileKeepsEveryLineOfIt)
 {
-    const std::string strange[] = {randomBytes(1 << 20, 4), std::string(1000, '\0'), tenMegabytesOfFiller()};
+    // Within the largest file after the save's CR LF and keys; a NUL would make them unreadable.
+    const std::string strange[] = {randomBytes(1 << 19, 4, Nul::Avoided), filler(LARGEST_SETTINGS_FILE - 4096)};
     for (const std::string& bytes : strange) {
         test::TempFolder folder;
         writeBytes(folder.workingFile(), bytes);
@@ -215,13 +265,14 @@ TEST(BadInput, ASaveIntoAStrangeFileKeepsEveryLineOfIt)
         ASSERT_TRUE(saveSettings());
 
         const std::string saved = readBytes(folder.workingFile());
-        IniProfile before = parseIniProfile(bytes);
-        IniProfile after = parseIniProfile(saved);
+        const IniProfile after = parseIniProfile(saved);
+        const std::vector<std::string_view> afterLines = profileLines(after);
         // Every old line is still there, in its order; the keys came in between or after.
         std::size_t j = 0;
-        for (const std::string& line : before.lines) {
-            while (j < after.lines.size() && after.lines[j] != line) ++j;
-            ASSERT_LT(j, after.lines.size()) << "lost a line";
+        const IniProfile before = parseIniProfile(bytes);
+        for (const std::string_view line : profileLines(before)) {
+            while (j < afterLines.size() && afterLines[j] != line) ++j;
+            ASSERT_LT(j, afterLines.size()) << "lost a line";
             ++j;
         }
         EXPECT_EQ(profileInt(after, "RATES9", "ABON", 0), 99);

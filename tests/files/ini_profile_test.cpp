@@ -23,7 +23,18 @@ TEST(IniProfileRead, TextValuesFollowTheProfileRules)
         {"value after the first =", "[S]\r\nk=a=b\r\n", "S", "k", "a=b"},
         {"spaces and tabs trimmed", "[S]\r\n \t k \t= \t va lue\t \r\n", "S", "k", "va lue"},
         {"blanks inside brackets", "  [ S ]  ; note\r\nk=1\r\n", "S", "k", "1"},
+        {"vertical tab, form feed and ^Z are blanks", "\v[S]\f\r\n\x1a k \v= \f v \x1a\r\n", "S", "k", "v"},
+        {"the name runs to the last ]", "[S]x]\r\nk=1\r\n", "S]x", "k", "1"},
+        {"[ without ] is no section", "[S\r\nk=1\r\n", "S", "k", "<default>"},
+        {"[ without ] leaves the section before going on", "[A]\r\n[S\r\nk=1\r\n", "A", "k", "1"},
+        {"a lone [ leaves the section before going on", "[S]\r\nk=1\r\n[\r\nj=2\r\n", "S", "j", "2"},
+        {"[] ends the section before", "[S]\r\n[]\r\nk=1\r\n", "S", "k", "<default>"},
+        {"UTF-8 byte-order mark skipped", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "S", "k", "1"},
+        {"a mark later in the file is text", "[A]\r\n\xEF\xBB\xBF[S]\r\nk=1\r\n", "S", "k", "<default>"},
         {"enclosing quotes removed", "[S]\r\nk=\"  q  \"\r\n", "S", "k", "  q  "},
+        {"enclosing single quotes removed", "[S]\r\nk='q'\r\n", "S", "k", "q"},
+        {"only the outer quotes removed", "[S]\r\nk=\"a\"b\"\r\n", "S", "k", "a\"b"},
+        {"quotes of two kinds stay", "[S]\r\nk=\"q'\r\n", "S", "k", "\"q'"},
         {"a lone quote stays", "[S]\r\nk=\"\r\n", "S", "k", "\""},
         {"an open quote stays", "[S]\r\nk=\"a\r\n", "S", "k", "\"a"},
         {"present but empty", "[S]\r\nk=\r\n", "S", "k", ""},
@@ -31,9 +42,12 @@ TEST(IniProfileRead, TextValuesFollowTheProfileRules)
         {"later duplicate never seen", "[S]\r\nk=1\r\n[s]\r\nj=3\r\n", "S", "j", "<default>"},
         {"first duplicated key wins", "[S]\r\nk=1\r\nK=2\r\n", "S", "k", "1"},
         {"LF only, no final line end", "[A]\nx=1\n[S]\nk=2", "S", "k", "2"},
-        {"CR stripped only at the line end", "[S]\r\nk=a\rb\r\n", "S", "k", "a\rb"},
+        {"CR only", "[A]\rx=1\r[S]\rk=2\r", "S", "k", "2"},
+        {"a lone CR ends the line", "[S]\r\nk=a\rb=c\r\n", "S", "k", "a"},
+        {"what follows a lone CR is a line of its own", "[S]\r\nk=a\rb=c\r\n", "S", "b", "c"},
         {"comment is no key", "[S]\r\n;k=1\r\n", "S", "k", "<default>"},
-        {"line without = is no key", "[S]\r\nk\r\n", "S", "k", "<default>"},
+        {"a bare name reads as missing", "[S]\r\nk\r\n", "S", "k", "<default>"},
+        {"a bare name hides a later value", "[S]\r\nk\r\nk=1\r\n", "S", "k", "<default>"},
         {"key before any section", "k=1\r\n[S]\r\n", "S", "k", "<default>"},
         {"key of the next section", "[S]\r\n[T]\r\nk=1\r\n", "S", "k", "<default>"},
         {"missing section", "[T]\r\nk=1\r\n", "S", "k", "<default>"},
@@ -57,7 +71,13 @@ TEST(IniProfileRead, NumbersReadAsTheWindowsProfileFunctionsReadThem)
         {"+7", 7},
         {"  42  ", 42},
         {"0x1F", 31},
-        {"0X1f", 31},
+        {"0X1f", 0},  // the prefixes are lower case only
+        {"0b101", 5},
+        {"-0b11", -3},
+        {"0B101", 0},
+        {"0o17", 15},
+        {"0o8", 0},
+        {"017", 17},  // a leading zero is no octal prefix
         {"-0x10", -16},
         {"0x", 0},
         {"0x1G", 1},
@@ -66,9 +86,16 @@ TEST(IniProfileRead, NumbersReadAsTheWindowsProfileFunctionsReadThem)
         {"abc", 0},
         {"-", 0},
         {"\"15\"", 15},
+        {"'15'", 15},
+        {"\x01 5", 5},  // control bytes before the number are skipped like spaces
+        {"- 5", 0},
+        {"+-5", 0},
+        {std::string(28, '0') + "1", 1},   // 29 bytes are seen
+        {std::string(29, '0') + "1", 0},   // the 30th is not
         {"2147483647", INT_MAX},
         {"2147483648", INT_MIN},
         {"-2147483648", INT_MIN},
+        {"-2147483649", INT_MAX},
         {"4294967295", -1},
         {"4294967296", 0},
         {"99999999999", 1215752191},  // modulo 2^32
@@ -112,6 +139,19 @@ TEST(IniProfileWrite, UpdatesInPlaceAndAddsWhatIsMissing)
         {"first of duplicated keys replaced", "[A]\r\nk=1\r\nk=2\r\n", {{"A", "K", "3"}}, "[A]\r\nk=3\r\nk=2\r\n"},
         {"a commented key stays a comment", "[A]\r\n;k=1\r\n", {{"A", "k", "2"}}, "[A]\r\n;k=1\r\nk=2\r\n"},
         {"lines before the first section stay", "; top\r\n\r\n[A]\r\n", {{"A", "k", "1"}}, "; top\r\n\r\n[A]\r\nk=1\r\n"},
+        {"a bare name gets its value", "[A]\r\n k \r\n", {{"A", "K", "1"}}, "[A]\r\nk=1\r\n"},
+        {"the byte-order mark stays", "\xEF\xBB\xBF[A]\nx=1", {{"A", "k", "v"}, {"B", "j", "w"}},
+         "\xEF\xBB\xBF[A]\r\nx=1\r\nk=v\r\n[B]\r\nj=w\r\n"},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", {{"A", "k", "v"}}, "\xEF\xBB\xBF[A]\r\nk=v\r\n"},
+        {"a line missing its ] opens no section", "[A]\r\n[B\r\n", {{"B", "k", "v"}},
+         "[A]\r\n[B\r\n[B]\r\nk=v\r\n"},
+        {"a lone [ is inside its section", "[A]\r\nx=1\r\n[\r\ny=2\r\n[B]\r\n", {{"A", "k", "v"}},
+         "[A]\r\nx=1\r\n[\r\ny=2\r\nk=v\r\n[B]\r\n"},
+        {"CR-only line ends become CR LF", "[A]\rx=1\r[B]\ry=2", {{"A", "k", "v"}},
+         "[A]\r\nx=1\r\nk=v\r\n[B]\r\ny=2\r\n"},
+        {"a value ends at its line break", "", {{"A", "k", "a\rb"}, {"A", "j", "c\nd"}}, "[A]\r\nk=a\r\nj=c\r\n"},
+        {"a name holding a line break writes nothing", "[A]\r\n", {{"A\n[B]", "k", "v"}, {"A", "k\r\nx", "v"}},
+         "[A]\r\n"},
     };
     for (const auto& c : cases) {
         IniProfile profile = parseIniProfile(c.before);
@@ -120,20 +160,31 @@ TEST(IniProfileWrite, UpdatesInPlaceAndAddsWhatIsMissing)
     }
 }
 
-TEST(IniProfileWrite, AWrittenValueReadsBack)
+TEST(IniProfileWrite, WrittenValuesReadBackAndTheSectionsAfterThemStayFound)
 {
-    IniProfile profile = parseIniProfile("[A]\r\nk = \"quoted\"\r\n[B]\r\n");
+    IniProfile profile = parseIniProfile("[A]\r\nk = \"quoted\"\r\n[B]\r\nb=1\r\n[C]\r\nc=2\r\n");
     setProfileString(profile, "a", "K", "-17");
-    setProfileString(profile, "C", "x", "!  text");
+    setProfileString(profile, "A", "new1", "3");  // lines inserted ahead of [B] and [C]
+    setProfileString(profile, "B", "new2", "4");
+    setProfileString(profile, "D", "x", "!  text");
+    setProfileString(profile, "C", "c", "5");
     EXPECT_EQ(profileInt(profile, "A", "k", 0), -17);
-    EXPECT_EQ(profileString(profile, "c", "X", ""), "!  text");
+    EXPECT_EQ(profileInt(profile, "A", "new1", 0), 3);
+    EXPECT_EQ(profileInt(profile, "B", "b", 0), 1);
+    EXPECT_EQ(profileInt(profile, "B", "new2", 0), 4);
+    EXPECT_EQ(profileInt(profile, "C", "c", 0), 5);
+    EXPECT_EQ(profileString(profile, "d", "X", ""), "!  text");
+    EXPECT_EQ(serializeIniProfile(profile),
+              "[A]\r\nk=-17\r\nnew1=3\r\n[B]\r\nb=1\r\nnew2=4\r\n[C]\r\nc=5\r\n[D]\r\nx=!  text\r\n");
 }
 
-TEST(IniProfileWrite, ParsingWhatWasSerializedGivesTheSameLines)
+TEST(IniProfileRead, LinesEndAtCrLfCrOrLfAndComeBackAfterWriting)
 {
-    const std::vector<std::string> lines = {"", "[A]", "k=1\r", "\r\r", " ; c ", std::string("\0x", 2), "last"};
-    const IniProfile reparsed = parseIniProfile(serializeIniProfile(IniProfile{lines}));
-    EXPECT_EQ(reparsed.lines, lines);
+    const std::string bytes = std::string("\n[A]\r\nk=1\r\r\n ; c \n\r\0x\rlast", 26);
+    const std::vector<std::string_view> lines = {"", "[A]", "k=1", "", " ; c ", "", std::string_view("\0x", 2), "last"};
+    const IniProfile profile = parseIniProfile(bytes);
+    EXPECT_EQ(profileLines(profile), lines);
+    EXPECT_EQ(profileLines(parseIniProfile(serializeIniProfile(profile))), lines);
 }
 
 }  // namespace

@@ -162,6 +162,37 @@ TEST_F(SettingsFile, SavingIntoAHandEditedFileChangesOnlyTheLinesItWrites)
     EXPECT_EQ(profileString(profile, "PORTS", "COM1", ""), "/dev/ttyUSB0");
 }
 
+// Notepad begins a file with a UTF-8 byte-order mark. Read as part of the first line, it hid
+// [COMMON], and the next save added a second one.
+TEST_F(SettingsFile, AFileWithAByteOrderMarkLoadsAndIsUpdatedInPlace)
+{
+    const std::string path = folder.file("notepad.dRk");
+    writeBytes(path, "\xEF\xBB\xBF[COMMON]\r\nmask1=!Taxi\r\nPULS=300\r\n[RATES1]\r\nMOV=5\r\n");
+    ASSERT_TRUE(loadSettings(path));
+    EXPECT_EQ(lineBytes(0), padded("Taxi"));
+    EXPECT_EQ(deviceData.pulsesPerKm, 300);
+    EXPECT_EQ(deviceData.tariffs[0].MOV, 5);
+
+    deviceData.tariffs[0].MOV = 6;
+    ASSERT_TRUE(saveSettings(path));
+    const std::string saved = readBytes(path);
+    EXPECT_TRUE(saved.starts_with("\xEF\xBB\xBF[COMMON]\r\nmask1=!Taxi\r\nPULS=300\r\nmask2=!\r\n")) << saved;
+    EXPECT_EQ(saved.find("[COMMON]", 4), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[RATES1]\r\nMOV=6\r\n"), std::string::npos) << saved;
+}
+
+// A line that only begins like a section header opens none, so the keys after it stay in the
+// section before, as Windows reads them.
+TEST_F(SettingsFile, OnlyALineWithBothBracketsIsASectionHeader)
+{
+    writeBytes(folder.workingFile(), "[COMMON]\r\nmask1=!first\r\n[\r\nPULS=300\r\n[RATES1\r\nMOV=5\r\n"
+                                     "[RATES2]\r\nMOV=7\r\n");
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(deviceData.pulsesPerKm, 300);
+    EXPECT_EQ(deviceData.tariffs[0].MOV, 0);
+    EXPECT_EQ(deviceData.tariffs[1].MOV, 7);
+}
+
 TEST_F(SettingsFile, ASaveAndALoadGiveBackTheSameBlock)
 {
     resetDeviceData();
