@@ -1,18 +1,14 @@
 #include "files/safe_save.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <random>
 #include <system_error>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include <thread>
 
 #include "files/ini_profile.h"
+#include "files/save_platform.h"
 
 namespace taxi {
 
@@ -20,75 +16,207 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Forces the bytes of a file (or the entries of a folder) to the disk. Before the rename makes
-// the temporary file the settings file, so that a power cut cannot leave the name on an empty
-// or partly written file; and the folder after it, so that the rename itself survives.
-void flushToDisk([[maybe_unused]] const fs::path& path)
+constexpr std::string_view TEMPORARY_MARK = "taxiprog-";
+constexpr std::string_view TEMPORARY_END = ".tmp";
+constexpr std::size_t RANDOM_DIGITS = 16;
+// The target's name leads its temporary's, so a leftover shows whose it was; a longer one is
+// left out, so that the whole name stays within the 255 bytes most file systems allow.
+constexpr std::size_t LONGEST_NAME_IN_TEMPORARY = 200;
+// A name already taken is someone's plant or a rare coincidence; this many say the folder
+// is being flooded, and the save gives up rather than loop.
+constexpr int NAME_ATTEMPTS = 32;
+// Another saver holds the lock for milliseconds; one that holds it this long has stopped,
+// and a save that waited for it for ever would freeze the window.
+constexpr auto LOCK_PATIENCE = std::chrono::seconds(10);
+constexpr auto LONGEST_LOCK_PAUSE = std::chrono::milliseconds(20);
+
+std::uint64_t systemRandom()
 {
-#ifdef _WIN32
-    const int descriptor = ::_wopen(path.c_str(), _O_RDWR | _O_BINARY);
-    if (descriptor < 0) return;  // a folder: its entries are the file system's own business there
-    ::_commit(descriptor);
-    ::_close(descriptor);
-#else
-    const int descriptor = ::open(path.c_str(), O_RDONLY);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);
-    ::close(descriptor);
-#endif
+    std::random_device random;
+    return (static_cast<std::uint64_t>(random()) << 32) ^ random();
 }
 
-bool canOpenForWriting(const fs::path& file)
+RandomSource temporaryNameSource = systemRandom;
+
+bool isLowerHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+std::string hexDigits(std::uint64_t value)
 {
-    std::ofstream probe(file, std::ios::binary | std::ios::app);  // app: the content is not touched
-    return probe.is_open();
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string text(RANDOM_DIGITS, '0');
+    for (std::size_t i = RANDOM_DIGITS; i-- > 0; value >>= 4) text[i] = DIGITS[value & 0xF];
+    return text;
 }
 
-// Writes the whole file or, failing, leaves none of it behind. Something that was in the
-// way (a folder of that name) is not ours to remove.
-bool writeWholeFile(const fs::path& file, std::string_view bytes)
+std::string utf8Name(const fs::path& path)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out.fail()) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+fs::path temporaryBeside(const fs::path& target, const fs::path& folder)
+{
+    const std::string name = utf8Name(target);
+    const std::string lead = name.size() <= LONGEST_NAME_IN_TEMPORARY ? name + "." : std::string();
+    return folder / pathFromUtf8(lead + std::string(TEMPORARY_MARK) + hexDigits(temporaryNameSource()) +
+                                 std::string(TEMPORARY_END));
+}
+
+// The one fixed temporary name that earlier versions used: "<name>.tmp".
+bool isOldTemporaryOf(const std::string& entryName, const std::string& targetName)
+{
+    return entryName == targetName + std::string(TEMPORARY_END);
+}
+
+// Saves take turns; while this saver holds the lock, a temporary in the folder can only
+// have been left by a save that was killed. Only regular files are removed: a save never
+// makes anything else, and a link is removed as a name, never followed.
+void removeStaleTemporaries(const fs::path& folder, const std::string& targetName)
+{
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const std::string name = utf8Name(entries->path());
+        if (!isSaveTemporaryName(name) && !isOldTemporaryOf(name, targetName)) continue;
         std::error_code ignored;
-        fs::remove(file, ignored);
-        return false;
+        if (fs::symlink_status(entries->path(), ignored).type() == fs::file_type::regular)
+            fs::remove(entries->path(), ignored);
     }
-    flushToDisk(file);
-    return true;
+}
+
+// False when another saver kept the lock past all patience. Where no lock can be had at all,
+// the save goes ahead alone.
+bool takeSaveLock(const fs::path& folder, saving::OpenFile& lock)
+{
+    if (!saving::openFolderLock(folder, lock)) return true;
+    const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        switch (saving::tryLock(lock)) {
+        case saving::LockAttempt::Taken:
+            return true;
+        case saving::LockAttempt::Unsupported:
+            lock.close();
+            return true;
+        case saving::LockAttempt::Busy:
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, LONGEST_LOCK_PAUSE);
+    }
+}
+
+struct Temporary {
+    saving::OpenFile file;
+    fs::path path;
+};
+
+saving::CreateOutcome createTemporary(const fs::path& target, const fs::path& folder, bool withPlainMode,
+                                      Temporary& temporary)
+{
+    saving::CreateOutcome outcome = saving::CreateOutcome::NameTaken;
+    for (int attempt = 0; attempt < NAME_ATTEMPTS && outcome == saving::CreateOutcome::NameTaken; ++attempt) {
+        temporary.path = temporaryBeside(target, folder);
+        outcome = saving::createExclusively(temporary.path, withPlainMode, temporary.file);
+    }
+    return outcome;
+}
+
+void removeQuietly(const fs::path& file)
+{
+    std::error_code ignored;
+    fs::remove(file, ignored);
+}
+
+SaveResult failed(SaveFailure failure = SaveFailure::Unknown) { return SaveResult{failure}; }
+
+// Writes the bytes to a new temporary, forces them to disk and renames the temporary over
+// target. A model file that exists gives the new file its mode and owner; without one the
+// new file gets what a plain create would give it.
+SaveResult putInPlace(const fs::path& target, const fs::path& folder, std::string_view bytes, const fs::path& model)
+{
+    std::error_code error;
+    const bool hasModel = !model.empty() && fs::exists(model, error);
+    Temporary temporary;
+    switch (createTemporary(target, folder, !hasModel, temporary)) {
+    case saving::CreateOutcome::Created:
+        break;
+    case saving::CreateOutcome::AccessDenied:
+        return failed(SaveFailure::FolderNotWritable);
+    default:
+        return failed();
+    }
+    bool whole = saving::writeAll(temporary.file, bytes);
+    if (whole && hasModel) saving::takeModeAndOwner(temporary.file, model);
+    whole = whole && saving::flushToDisk(temporary.file);
+    whole = temporary.file.close() && whole;
+    if (!whole || !saving::renameOver(temporary.path, target)) {
+        removeQuietly(temporary.path);
+        return failed();
+    }
+    saving::flushFolder(folder);
+    return {};
+}
+
+SaveResult replaceLocked(const fs::path& target, const fs::path& folder, const ContentMaker& makeContent,
+                         const fs::path& model)
+{
+    removeStaleTemporaries(folder, utf8Name(target));
+    std::error_code error;
+    const fs::file_status status = fs::status(target, error);
+    const bool exists = status.type() != fs::file_type::not_found;
+    if (exists && (error || status.type() != fs::file_type::regular)) return failed();
+    if (exists && !saving::isWritable(target)) return failed();
+    const std::optional<std::string> content = makeContent();
+    if (!content) return failed();
+    return putInPlace(target, folder, *content, model.empty() ? target : model);
 }
 
 }  // namespace
 
-bool replaceFileAtomically(const std::string& path, std::string_view bytes)
+bool isSaveTemporaryName(std::string_view name)
+{
+    const std::size_t tail = TEMPORARY_MARK.size() + RANDOM_DIGITS + TEMPORARY_END.size();
+    if (name.size() < tail || !name.ends_with(TEMPORARY_END)) return false;
+    const std::string_view lead = name.substr(0, name.size() - tail);
+    if (!lead.empty() && lead.back() != '.') return false;
+    name.remove_prefix(lead.size());
+    if (!name.starts_with(TEMPORARY_MARK)) return false;
+    const std::string_view digits = name.substr(TEMPORARY_MARK.size(), RANDOM_DIGITS);
+    return std::all_of(digits.begin(), digits.end(), isLowerHexDigit);
+}
+
+RandomSource setTemporaryNameSource(RandomSource source)
+{
+    const RandomSource previous = temporaryNameSource;
+    temporaryNameSource = source ? source : systemRandom;
+    return previous;
+}
+
+SaveResult replaceFileSafely(const std::string& path, const ContentMaker& makeContent, const std::string& modelFile)
 {
     fs::path target = pathFromUtf8(path);
     std::error_code error;
     // A link stays a link: its target is what gets replaced.
     if (fs::is_symlink(target, error)) {
         target = fs::canonical(target, error);
-        if (error) return false;
+        if (error) return failed();
     }
-    const fs::file_status status = fs::status(target, error);
-    const bool exists = status.type() != fs::file_type::not_found;
-    if (exists && (error || status.type() != fs::file_type::regular)) return false;
-    // The rename would get past a read-only file; the operator made it read-only to keep it.
-    if (exists && !canOpenForWriting(target)) return false;
+    const fs::path folder = folderOf(target);
+    saving::OpenFile lock;
+    if (!takeSaveLock(folder, lock)) return failed();
+    const SaveResult result =
+        replaceLocked(target, folder, makeContent, modelFile.empty() ? fs::path() : pathFromUtf8(modelFile));
+    if (lock.isOpen()) saving::unlock(lock);
+    return result;
+}
 
-    fs::path temporary = target;
-    temporary += ".tmp";
-    if (!writeWholeFile(temporary, bytes)) return false;
-    if (exists) fs::permissions(temporary, status.permissions(), fs::perm_options::replace, error);
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    flushToDisk(target.parent_path().empty() ? fs::path(".") : target.parent_path());
-    return true;
+SaveResult replaceFileAtomically(const std::string& path, std::string_view bytes, const std::string& modelFile)
+{
+    return replaceFileSafely(path, [bytes] { return std::optional<std::string>(bytes); }, modelFile);
 }
 
 }  // namespace taxi

@@ -1,6 +1,8 @@
 #include "files/settings_file.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "data/device_data.h"
@@ -10,12 +12,16 @@
 namespace taxi {
 
 std::string startupDirectory;
+bool workingFileKeptAtExit = false;
 
 namespace {
 
 constexpr const char* COMMON_SECTION = "COMMON";
 constexpr char HEADER_LINE_MARKER = '!';
 constexpr std::int32_t LOWEST_PULSES_PER_KM = 200;
+// The backup copies whatever the working file holds, even what the loader refuses as too
+// large; past this it would cost too much memory, and the working file is kept instead.
+constexpr std::uintmax_t LARGEST_BACKUP = 64u * 1024 * 1024;
 
 // The amounts of a tariff under their keys, in the order they are read and written.
 struct AmountKey {
@@ -40,36 +46,56 @@ std::string maskValue(int line)
     return trimTrailingBlanks(HEADER_LINE_MARKER + text);
 }
 
-// The old file is kept under the backup name before anything can write over it,
-// so the tariffs it held are not lost to the reset block.
-void backUpWorkingFile()
+// The folder of the working file: the start-up directory, or the current one when unset.
+std::string workingFolder()
 {
-    namespace fs = std::filesystem;
-    const fs::path workingFile = pathFromUtf8(workingFilePath());
+    if (!startupDirectory.empty()) return startupDirectory;
     std::error_code error;
-    if (!fs::is_regular_file(workingFile, error)) return;
-    fs::path backup = workingFile;
-    backup.replace_filename(WORKING_FILE_BACKUP_NAME);
-    fs::copy_file(workingFile, backup, fs::copy_options::overwrite_existing, error);
+    const std::u8string current = std::filesystem::current_path(error).u8string();
+    return std::string(current.begin(), current.end());
 }
 
-void report(const ErrorReporter& reporter, const char* text)
+// The whole file as bytes, or nothing when it is no regular file, cannot be read or is too large.
+std::optional<std::string> fileBytes(const std::string& path, std::uintmax_t largest)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = pathFromUtf8(path);
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) return std::nullopt;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error || size > largest) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    return bytes;
+}
+
+// The old file is kept under the backup name before anything can write over it, so the
+// tariffs it held are not lost to the reset block. It is written like every save, whole or
+// not at all, over an older backup too; it takes the working file's mode and owner.
+bool backUpWorkingFile()
+{
+    const std::string workingFile = workingFilePath();
+    const std::string backup = workingFolder() + "/" + WORKING_FILE_BACKUP_NAME;
+    return static_cast<bool>(
+        replaceFileSafely(backup, [&workingFile] { return fileBytes(workingFile, LARGEST_BACKUP); }, workingFile));
+}
+
+std::string saveFailedText(const SaveResult& result)
+{
+    std::string text = SAVE_FAILED_TEXT;
+    if (result.failure == SaveFailure::FolderNotWritable) text.append("\n").append(FOLDER_NOT_WRITABLE_TEXT);
+    return text;
+}
+
+void report(const ErrorReporter& reporter, const std::string& text)
 {
     if (reporter) reporter(text, ERROR_CAPTION);
 }
 
 }  // namespace
 
-std::string workingFilePath()
-{
-    std::string directory = startupDirectory;
-    if (directory.empty()) {
-        std::error_code error;
-        const std::u8string current = std::filesystem::current_path(error).u8string();
-        directory.assign(current.begin(), current.end());
-    }
-    return directory + "/" + WORKING_FILE_NAME;
-}
+std::string workingFilePath() { return workingFolder() + "/" + WORKING_FILE_NAME; }
 
 bool loadSettingsFromProfile(const IniProfile& profile)
 {
@@ -109,25 +135,29 @@ bool loadSettings(const std::optional<std::string>& path)
     return loadSettingsFromProfile(profile);
 }
 
-bool saveSettings(const std::optional<std::string>& path)
+SaveResult saveSettings(const std::optional<std::string>& path)
 {
     const std::string file = fileOrWorkingFile(path);
-    IniProfile profile;
-    // A file that exists but cannot be read cannot be updated without losing its other lines.
-    if (readIniProfile(file, profile) == IniReadStatus::Unreadable) return false;
-    writeSettingsToProfile(profile);
-    const std::string bytes = serializeIniProfile(profile);
-    // What could not be read back is not written; the old file stays as it was.
-    if (bytes.size() > LARGEST_SETTINGS_FILE) return false;
-    return replaceFileAtomically(file, bytes);
+    return replaceFileSafely(file, [&file]() -> std::optional<std::string> {
+        IniProfile profile;
+        // A file that exists but cannot be read cannot be updated without losing its other lines.
+        if (readIniProfile(file, profile) == IniReadStatus::Unreadable) return std::nullopt;
+        writeSettingsToProfile(profile);
+        std::string bytes = serializeIniProfile(profile);
+        // What could not be read back is not written; the old file stays as it was.
+        if (bytes.size() > LARGEST_SETTINGS_FILE) return std::nullopt;
+        return bytes;
+    });
 }
 
 void loadSettingsOrReset(const ErrorReporter& reporter, const std::optional<std::string>& path)
 {
-    if (loadSettings(path)) return;
-    if (!path) backUpWorkingFile();
+    const bool loaded = loadSettings(path);
+    if (!path) workingFileKeptAtExit = !loaded && !backUpWorkingFile();
+    if (loaded) return;
     resetDeviceData();
     report(reporter, LOAD_FAILED_TEXT);
+    if (!path && workingFileKeptAtExit) report(reporter, BACKUP_FAILED_TEXT);
 }
 
 void openFileConfirmed(const std::string& path, const ErrorReporter& reporter)
@@ -140,16 +170,22 @@ void openFileConfirmed(const std::string& path, const ErrorReporter& reporter)
 void saveFileConfirmed(const std::string& path, const ErrorReporter& reporter)
 {
     documentState.fileName = path;
-    if (saveSettings(path)) {
+    const SaveResult saved = saveSettings(path);
+    if (saved) {
         documentState.modified = false;
         return;
     }
-    report(reporter, SAVE_FAILED_TEXT);
+    report(reporter, saveFailedText(saved));
 }
 
 void saveWorkingFileAtExit(const ErrorReporter& reporter)
 {
-    if (!saveSettings()) report(reporter, SAVE_FAILED_TEXT);
+    if (workingFileKeptAtExit) {
+        report(reporter, SAVE_FAILED_TEXT);
+        return;
+    }
+    const SaveResult saved = saveSettings();
+    if (!saved) report(reporter, saveFailedText(saved));
 }
 
 }  // namespace taxi

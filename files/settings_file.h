@@ -6,17 +6,27 @@
 #include <optional>
 #include <string>
 
+#include "files/safe_save.h"
+
 namespace taxi {
 
 inline constexpr const char* WORKING_FILE_NAME = "dRk.cfG";
 inline constexpr const char* WORKING_FILE_BACKUP_NAME = "dRk.cfG.bak";
 inline constexpr const char* LOAD_FAILED_TEXT = "Загрузка данных из файла не произведена";
 inline constexpr const char* SAVE_FAILED_TEXT = "Запись данных в файл не произведена";
+// The second line of the save-failure message when the folder refused the new file.
+inline constexpr const char* FOLDER_NOT_WRITABLE_TEXT = "Нет прав на запись в папку";
+inline constexpr const char* BACKUP_FAILED_TEXT =
+    "Резервная копия dRk.cfG.bak не создана\nФайл dRk.cfG при выходе не будет перезаписан";
 inline constexpr const char* ERROR_CAPTION = "Ошибка";
 
 // The directory that was current when the program started (UTF-8). Program entry sets it
 // once; the working file and the file dialogs' first folder are always there.
 extern std::string startupDirectory;
+
+// Set when the working file failed to load and no backup of it could be made: the exit save
+// then leaves it as it is, since it may be the only copy of the tariffs it held.
+extern bool workingFileKeptAtExit;
 
 struct IniProfile;
 
@@ -32,8 +42,9 @@ bool loadSettings(const std::optional<std::string>& path = std::nullopt);
 
 // Writes deviceData into the file (the working file when no path is given):
 // the 44 keys in their order, applied in memory and put in place through a
-// temporary file and a rename. False when the file could not be written; the old file is then whole.
-bool saveSettings(const std::optional<std::string>& path = std::nullopt);
+// temporary file and a rename, the read and the rename under one lock so that two saves
+// take turns. False when the file could not be written; the old file is then whole.
+SaveResult saveSettings(const std::optional<std::string>& path = std::nullopt);
 
 // The same two steps on a profile held in memory: the load's reads (false on a bad header-line
 // key, with the lines before it stored) and the save's 44 writes in their order.
@@ -41,7 +52,8 @@ bool loadSettingsFromProfile(const IniProfile& profile);
 void writeSettingsToProfile(IniProfile& profile);
 
 // loadSettings, and on failure resetDeviceData and the load-failure message.
-// When the working file fails to load it is first copied to "dRk.cfG.bak".
+// When the working file fails to load it is first copied to "dRk.cfG.bak"; when that cannot be
+// done, a second message says so and the working file is kept as it is at exit.
 void loadSettingsOrReset(const ErrorReporter& report, const std::optional<std::string>& path = std::nullopt);
 
 // The open command after its dialog was confirmed with path: fileName = path, load or reset, modified = 0.
@@ -51,7 +63,8 @@ void openFileConfirmed(const std::string& path, const ErrorReporter& report);
 // modified = 0 on success, otherwise the save-failure message and modified stays.
 void saveFileConfirmed(const std::string& path, const ErrorReporter& report);
 
-// The working-file save at exit; shows the save-failure message when it cannot write.
+// The working-file save at exit; shows the save-failure message when it cannot write, or when
+// the working file is kept (workingFileKeptAtExit).
 void saveWorkingFileAtExit(const ErrorReporter& report);
 
 }  // namespace taxi

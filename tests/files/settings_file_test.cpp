@@ -10,6 +10,7 @@
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "temp_folder.h"
+#include "unprivileged.h"
 
 namespace taxi {
 namespace {
@@ -47,6 +48,14 @@ protected:
     {
         resetDeviceData();
         documentState = {};
+        workingFileKeptAtExit = false;
+    }
+
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> all;
+        for (const Message& message : messages) all.push_back(message.text);
+        return all;
     }
 
     ErrorReporter reporter()
@@ -365,6 +374,19 @@ TEST_F(SettingsFile, AWorkingFileThatFailsToLoadIsBackedUpBeforeTheExitSave)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+TEST_F(SettingsFile, AWorkingFileThatCannotBeBackedUpIsKeptAtExitAndBothSaySo)
+{
+    const std::string bad = "[COMMON]\r\nmask1=no marker\r\n[RATES1]\r\nMOV=12345\r\n";
+    writeBytes(folder.workingFile(), bad);
+    std::filesystem::create_directory(folder.file(WORKING_FILE_BACKUP_NAME));  // the backup's place is taken
+
+    loadSettingsOrReset(reporter());
+    saveWorkingFileAtExit(reporter());
+
+    EXPECT_EQ(readBytes(folder.workingFile()), bad);
+    EXPECT_EQ(texts(), (std::vector<std::string>{LOAD_FAILED_TEXT, BACKUP_FAILED_TEXT, SAVE_FAILED_TEXT}));
+}
+
 TEST_F(SettingsFile, AnotherFileThatFailsToLoadIsNotBackedUp)
 {
     writeBytes(folder.file("other.dRk"), "[COMMON]\r\nmask1=\r\n");
@@ -419,6 +441,45 @@ TEST_F(SettingsFile, SavingTakesThePathAndClearsModifiedOnlyWhenTheFileWasWritte
         }
     }
 }
+
+#ifndef _WIN32
+TEST_F(SettingsFile, ASaveThatTheFolderRefusesSaysWhyAndKeepsTheFile)
+{
+    const std::string old = "[RATES1]\r\nMOV=5\r\n";
+    const struct {
+        const char* what;
+        std::filesystem::perms folderMode, fileMode;
+        std::string text;
+    } cases[] = {
+        {"a read-only folder", std::filesystem::perms(0555), std::filesystem::perms(0666),
+         "Запись данных в файл не произведена\nНет прав на запись в папку"},
+        {"a read-only file in a folder open to all", std::filesystem::perms(0777), std::filesystem::perms(0444),
+         "Запись данных в файл не произведена"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path place = folder.path() / c.what;
+        std::filesystem::create_directory(place);
+        const std::string path = (place / "file.dRk").string();
+        writeBytes(path, old);
+        std::filesystem::permissions(path, c.fileMode);
+        std::filesystem::permissions(place, c.folderMode);
+
+        const std::optional<std::string> outcome = test::runUnprivileged([&] {
+            documentState = {"before", true};
+            messages.clear();
+            saveFileConfirmed(path, reporter());
+            std::string seen;
+            for (const std::string& text : texts()) seen += text + "|";
+            return seen + (documentState.modified ? "modified" : "not modified");
+        });
+        if (!outcome) GTEST_SKIP() << "no user whom permission bits keep out";
+
+        EXPECT_EQ(*outcome, c.text + "|modified");
+        EXPECT_EQ(readBytes(path), old);
+    }
+}
+#endif
 
 TEST_F(SettingsFile, AnExitSaveThatCannotWriteSaysSo)
 {
