@@ -1,5 +1,5 @@
-// The serial line over Qt SerialPort. QSerialPort locks the device against every other
-// opener, as the meter's line must not be shared. No event loop runs during an exchange
+// The serial line over Qt SerialPort. The meter's line must not be shared: Qt's lock file,
+// an flock and the terminal's exclusive mode keep every other opener out. No event loop runs during an exchange
 // step, so bytes are pulled in by the wait calls themselves.
 #include "link/qt_serial_backend.h"
 
@@ -13,6 +13,7 @@
 
 #ifndef _WIN32
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #endif
 
 namespace taxi {
@@ -47,6 +48,28 @@ bool lockDevice(QSerialPort& port) {
 #endif
 }
 
+// The terminal's exclusive mode: while the program holds the line, every later open of the
+// device fails, also by programs that take no lock (the kernel lets only root through). A
+// failure here leaves the lock alone to guard the line.
+void makeExclusive(QSerialPort& port) {
+#ifdef _WIN32
+    Q_UNUSED(port);  // the open itself is exclusive there
+#else
+    ::ioctl(static_cast<int>(port.handle()), TIOCEXCL);
+#endif
+}
+
+// The mode belongs to the terminal, not to the descriptor: where something else keeps the
+// device open (the far side of a pty, a driver holding a USB adapter), it would outlive the
+// program's close and refuse the program's own next open.
+void releaseExclusive(QSerialPort& port) {
+#ifdef _WIN32
+    Q_UNUSED(port);
+#else
+    if (port.isOpen()) ::ioctl(static_cast<int>(port.handle()), TIOCNXCL);
+#endif
+}
+
 void configureLine(QSerialPort& port) {
     port.setBaudRate(QSerialPort::Baud19200);
     port.setDataBits(QSerialPort::Data8);
@@ -75,6 +98,7 @@ struct QtLine {
         opened->setPortName(*location);
         if (!opened->open(QIODevice::ReadWrite)) return false;
         if (!lockDevice(*opened)) return false;
+        makeExclusive(*opened);
         configureLine(*opened);
         clearLine(*opened);
         port = std::move(opened);
@@ -82,6 +106,7 @@ struct QtLine {
     }
 
     void close() {
+        if (port) releaseExclusive(*port);
         if (port) port->close();
         port.reset();
     }

@@ -4,8 +4,13 @@
 #include "link/qt_serial_backend.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +218,43 @@ TEST_F(OnARealPty, StreamThatNeverStopsIsCutAt1000Bytes) {
     settle();
     EXPECT_EQ(collectReply(), 1000);
     EXPECT_EQ(reply.count, 1000);
+}
+
+// errno of an open of path by an unprivileged process (0 when it opened): the terminal's
+// exclusive mode refuses everyone but root, and the tests run as root.
+int errorOfUnprivilegedOpen(const char* path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(250);
+        const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+        _exit(fd >= 0 ? 0 : errno);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int exclusiveMode(const char* path) {
+    const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int mode = -1;
+    ioctl(fd, TIOCGEXCL, &mode);
+    close(fd);
+    return mode;
+}
+
+// A program that takes no lock cannot open the line while the program holds it, and can
+// again once the port is closed; the mode does not outlive the close.
+TEST_F(OnARealPty, HeldLineRefusesOtherOpeners) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to open as another user";
+    const char* slave = ptsname(master);
+    ASSERT_EQ(chmod(slave, 0666), 0);
+    EXPECT_EQ(exclusiveMode(slave), 1);
+    EXPECT_EQ(errorOfUnprivilegedOpen(slave), EBUSY);
+    closePort();
+    EXPECT_EQ(exclusiveMode(slave), 0);
+    EXPECT_EQ(errorOfUnprivilegedOpen(slave), 0);
+    ASSERT_TRUE(openPort(1)) << "the program's own next open";
+    EXPECT_EQ(errorOfUnprivilegedOpen(slave), EBUSY);
 }
 
 TEST_F(OnARealPty, ReadWithNothingWaitingReturnsNothing) {
