@@ -8,6 +8,7 @@
 #include <QSerialPortInfo>
 #include <QThread>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -148,6 +149,10 @@ SerialBackend qtSerialBackend() {
     backend.read = [line](std::uint8_t* buffer, std::size_t max) { return line->read(buffer, max); };
     backend.close = [line] { line->close(); };
     backend.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    backend.clockMs = [] {
+        using namespace std::chrono;
+        return static_cast<long long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
     backend.listDevices = systemSerialDevices;
     return backend;
 }

@@ -1,5 +1,6 @@
 // Request frames and the collection of the meter's answer. A reply has no end marker the
-// program trusts: the collection takes bytes until the line stays quiet for one 25 ms pause.
+// program trusts: the collection takes bytes until the line stays quiet for one 25 ms pause,
+// the buffer is full, or it has been reading for a second.
 #include "link/request_frame.h"
 
 #include <algorithm>
@@ -15,6 +16,10 @@ Reply reply;
 namespace {
 
 constexpr int COLLECTION_PAUSE_MS = 25;
+// A real reply of about 280 bytes takes about 150 ms at 19200 baud. A peer whose every gap
+// stays within the pause would otherwise hold the one thread, and so the window, for as long
+// as it kept trickling.
+constexpr long long COLLECTION_LIMIT_MS = 1000;
 
 std::uint8_t byteSum(const std::uint8_t* bytes, std::size_t n) {
     unsigned sum = 0;
@@ -24,6 +29,12 @@ std::uint8_t byteSum(const std::uint8_t* bytes, std::size_t n) {
 
 void pauseLine(int ms) {
     if (const SerialBackend& backend = serialBackend(); backend.pause) backend.pause(ms);
+}
+
+// The line's clock where the backend has one, else the time the collection has paused.
+long long lineClockMs(long long pausedMs) {
+    const SerialBackend& backend = serialBackend();
+    return backend.clockMs ? backend.clockMs() : pausedMs;
 }
 
 }  // namespace
@@ -65,12 +76,16 @@ int collectReply() {
     // reply can never carry bytes of an older one into the decode.
     reply.buffer.fill(0);
     reply.count = 0;
+    long long pausedMs = 0;
+    const long long startMs = lineClockMs(pausedMs);
     for (;;) {
         const std::size_t room = REPLY_CAPACITY - static_cast<std::size_t>(reply.count);
         const std::size_t got = readPort(reply.buffer.data() + reply.count, room);
         reply.count += static_cast<std::int32_t>(got);
         if (got == 0) break;
         pauseLine(COLLECTION_PAUSE_MS);
+        pausedMs += COLLECTION_PAUSE_MS;
+        if (lineClockMs(pausedMs) - startMs >= COLLECTION_LIMIT_MS) break;  // judged with what it has
     }
     if (reply.buffer[1] == NOT_A_REPLY) return 0;
     if (byteSum(reply.buffer.data(), static_cast<std::size_t>(reply.count)) != 0) return 0;

@@ -72,7 +72,8 @@ extern Reply reply;
 void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload, bool useAccessPassword);
 void sendWithSubstitutePassword(std::uint8_t command);
 
-// Gathers the answer into reply (clearing the whole buffer first) and judges it:
+// Gathers the answer into reply (clearing the whole buffer first) until a 25 ms pause finds
+// nothing new, the buffer is full, or 1 s of reading has passed, and judges it:
 // count when not empty, summing to 0 modulo 256 and byte 1 not 0x54; else 0.
 int collectReply();
 

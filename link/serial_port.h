@@ -25,6 +25,9 @@ struct SerialBackend {
     std::function<void()> close;
     // The millisecond pause of the reply collection (a real sleep on a real line).
     std::function<void(int ms)> pause;
+    // A steady clock in milliseconds (the line's own clock in tests), by which a reply collection
+    // bounds its reading. A backend without one leaves the collection to count its own pauses.
+    std::function<long long()> clockMs;
     // The serial devices the system lists, in its own order (used for port names).
     std::function<std::vector<std::string>()> listDevices;
 };

@@ -45,6 +45,9 @@ const Switch SWITCHES[] = {
      [](FaultSwitches& f, MeterState&, long long v) { f.shortRead = static_cast<std::size_t>(v); }},
     {"endless", nullptr, 0, 0, 0, "repeat every answer without end, until the next request",
      [](FaultSwitches& f, MeterState&, long long) { f.endless = true; }},
+    {"trickle", "MS", 1, 60000, 24,
+     "send every answer one byte at a time, MS ms apart (24 when not given), until the next request",
+     [](FaultSwitches& f, MeterState&, long long v) { f.trickleMs = static_cast<int>(v); }},
     {"gone-after", "N", 0, 1000000, REQUIRED, "answer N requests; at the next one the device goes away",
      [](FaultSwitches& f, MeterState&, long long v) { f.goneAfter = static_cast<int>(v); }},
 };

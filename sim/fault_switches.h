@@ -24,6 +24,7 @@ struct FaultSwitches {
     bool refuseTime = false;                 // refuse-time: SET_TIME gets INVALID_DATA
     std::size_t shortRead = 0;               // short-read=N: the read reply cut to N bytes
     bool endless = false;                    // endless: every answer repeats without end
+    int trickleMs = 0;                       // trickle=MS: every answer one byte at a time, MS ms apart
     int goneAfter = -1;                      // gone-after=N: the device goes away at request N + 1
 };
 

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -135,41 +136,44 @@ private:
     long long startMs_ = steadyMs();
 };
 
-// What is waiting to go out, and when. An endless stream goes at about the line's own
-// speed, so a collection meets it as it would meet a meter that does not stop.
+// What is waiting to go out, and when. A stream goes out in chunks at a steady pace until
+// the next request: an endless one repeats the answer at about the line's own speed, so a
+// collection meets it as it would meet a meter that does not stop; a trickle sends the
+// answer once, a byte at a time.
 class Sender {
 public:
-    static constexpr std::size_t STREAM_CHUNK = 20;
-    static constexpr long long STREAM_EVERY_MS = 10;
+    static constexpr std::size_t ENDLESS_CHUNK = 20;
+    static constexpr long long ENDLESS_EVERY_MS = 10;
 
     void schedule(const Transmission& t, long long nowMs) {
         long long due = nowMs;
         Bytes all;
         for (const Piece& p : t.pieces) {
             due += p.delayMs;
-            queue_.push_back({due, p.bytes});
+            if (t.trickleMs == 0) queue_.push_back({due, p.bytes});
             all.insert(all.end(), p.bytes.begin(), p.bytes.end());
         }
-        if (t.endless && !all.empty()) {
-            stream_ = std::move(all);
-            streamPos_ = 0;
-            streamNextMs_ = due;
-            streamLogged_ = false;
+        if (all.empty()) return;
+        if (t.trickleMs > 0) {
+            const long long first = nowMs + t.pieces.front().delayMs;
+            stream_ = Stream{std::move(all), 0, first, 1, t.trickleMs, false};
+        } else if (t.endless) {
+            stream_ = Stream{std::move(all), 0, due, ENDLESS_CHUNK, ENDLESS_EVERY_MS, true};
         }
     }
 
-    void stopStream() { stream_.clear(); }
+    void stopStream() { stream_.bytes.clear(); }
 
     bool wantsToWrite(long long nowMs) const {
         if (!queue_.empty()) return queue_.front().dueMs <= nowMs;
-        return !stream_.empty() && streamNextMs_ <= nowMs;
+        return streaming() && stream_.nextMs <= nowMs;
     }
 
     // Milliseconds until something falls due; -1 when nothing is waiting.
     int waitMs(long long nowMs) const {
         long long due = -1;
         if (!queue_.empty()) due = queue_.front().dueMs;
-        else if (!stream_.empty()) due = streamNextMs_;
+        else if (streaming()) due = stream_.nextMs;
         if (due < 0) return -1;
         return static_cast<int>(std::max<long long>(0, due - nowMs));
     }
@@ -183,16 +187,7 @@ public:
             bytes.erase(bytes.begin(), bytes.begin() + n);
             if (bytes.empty()) queue_.pop_front();
         }
-        if (queue_.empty() && !stream_.empty() && streamNextMs_ <= nowMs) {
-            std::uint8_t chunk[STREAM_CHUNK];
-            for (std::size_t i = 0; i < STREAM_CHUNK; ++i) chunk[i] = stream_[(streamPos_ + i) % stream_.size()];
-            const ssize_t n = ::write(fd, chunk, STREAM_CHUNK);
-            if (n <= 0) return;
-            if (!streamLogged_) log.note("endless stream begins", nowMs);
-            streamLogged_ = true;
-            streamPos_ += static_cast<std::size_t>(n);
-            streamNextMs_ = nowMs + STREAM_EVERY_MS;
-        }
+        if (queue_.empty() && streaming() && stream_.nextMs <= nowMs) writeStreamChunk(fd, nowMs, log);
     }
 
 private:
@@ -200,11 +195,34 @@ private:
         long long dueMs;
         Bytes bytes;
     };
+    struct Stream {
+        Bytes bytes;           // empty when no stream runs
+        std::size_t pos = 0;   // bytes sent so far
+        long long nextMs = 0;
+        std::size_t chunk = 0;
+        long long everyMs = 0;
+        bool repeat = false;
+    };
+
+    bool streaming() const { return !stream_.bytes.empty(); }
+
+    void writeStreamChunk(int fd, long long nowMs, TrafficLog& log) {
+        std::uint8_t chunk[ENDLESS_CHUNK];
+        const std::size_t size = stream_.bytes.size();
+        const std::size_t n = stream_.repeat ? stream_.chunk : std::min(stream_.chunk, size - stream_.pos);
+        for (std::size_t i = 0; i < n; ++i) chunk[i] = stream_.bytes[(stream_.pos + i) % size];
+        const ssize_t written = ::write(fd, chunk, n);
+        if (written <= 0) return;
+        // An endless stream would flood the log: only its start is noted.
+        if (!stream_.repeat) log.bytes("out", chunk, static_cast<std::size_t>(written), nowMs);
+        else if (stream_.pos == 0) log.note("endless stream begins", nowMs);
+        stream_.pos += static_cast<std::size_t>(written);
+        stream_.nextMs = nowMs + stream_.everyMs;
+        if (!stream_.repeat && stream_.pos >= size) stopStream();
+    }
+
     std::deque<Outgoing> queue_;
-    Bytes stream_;
-    std::size_t streamPos_ = 0;
-    long long streamNextMs_ = 0;
-    bool streamLogged_ = false;
+    Stream stream_;
 };
 
 // Standard input is watched for its end only when something can end it: a pipe, a socket

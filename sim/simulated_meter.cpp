@@ -39,6 +39,7 @@ Bytes SimulatedMeter::bend(Bytes answer) const {
 Transmission SimulatedMeter::deliver(Bytes answer) const {
     Transmission t;
     t.endless = faults.endless;
+    t.trickleMs = faults.trickleMs;
     if (faults.splitMs > 0 && answer.size() > 1) {
         const auto half = static_cast<std::ptrdiff_t>(answer.size() / 2);
         t.pieces.push_back({Bytes(answer.begin(), answer.begin() + half), faults.lateMs});

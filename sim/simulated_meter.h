@@ -23,6 +23,7 @@ struct Piece {
 struct Transmission {
     std::vector<Piece> pieces;
     bool endless = false;  // after the pieces, keep sending the same bytes until the next request
+    int trickleMs = 0;     // when set, the bytes go one at a time, trickleMs apart, until the next request
 };
 
 struct Reception {

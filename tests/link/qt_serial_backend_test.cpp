@@ -220,6 +220,25 @@ TEST_F(OnARealPty, StreamThatNeverStopsIsCutAt1000Bytes) {
     EXPECT_EQ(reply.count, 1000);
 }
 
+// A far side that sends a byte every 24 ms, each gap within the 25 ms pause: the collection
+// still ends after a second of reading, with what it has, so the window is never held longer.
+TEST_F(OnARealPty, TrickleEndsTheCollectionAfterASecond) {
+    streamer = std::thread([this] {
+        while (!stopStream) {
+            meterSends({0x11});
+            std::this_thread::sleep_for(24ms);
+        }
+    });
+    settle();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(collectReply(), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 1000ms);
+    EXPECT_LT(took, 1300ms);
+    EXPECT_GE(reply.count, 38);
+    EXPECT_LE(reply.count, 42);
+}
+
 // errno of an open of path by an unprivileged process (0 when it opened): the terminal's
 // exclusive mode refuses everyone but root, and the tests run as root.
 int errorOfUnprivilegedOpen(const char* path) {

@@ -172,6 +172,55 @@ TEST_F(FrameTest, CollectionPausesAfterEveryReadThatFoundBytes) {
     EXPECT_TRUE(line.pauses.empty()) << "nothing arrived: no pause at all";
 }
 
+// Bytes in pieces of chunk bytes, each arriving gapMs after the one before was read.
+std::vector<MemoryLine::Piece> arriving(const Bytes& bytes, std::size_t chunk, int gapMs) {
+    std::vector<MemoryLine::Piece> pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+        const auto end = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + chunk));
+        pieces.push_back({Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), end), at == 0 ? 0 : gapMs});
+    }
+    return pieces;
+}
+
+// A trickle whose every gap stays within the pause ends after 1 s of reading, judged on what
+// came so far; replies that end sooner, a real meter's included, are untouched. The second
+// is measured on the line's clock, or by the collection's own pauses where the backend has none.
+TEST_F(FrameTest, CollectionReadsForOneSecondAtMost) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::size_t chunk;
+        int gapMs;
+        int result;
+        int count;
+        long long readingMs;
+    };
+    const Bytes trickle = test::withChecksum(Bytes(99, 0x11));
+    const Bytes spread = test::withChecksum(Bytes(38, 0x11));
+    const Bytes readReply = test::withChecksum(Bytes(278, 0x71));
+    const Case cases[] = {
+        {"a byte every 24 ms", trickle, 1, 24, 0, 40, 1000},
+        {"a byte every 25 ms", trickle, 1, 25, 0, 40, 1000},
+        {"a reply spread over 975 ms: whole", spread, 1, 25, 39, 39, 975},
+        {"a read reply at line speed", readReply, 48, 25, 279, 279, 150},
+    };
+    for (const bool lineClock : {true, false}) {
+        SerialBackend backend = line.backend();
+        if (!lineClock) backend.clockMs = nullptr;
+        setSerialBackend(backend);
+        ASSERT_TRUE(openPort(1));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (lineClock ? " (line clock)" : " (no clock)"));
+            clearPort();
+            line.queuePieces(arriving(c.bytes, c.chunk, c.gapMs));
+            const long long before = line.clockMs;
+            EXPECT_EQ(collectReply(), c.result);
+            EXPECT_EQ(reply.count, c.count);
+            EXPECT_EQ(line.clockMs - before, c.readingMs);
+        }
+    }
+}
+
 TEST_F(FrameTest, EndlessStreamIsCutAtTheBufferSize) {
     struct Case {
         Bytes pattern;

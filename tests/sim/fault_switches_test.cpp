@@ -89,6 +89,10 @@ TEST(FaultSwitches, EachBendsTheAnswersAsNamed) {
              EXPECT_EQ(whole(a[1]).size(), 3u) << "only the read reply is cut";
          }},
         {{"endless"}, {read}, [](auto& a, auto&) { EXPECT_TRUE(a[0].endless); }},
+        {{"trickle"}, {read}, [](auto& a, auto&) {
+             EXPECT_EQ(a[0].trickleMs, 24);
+             EXPECT_EQ(whole(a[0]).size(), 279u);
+         }},
         {{"gone-after=1"}, {read, read}, [](auto& a, auto&) { EXPECT_EQ(a.size(), 1u); }},
     };
     for (const Case& c : cases) {
@@ -111,7 +115,8 @@ TEST(FaultSwitches, DeviceGoesAwayAtTheRequestAfterTheLastAnswer) {
 
 TEST(FaultSwitches, RefusesWhatItDoesNotKnow) {
     for (const char* fault : {"nonsense", "late", "late=", "late=-1", "late=12ms", "no-answer=1", "silent=256",
-                             "silent=0x", "short-read=1", "short-read=280", "split=0"}) {
+                             "silent=0x", "short-read=1", "short-read=280", "split=0",
+                             "trickle=0"}) {
         SCOPED_TRACE(fault);
         SimulatedMeter meter;
         std::string error;

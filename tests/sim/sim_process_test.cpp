@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -171,6 +172,25 @@ TEST(SimProcess, DeviceGoesAwayAndTrafficIsLogged) {
     EXPECT_NE(text.find(" out 17 71 "), std::string::npos) << text;
 }
 
+// A trickle goes at its own pace, a byte at a time, and starts afresh with each request.
+TEST(SimProcess, TrickleSendsAByteEvery24Ms) {
+    test::SimProcess sim({"--fault", "trickle"});
+    ASSERT_TRUE(sim.started()) << sim.failure();
+    PlainClient client(sim.ptyPath());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        client.send(READ_REQUEST);
+        std::this_thread::sleep_for(480ms);
+        const Bytes got = client.receive(0);
+        EXPECT_GE(got.size(), 15u);
+        EXPECT_LE(got.size(), 22u);
+        // A byte of the first trickle may slip out while the second request is on its way.
+        const Bytes start{0x17, 0x71};
+        const auto found = std::search(got.begin(), got.end(), start.begin(), start.end());
+        EXPECT_LE(found - got.begin(), round) << "the read reply from its first byte";
+    }
+}
+
 std::pair<int, std::string> runToEnd(const std::string& arguments) {
     std::FILE* pipe = popen((test::SimProcess::executable() + " " + arguments + " 2>&1 </dev/null").c_str(), "r");
     std::string output;
@@ -185,7 +205,7 @@ TEST(SimProcess, HelpListsEveryOptionAndFault) {
     for (const char* word : {"--link", "--taximeter-password", "--shift-password", "--admin-password", "--shift-open",
                              "--settings", "--fault", "--log", "--help", "no-answer", "answer-after=N", "silent=CODE",
                              "late=MS", "split=MS", "bad-checksum", "marker-54", "shift-open", "refuse-date",
-                             "refuse-time", "short-read=N", "endless", "gone-after=N"})
+                             "refuse-time", "short-read=N", "endless", "trickle=MS", "gone-after=N"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

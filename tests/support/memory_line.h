@@ -1,7 +1,8 @@
 // An in-memory serial line for tests: a SerialBackend with a meter at the far end that
 // the test scripts. Nothing sleeps: the line keeps its own clock in milliseconds, which
 // moves only when the code under test pauses the line (the 25 ms pauses of a reply
-// collection), so every pause can be counted and every timing is exact.
+// collection), so every pause can be counted and every timing is exact. It is also the
+// backend's clock, by which a collection bounds its reading.
 //
 // Typical use:
 //
@@ -141,6 +142,7 @@ public:
         b.read = [this](std::uint8_t* buffer, std::size_t max) { return read(buffer, max); };
         b.close = [this] { close(); };
         b.pause = [this](int ms) { pause(ms); };
+        b.clockMs = [this] { return clockMs; };
         b.listDevices = [this] { return devices; };
         return b;
     }
