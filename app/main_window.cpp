@@ -15,6 +15,7 @@
 #include "ui/char_cell.h"
 #include "ui/data_list_widget.h"
 #include "ui/dialog_units.h"
+#include "ui/screen_centring.h"
 #include "ui/file_dialogs.h"
 #include "ui/message_boxes.h"
 #include "ui/port_dialog.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow()
     setFont(mainWindowFont());
     const DialogUnits units(font());
     resize(units.size(330, 189));
+    centreOnScreenWhenShown(this);
 
     for (const ButtonPlace& b : TOP_ROW) addButton(b.id, b.text, b.x, b.y, b.width, b.height);
     list_ = createDataList(this);

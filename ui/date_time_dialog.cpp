@@ -12,6 +12,7 @@
 #include "data/prompt_rules.h"
 #include "link/transfer_layouts.h"
 #include "ui/dialog_units.h"
+#include "ui/screen_centring.h"
 #include "ui/one_field_dialog.h"
 
 namespace taxi {
@@ -54,6 +55,7 @@ public:
         setFont(smallDialogFont());
         const DialogUnits units(font());
         setFixedSize(units.size(151, 82));
+        centreOnScreenWhenShown(this);
 
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("1"));

@@ -8,6 +8,7 @@
 #include "link/exchange_engine.h"
 #include "ui/dialog_units.h"
 #include "ui/dialog_host.h"
+#include "ui/screen_centring.h"
 
 namespace taxi {
 
@@ -26,6 +27,7 @@ public:
         setFont(smallDialogFont());
         const DialogUnits units(font());
         setFixedSize(units.size(187, 63));
+        centreOnScreenWhenShown(this);
 
         progress_ = new QProgressBar(this);
         progress_->setObjectName(QStringLiteral("1015"));

@@ -10,6 +10,7 @@
 #include "link/link_test.h"
 #include "ui/dialog_units.h"
 #include "ui/dialog_host.h"
+#include "ui/screen_centring.h"
 
 namespace taxi {
 
@@ -45,6 +46,7 @@ public:
         setFont(smallDialogFont());
         const DialogUnits units(font());
         setFixedSize(units.size(300, 178));
+        centreOnScreenWhenShown(this);
 
         auto* help = new QLabel(this);
         help->setObjectName(QStringLiteral("1012"));

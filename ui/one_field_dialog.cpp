@@ -7,6 +7,7 @@
 
 #include "ui/char_cell.h"
 #include "ui/dialog_units.h"
+#include "ui/screen_centring.h"
 
 namespace taxi {
 
@@ -82,6 +83,7 @@ OneFieldDialog::OneFieldDialog(QWidget* owner)
     setFont(smallDialogFont());
     const DialogUnits units(font());
     setFixedSize(units.size(187, 50));
+    centreOnScreenWhenShown(this);
 
     ok_ = makeButton(this, 1, QStringLiteral("OK"), units, {7, 29, 50, 14});
     ok_->setDefault(true);

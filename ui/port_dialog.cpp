@@ -15,6 +15,7 @@
 #include "link/port_probe.h"
 #include "link/serial_port.h"
 #include "ui/dialog_units.h"
+#include "ui/screen_centring.h"
 
 namespace taxi {
 
@@ -68,6 +69,7 @@ public:
         setFont(smallDialogFont());
         const DialogUnits units(font());
         setFixedSize(units.size(153, 159));
+        centreOnScreenWhenShown(this);
 
         auto* frame = new QGroupBox(this);
         frame->setGeometry(units.rect(13, 7, 67, 137));

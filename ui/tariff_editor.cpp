@@ -10,6 +10,7 @@
 #include "data/data_list.h"
 #include "data/editor_rules.h"
 #include "ui/dialog_units.h"
+#include "ui/screen_centring.h"
 #include "ui/one_field_dialog.h"
 
 namespace taxi {
@@ -51,6 +52,7 @@ public:
         setFont(smallDialogFont());
         const DialogUnits units(font());
         setFixedSize(units.size(186, 138));
+        centreOnScreenWhenShown(this);
 
         QPushButton* ok = makeButton(this, 1, QStringLiteral("OK"), units.rect(7, 117, 50, 14));
         ok->setDefault(true);

@@ -1,0 +1,177 @@
+// Where the windows that their templates centre on the screen appear, on a desk of two
+// screens: on the screen of their owner, or on the primary one when they have none.
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "app/main_window.h"
+#include "data/data_list.h"
+#include "data/device_data.h"
+#include "link/exchange_engine.h"
+#include "link/serial_port.h"
+#include "tests/support/memory_line.h"
+#include "tests/support/working_folder.h"
+#include "ui/date_time_dialog.h"
+#include "ui/exchange_window.h"
+#include "ui/link_test_window.h"
+#include "ui/password_prompt.h"
+#include "ui/port_dialog.h"
+#include "ui/tariff_editor.h"
+#include "ui/value_editors.h"
+
+namespace taxi {
+namespace {
+
+// The offscreen platform with two screens side by side; the left one, first, is the primary.
+class TwoScreens : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        const QString config = folder_.filePath(QStringLiteral("screens.json"));
+        std::ofstream(config.toStdString()) << R"({"screens": [
+            {"name": "left", "x": 0, "y": 0, "width": 1024, "height": 768},
+            {"name": "right", "x": 1024, "y": 0, "width": 1280, "height": 1024}]})";
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+        application_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    void TearDown() override { application_.reset(); }
+
+private:
+    QTemporaryDir folder_;
+    int argc_ = 1;
+    char name_[16] = "centring_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> application_;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new TwoScreens);
+
+QScreen* screenNamed(const char* name)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == QLatin1String(name)) return screen;
+    return nullptr;
+}
+
+// The frame of the first modal window that run() opens; the window is then cancelled.
+QRect frameOfOpenedWindow(const std::function<void()>& run)
+{
+    QRect frame;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        if (frame.isNull()) frame = dialog->frameGeometry();
+        dialog->reject();
+    });
+    poll.start();
+    run();
+    return frame;
+}
+
+// Within a pixel or two: integer halves of odd sizes.
+void expectCentredOn(const QRect& frame, const QScreen* screen)
+{
+    ASSERT_FALSE(frame.isNull()) << "no window opened";
+    const QPoint offset = frame.center() - screen->availableGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << "frame at " << frame.x() << "," << frame.y() << " size "
+                                           << frame.width() << "x" << frame.height() << ", centre off by "
+                                           << offset.x() << "," << offset.y();
+}
+
+class ScreenCentring : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::screens().size(), 2);
+        resetDeviceData();
+        accessPassword = {};
+        portNumber = 1;
+        setExchangeTickPeriodForTest(0);
+        // The owner in the far corner of the right screen, so that its middle is nobody's centre.
+        owner.setGeometry(1100, 40, 300, 200);
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        ASSERT_EQ(owner.screen(), screenNamed("right"));
+        QCursor::setPos(screenNamed("right")->geometry().center());
+    }
+    void TearDown() override
+    {
+        closePort();
+        portNumber = 0;
+        resetDeviceData();
+    }
+
+    test::WorkingFolder folder;
+    test::MemoryLine line;  // ports 1..4 open, no meter: the exchange and the link test go on
+    test::InstalledLine installed{line};
+    QWidget owner;
+};
+
+TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
+{
+    const struct {
+        const char* window;
+        std::function<void()> run;
+    } cases[] = {
+        {"exchange window",
+         [this] {
+             prepareExchange(ExchangeOperation::READ);
+             runExchangeWindow(&owner);
+         }},
+        {"link test", [this] { runLinkTestWindow(&owner); }},
+        {"header-line editor",
+         [this] {
+             selectedLine = 0;
+             runHeaderLineEditor(&owner);
+         }},
+        {"tariff editor",
+         [this] {
+             selectedLine = 5;
+             runTariffEditor(&owner);
+         }},
+        {"switch-on time editor",
+         [this] {
+             selectedLine = 14;
+             runSwitchOnTimeEditor(&owner);
+         }},
+        {"pulses editor",
+         [this] {
+             selectedLine = 16;
+             runPulsesEditor(&owner);
+         }},
+        {"password prompt", [this] { runPasswordPrompt(&owner); }},
+        {"date/time dialog", [this] { runDateTimeDialog(&owner); }},
+        {"port dialog of an exchange", [this] { runPortDialog(&owner); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        expectCentredOn(frameOfOpenedWindow(c.run), screenNamed("right"));
+    }
+}
+
+// Also while the mouse is on the other screen.
+TEST_F(ScreenCentring, WindowsWithoutOwnerAreCentredOnThePrimaryScreen)
+{
+    expectCentredOn(frameOfOpenedWindow([] { runPortDialog(nullptr); }), QGuiApplication::primaryScreen());
+
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    expectCentredOn(window.frameGeometry(), QGuiApplication::primaryScreen());
+}
+
+}  // namespace
+}  // namespace taxi
