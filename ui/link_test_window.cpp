@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <qdrawutil.h>
 
 #include "link/exchange_engine.h"
 #include "link/link_test.h"
@@ -36,6 +37,32 @@ protected:
     }
 };
 
+// Status text 1013: a static with a border and a dialog-frame edge, drawn in those two layers:
+// a dark line all round, and inside it a raised edge, light at the top and left and dark at the
+// bottom and right. Every side shows on the light window, as a frame must; a thin sunken panel
+// would draw its bottom and right sides white there, and look open on two sides.
+class StatusBox : public QLabel {
+public:
+    explicit StatusBox(QWidget* parent) : QLabel(parent)
+    {
+        setContentsMargins(FRAME_WIDTH, FRAME_WIDTH, FRAME_WIDTH, FRAME_WIDTH);
+        setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        qDrawWinPanel(&painter, rect().adjusted(1, 1, -1, -1), palette(), false);
+    }
+
+private:
+    static constexpr int FRAME_WIDTH = 3;  // the line and the two-pixel edge
+};
+
 // Template 134: 300 x 178 dialog units, caption "Проверка таксометров", with a close box.
 class LinkTestWindow : public QDialog {
 public:
@@ -54,11 +81,9 @@ public:
         help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         help->setWordWrap(true);
 
-        status_ = new QLabel(this);
+        status_ = new StatusBox(this);
         status_->setObjectName(QStringLiteral("1013"));
         status_->setGeometry(units.rect(14, 87, 269, 27));
-        status_->setAlignment(Qt::AlignCenter);
-        status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
         indicator_ = new LinkIndicator(this);
         indicator_->setObjectName(QStringLiteral("1017"));

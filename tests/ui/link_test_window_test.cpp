@@ -1,0 +1,70 @@
+// The link-test window as drawn: its status box shows a frame on all four sides.
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "link/serial_port.h"
+#include "tests/support/memory_line.h"
+#include "tests/support/working_folder.h"
+#include "ui/link_test_window.h"
+
+namespace taxi {
+namespace {
+
+// How far the grey of each edge's outermost line, at its middle, stands from the window's own
+// background: a line drawn in the background's shade, or in white on that light grey, is not
+// seen, and the box looks open on that side.
+struct EdgeContrast {
+    int left, top, right, bottom;
+};
+
+EdgeContrast edgeContrast(const QImage& box, const QColor& background)
+{
+    const int ground = qGray(background.rgb());
+    const auto at = [&](int x, int y) { return std::abs(qGray(box.pixel(x, y)) - ground); };
+    const int w = box.width(), h = box.height();
+    return {at(0, h / 2), at(w / 2, 0), at(w - 1, h / 2), at(w / 2, h - 1)};
+}
+
+TEST(LinkTestWindow, TheStatusBoxShowsAllFourEdgesOfItsFrame)
+{
+    test::WorkingFolder folder;
+    test::MemoryLine line;  // ports 1..4 open
+    test::InstalledLine installed{line};
+    portNumber = 1;
+
+    QImage box;
+    QColor background;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible()) return;
+        auto* status = window->findChild<QLabel*>(QStringLiteral("1013"));
+        if (status && box.isNull()) {
+            box = status->grab().toImage();
+            background = window->palette().color(QPalette::Window);
+        }
+        window->reject();
+    });
+    poll.start();
+    runLinkTestWindow(nullptr);
+    closePort();
+    portNumber = 0;
+
+    ASSERT_FALSE(box.isNull());
+    const EdgeContrast contrast = edgeContrast(box, background);
+    constexpr int SEEN = 60;  // of 255
+    EXPECT_GE(contrast.left, SEEN);
+    EXPECT_GE(contrast.top, SEEN);
+    EXPECT_GE(contrast.right, SEEN);
+    EXPECT_GE(contrast.bottom, SEEN);
+}
+
+}  // namespace
+}  // namespace taxi
