@@ -13,7 +13,7 @@
 
 #include "app/main_window.h"
 #include "files/settings_file.h"
-#include "link/qt_serial_backend.h"
+#include "link/default_serial_backend.h"
 #include "link/serial_port.h"
 #include "ui/file_dialogs.h"
 
@@ -29,12 +29,13 @@ std::string currentDirectoryUtf8()
     return {text.begin(), text.end()};
 }
 
-// The Qt serial backend, whose first list of the system's serial devices is made on a second
-// thread while the application starts: making it takes about as long as the rest of the way
-// to the port dialog, whose probe needs it. Every later list is made when asked for.
+// The platform's serial backend. Where it lists the system's serial devices (Qt SerialPort),
+// the first list is made on a second thread while the application starts: making it takes
+// about as long as the rest of the way to the port dialog, whose probe needs it. Every later
+// list is made when asked for.
 SerialBackend backendListingAhead()
 {
-    SerialBackend backend = qtSerialBackend();
+    SerialBackend backend = defaultSerialBackend();
     if (!backend.listDevices) return backend;
     auto first = std::make_shared<std::future<std::vector<std::string>>>(
         std::async(std::launch::async, backend.listDevices));

@@ -15,7 +15,7 @@
 
 #include "files/settings_file.h"
 #include "link/exchange_engine.h"
-#include "link/qt_serial_backend.h"
+#include "link/default_serial_backend.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 #include "tests/support/sim_process.h"
@@ -39,7 +39,7 @@ public:
     {
         startupDirectory = folder_.path().toStdString();
         std::ofstream(workingFilePath(), std::ios::binary) << "[PORTS]\r\nCOM1=" << sim_.ptyPath() << "\r\n";
-        setSerialBackend(qtSerialBackend());
+        setSerialBackend(defaultSerialBackend());
         portNumber = 1;
         accessPassword = {};
     }

@@ -1,4 +1,4 @@
-// How long a read of the Qt SerialPort line takes: with nothing waiting it must come back
+// How long a read of the platform's serial line takes on a pty: with nothing waiting it must come back
 // within about a millisecond, since the reply collection ends on the first empty read and
 // the exchange steps run inside the window's timer.
 #include <fcntl.h>
@@ -11,14 +11,14 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "link/qt_serial_backend.h"
+#include "link/default_serial_backend.h"
 
 namespace {
 
 // A pty whose far side the benchmark holds; the line opens the near side.
 struct PtyLine {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
-    taxi::SerialBackend backend = taxi::qtSerialBackend();
+    taxi::SerialBackend backend = taxi::defaultSerialBackend();
     bool open = false;
 
     PtyLine() {

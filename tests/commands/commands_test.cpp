@@ -17,7 +17,7 @@
 #include "data/window_title.h"
 #include "files/settings_file.h"
 #include "link/link_test.h"
-#include "link/qt_serial_backend.h"
+#include "link/default_serial_backend.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 #include "link/transfer_layouts.h"
@@ -59,7 +59,7 @@ protected:
     {
         ASSERT_TRUE(folder_.isValid());
         startupDirectory = folder_.path().toStdString();
-        setSerialBackend(qtSerialBackend());
+        setSerialBackend(defaultSerialBackend());
         portNumber = 1;
         accessPassword = {};
         newPassword = {};

@@ -12,7 +12,7 @@
 #include "data/device_data.h"
 #include "link/exchange_engine.h"
 #include "link/link_test.h"
-#include "link/qt_serial_backend.h"
+#include "link/default_serial_backend.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "tests/engine/recording_host.h"
@@ -81,7 +81,7 @@ protected:
     // The real line, with every frame noted on its way out.
     SerialBackend recordingBackend()
     {
-        SerialBackend backend = qtSerialBackend();
+        SerialBackend backend = defaultSerialBackend();
         backend.write = [this, write = backend.write](const std::uint8_t* bytes, std::size_t n) {
             frames.emplace_back(bytes, bytes + n);
             write(bytes, n);

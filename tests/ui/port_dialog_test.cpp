@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-#include "link/qt_serial_backend.h"
+#include "link/default_serial_backend.h"
 #include "tests/commands/modal_script.h"
 #include "tests/ui/widget_testing.h"
 #include "tests/support/memory_line.h"
@@ -133,7 +133,7 @@ TEST_F(PortDialogTest, RealBackendOpensOnlyAFreePty)
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
     folder.mapPorts({{1, "/dev/taxiprog-missing-device"}, {2, free.path}, {3, held.path}});
-    test::InstalledLine installed(qtSerialBackend());
+    test::InstalledLine installed(defaultSerialBackend());
 
     EXPECT_EQ(run("1"), 2);
     EXPECT_FALSE(buttons[0].enabled);

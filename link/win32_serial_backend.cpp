@@ -1,0 +1,146 @@
+// The serial line on Windows over the plain communications calls. The handle is opened without
+// overlapped I/O and reads end on the driver's own 1 ms time-out, so a read never waits on an
+// event: Wine completes these calls, where it never completes an overlapped WaitCommEvent.
+// The results of the configuration calls, of writes and of purges are not examined; a missing
+// reply is how the protocol sees line trouble.
+#include "link/win32_serial_backend.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace taxi {
+
+namespace {
+
+constexpr DWORD QUEUE_BYTES = 1000;
+constexpr DWORD PURGE_EVERYTHING = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
+
+// 19200 8N1, no flow control of any kind, DTR raised and RTS lowered, every byte value passed
+// unchanged. The members not set here keep what the system had.
+void setLineSettings(DCB& dcb) {
+    dcb.BaudRate = CBR_19200;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    dcb.ErrorChar = 0;
+    dcb.fBinary = TRUE;
+    dcb.fParity = FALSE;
+    dcb.fOutxCtsFlow = FALSE;
+    dcb.fOutxDsrFlow = FALSE;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = FALSE;
+    dcb.fTXContinueOnXoff = TRUE;
+    dcb.fOutX = FALSE;
+    dcb.fInX = FALSE;
+    dcb.fNull = FALSE;
+    dcb.fRtsControl = RTS_CONTROL_DISABLE;
+    dcb.fAbortOnError = FALSE;
+}
+
+// A read returns at once with the bytes waiting, otherwise after at most 1 ms with what came
+// meanwhile; writes have no time-out.
+COMMTIMEOUTS lineTimeouts() {
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 1;
+    timeouts.WriteTotalTimeoutMultiplier = 0;
+    timeouts.WriteTotalTimeoutConstant = 0;
+    return timeouts;
+}
+
+bool isComName(const std::string& port) {
+    if (port.size() <= 3) return false;
+    std::string prefix = port.substr(0, 3);
+    std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return std::toupper(c); });
+    return prefix == "COM" && std::all_of(port.begin() + 3, port.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+class Win32Line {
+public:
+    explicit Win32Line(const Win32SerialCalls& calls) : calls_(calls) {}
+    ~Win32Line() { close(); }
+    Win32Line(const Win32Line&) = delete;
+    Win32Line& operator=(const Win32Line&) = delete;
+
+    bool open(const std::string& device) {
+        close();
+        handle_ = calls_.createFileA(win32DeviceName(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                     OPEN_ALWAYS, 0, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE) return false;
+        configure();
+        return true;
+    }
+
+    void close() {
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        calls_.closeHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+    void clear() {
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        DWORD errors = 0;  // fetched only to be dropped
+        calls_.clearCommError(handle_, &errors, nullptr);
+        purgeAndFlush();
+    }
+
+    void write(const std::uint8_t* bytes, std::size_t n) {
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        DWORD written = 0;
+        calls_.writeFile(handle_, bytes, static_cast<DWORD>(n), &written, nullptr);
+    }
+
+    std::size_t read(std::uint8_t* buffer, std::size_t max) {
+        if (handle_ == INVALID_HANDLE_VALUE || max == 0) return 0;
+        DWORD got = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(max, MAXDWORD));
+        if (!calls_.readFile(handle_, buffer, wanted, &got, nullptr)) return 0;  // a failed read counts as none
+        return got;
+    }
+
+    void pause(int ms) const { calls_.sleep(static_cast<DWORD>(std::max(ms, 0))); }
+
+private:
+    void configure() {
+        calls_.setupComm(handle_, QUEUE_BYTES, QUEUE_BYTES);
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        calls_.getCommState(handle_, &dcb);
+        setLineSettings(dcb);
+        calls_.setCommState(handle_, &dcb);
+        purgeAndFlush();
+        COMMTIMEOUTS timeouts = lineTimeouts();
+        calls_.setCommTimeouts(handle_, &timeouts);
+    }
+
+    void purgeAndFlush() {
+        calls_.purgeComm(handle_, PURGE_EVERYTHING);
+        calls_.flushFileBuffers(handle_);
+    }
+
+    Win32SerialCalls calls_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+std::string win32DeviceName(const std::string& port) {
+    if (!isComName(port)) return port;
+    return "\\\\.\\COM" + port.substr(3);
+}
+
+SerialBackend win32SerialBackend(Win32SerialCalls calls) {
+    auto line = std::make_shared<Win32Line>(calls);
+    SerialBackend backend;
+    backend.open = [line](const std::string& device) { return line->open(device); };
+    backend.clear = [line] { line->clear(); };
+    backend.write = [line](const std::uint8_t* bytes, std::size_t n) { line->write(bytes, n); };
+    backend.read = [line](std::uint8_t* buffer, std::size_t max) { return line->read(buffer, max); };
+    backend.close = [line] { line->close(); };
+    backend.pause = [line](int ms) { line->pause(ms); };
+    return backend;
+}
+
+}  // namespace taxi
