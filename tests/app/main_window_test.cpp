@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "data/window_title.h"
@@ -29,14 +26,6 @@ namespace taxi {
 namespace {
 
 using testing::ModalScript;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 bool isFileDialog(QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }
 
@@ -103,7 +92,7 @@ TEST_F(MainWindowTest, StartUpEndedAtThePortDialogShowsNothingAndLeavesTheWorkin
         if (!c.anyPort) line.devices.clear();
         EXPECT_FALSE(startUp(c.button));
         for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(dynamic_cast<MainWindow*>(top));
-        EXPECT_EQ(readFile(folder.workingFile()), WORKING_FILE);
+        EXPECT_EQ(test::readBytes(folder.workingFile()), WORKING_FILE);
         EXPECT_EQ(deviceData.pulsesPerKm, 0);  // nothing loaded
         EXPECT_FALSE(line.openDevice);
         line.devices = {"/dev/ttyUSB0"};
@@ -337,7 +326,7 @@ TEST_F(MainWindowTest, OpenAndSaveCommandsLoadWriteAndRetitle)
     const auto window = startUp();
     ASSERT_TRUE(window);
     const std::string opened = folder.file("a.dRk");
-    std::ofstream(opened, std::ios::binary) << WORKING_FILE;
+    test::writeBytes(opened, WORKING_FILE);
 
     ModalScript openScript(5000);
     openScript.on(isFileDialog, [&](QWidget* w) {
@@ -358,7 +347,7 @@ TEST_F(MainWindowTest, OpenAndSaveCommandsLoadWriteAndRetitle)
     });
     window->button(1005)->click();
     EXPECT_TRUE(saveScript.finished());
-    EXPECT_NE(readFile(saved).find("PULS=1000"), std::string::npos);
+    EXPECT_NE(test::readBytes(saved).find("PULS=1000"), std::string::npos);
     EXPECT_FALSE(documentState.modified);
     EXPECT_EQ(title(*window).toStdString(), "Таксометр \"Ловента-7Н\" (" + saved + ")-(COM1)      ver2.0");
 }
@@ -393,7 +382,7 @@ TEST_F(MainWindowTest, TheCloseBoxClosesThePortAndSavesTheWorkingFile)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->close();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_NE(readFile(folder.workingFile()).find("PULS=777"), std::string::npos);
+    EXPECT_NE(test::readBytes(folder.workingFile()).find("PULS=777"), std::string::npos);
     EXPECT_FALSE(line.openDevice);
 }
 

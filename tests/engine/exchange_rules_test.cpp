@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        line.busyDevices = {"/dev/ttyUSB0"};  // port 1
+        line.busyDevices = {line.devices[0]};  // port 1
         rec.insideErrorBox = [this] { nestedTicks(); };
         rec.insidePortDialog = [this] { nestedTicks(); };
     }
@@ -63,7 +63,7 @@ TEST_F(PortFailsAtFirstStep, ChosenPortContinuesTheSameStep)
     EXPECT_EQ(rec.errors, std::vector<ErrorBox>{PORT_FAILS});
     EXPECT_EQ(rec.portDialogRuns, 1);
     ASSERT_EQ(line.writes.size(), 1u);
-    EXPECT_EQ(line.writes[0].device, "/dev/ttyUSB1");
+    EXPECT_EQ(line.writes[0].device, line.devices[1]);
     EXPECT_EQ(line.writes[0].command(), READ_SETTINGS);
     EXPECT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 14) << "the send went out on the first tick, as with a port that opened";
@@ -72,7 +72,7 @@ TEST_F(PortFailsAtFirstStep, ChosenPortContinuesTheSameStep)
 
 TEST_F(PortFailsAtFirstStep, ChosenPortThatAlsoFailsAsksAgain)
 {
-    line.busyDevices.insert("/dev/ttyUSB2");  // port 3
+    line.busyDevices.insert(line.devices[2]);  // port 3
     rec.portDialogAnswers = {3, 0};
     runExchange(ExchangeOperation::WRITE);
 

@@ -144,7 +144,7 @@ TEST_F(LinkTestCycle, CancelWhileVerdictAwaitedJudgesNothing)
 
 TEST_F(LinkTestCycle, PortThatDoesNotOpenAndDialogCancelled)
 {
-    line.busyDevices = {"/dev/ttyUSB0"};
+    line.busyDevices = {line.devices[0]};
     rec.portDialogAnswers = {0};
 
     EXPECT_FALSE(openLinkTest(host));

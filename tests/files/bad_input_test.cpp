@@ -30,6 +30,7 @@ std::string lineBytes(int i)
     return std::string(reinterpret_cast<const char*>(deviceData.headerLines[i]), HEADER_LINE_LENGTH);
 }
 using namespace std::string_literals;
+using test::fsPath;
 using test::readBytes;
 using test::writeBytes;
 
@@ -140,12 +141,12 @@ TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
              EXPECT_EQ(lineBytes(0), std::string(24, 'x'));
              EXPECT_EQ(deviceData.pulsesPerKm, 200);  // the second [COMMON] is never seen
          }},
-        {"a folder where the file should be", [](const std::string& p) { fs::create_directory(p); },
+        {"a folder where the file should be", [](const std::string& p) { fs::create_directory(fsPath(p)); },
          Outcome::FailsWithMessage, {}},
         {"a file that cannot be read",
          [](const std::string& p) {
              writeBytes(p, "[RATES1]\r\nMOV=1\r\n");
-             fs::permissions(p, fs::perms::none);
+             fs::permissions(fsPath(p), fs::perms::none);
          },
          Outcome::FailsWithMessage, {}, true},
     };
@@ -199,7 +200,7 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
     const SaveCase cases[] = {
         {"a folder where the file should be",
          [](const test::TempFolder& f) {
-             fs::create_directory(f.file("folder.dRk"));
+             fs::create_directory(f.path() / "folder.dRk");
              writeBytes(f.file("folder.dRk/inside"), OLD_FILE);
              return f.file("folder.dRk");
          }},
@@ -207,15 +208,15 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
         {"a read-only file",
          [](const test::TempFolder& f) {
              writeBytes(f.file("file.dRk"), OLD_FILE);
-             fs::permissions(f.file("file.dRk"), fs::perms::owner_read);
+             fs::permissions(f.path() / "file.dRk", fs::perms::owner_read);
              return f.file("file.dRk");
          },
          true},
         {"a read-only folder",
          [](const test::TempFolder& f) {
-             fs::create_directory(f.file("locked"));
+             fs::create_directory(f.path() / "locked");
              writeBytes(f.file("locked/file.dRk"), OLD_FILE);
-             fs::permissions(f.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+             fs::permissions(f.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
              return f.file("locked/file.dRk");
          },
          true},
@@ -231,7 +232,7 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
         if (c.needsPermissionBits && !permissionBitsHold()) continue;
         test::TempFolder folder;
         const std::string path = c.make(folder);
-        const bool existed = fs::is_regular_file(path);
+        const bool existed = fs::is_regular_file(fsPath(path));
         const std::string before = existed ? readBytes(path) : "";
 
         EXPECT_FALSE(saveSettings(path));
@@ -239,9 +240,9 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
         if (existed) {
             EXPECT_TRUE(readBytes(path) == before);
         } else {
-            EXPECT_FALSE(fs::is_regular_file(path));
+            EXPECT_FALSE(fs::is_regular_file(fsPath(path)));
         }
-        if (fs::is_directory(path)) {
+        if (fs::is_directory(fsPath(path))) {
             EXPECT_EQ(readBytes(path + "/inside"), OLD_FILE);
         }
     }

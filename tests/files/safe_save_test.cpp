@@ -71,7 +71,7 @@ TEST_F(SafeSave, NothingPlantedAtATemporaryNameIsWrittenThrough)
 {
     const auto linkToVictim = [](const fs::path& at, const test::TempFolder& f) {
         std::error_code error;
-        fs::create_symlink(f.file("victim"), at, error);
+        fs::create_symlink(f.path() / "victim", at, error);
         return !error;
     };
     const Plant plants[] = {
@@ -80,14 +80,14 @@ TEST_F(SafeSave, NothingPlantedAtATemporaryNameIsWrittenThrough)
         {"a link to a file not there yet", false,
          [](const fs::path& at, const test::TempFolder& f) {
              std::error_code error;
-             fs::create_symlink(f.file("victim-to-be"), at, error);
+             fs::create_symlink(f.path() / "victim-to-be", at, error);
              return !error;
          },
          fs::file_type::symlink},
         {"a hard link to the victim", false,
          [](const fs::path& at, const test::TempFolder& f) {
              std::error_code error;
-             fs::create_hard_link(f.file("victim"), at, error);
+             fs::create_hard_link(f.path() / "victim", at, error);
              return !error;
          },
          fs::file_type::not_found},  // a regular file of our pattern: removed as a stale temporary
@@ -114,7 +114,7 @@ TEST_F(SafeSave, NothingPlantedAtATemporaryNameIsWrittenThrough)
 
         EXPECT_EQ(readBytes(target), NEW_CONTENT);
         EXPECT_EQ(readBytes(f.file("victim")), "the victim's own bytes");
-        EXPECT_FALSE(fs::exists(f.file("victim-to-be")));
+        EXPECT_FALSE(fs::exists(f.path() / "victim-to-be"));
         std::error_code error;
         EXPECT_EQ(fs::symlink_status(f.path() / name, error).type(), plant.staysAs);
 #ifndef _WIN32
@@ -228,7 +228,7 @@ TEST_F(SafeSave, TemporariesOfKilledSavesGoAndAreNeverRead)
         return NEW_CONTENT;
     }));
 
-    for (const auto& entry : entries) EXPECT_EQ(fs::exists(folder.file(entry.name)), !entry.stale) << entry.name;
+    for (const auto& entry : entries) EXPECT_EQ(fs::exists(folder.path() / entry.name), !entry.stale) << entry.name;
     EXPECT_EQ(readBytes(target), NEW_CONTENT);
 }
 

@@ -84,7 +84,7 @@ protected:
 
 TEST_F(SettingsFile, WorkingFileIsInTheStartupDirectory)
 {
-    EXPECT_EQ(workingFilePath(), folder.path().string() + "/dRk.cfG");
+    EXPECT_EQ(workingFilePath(), test::utf8(folder.path()) + "/dRk.cfG");
 }
 
 TEST_F(SettingsFile, ANewFileHoldsThe44KeysInTheirOrder)
@@ -322,15 +322,15 @@ TEST_F(SettingsFile, TheWorkingFileStaysInTheStartupDirectoryWhenTheCurrentOneCh
     std::filesystem::current_path(previous);
 
     EXPECT_TRUE(saved);
-    EXPECT_TRUE(std::filesystem::exists(folder.workingFile()));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / WORKING_FILE_NAME));
     EXPECT_FALSE(std::filesystem::exists(elsewhere / WORKING_FILE_NAME));
 }
 
 TEST_F(SettingsFile, PathsOutsideAsciiWork)
 {
     const std::string folderName = "Папка с файлами";
-    std::filesystem::create_directory(pathFromUtf8(folder.path().string() + "/" + folderName));
-    const std::string path = folder.path().string() + "/" + folderName + "/Тарифы.dRk";
+    std::filesystem::create_directory(test::fsPath(folder.file(folderName)));
+    const std::string path = folder.file(folderName + "/Тарифы.dRk");
     deviceData.tariffs[4].SET = 1234;
     ASSERT_TRUE(saveSettings(path));
     resetDeviceData();
@@ -378,7 +378,7 @@ TEST_F(SettingsFile, AWorkingFileThatCannotBeBackedUpIsKeptAtExitAndBothSaySo)
 {
     const std::string bad = "[COMMON]\r\nmask1=no marker\r\n[RATES1]\r\nMOV=12345\r\n";
     writeBytes(folder.workingFile(), bad);
-    std::filesystem::create_directory(folder.file(WORKING_FILE_BACKUP_NAME));  // the backup's place is taken
+    std::filesystem::create_directory(folder.path() / WORKING_FILE_BACKUP_NAME);  // the backup's place is taken
 
     loadSettingsOrReset(reporter());
     saveWorkingFileAtExit(reporter());
@@ -391,8 +391,8 @@ TEST_F(SettingsFile, AnotherFileThatFailsToLoadIsNotBackedUp)
 {
     writeBytes(folder.file("other.dRk"), "[COMMON]\r\nmask1=\r\n");
     loadSettingsOrReset(reporter(), folder.file("other.dRk"));
-    EXPECT_FALSE(std::filesystem::exists(folder.file(WORKING_FILE_BACKUP_NAME)));
-    EXPECT_FALSE(std::filesystem::exists(folder.file("other.dRk.bak")));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / WORKING_FILE_BACKUP_NAME));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "other.dRk.bak"));
     EXPECT_EQ(messages.size(), 1u);
 }
 
@@ -431,7 +431,7 @@ TEST_F(SettingsFile, SavingTakesThePathAndClearsModifiedOnlyWhenTheFileWasWritte
 
         EXPECT_EQ(documentState.fileName, c.path);
         EXPECT_EQ(documentState.modified, !c.written);
-        EXPECT_EQ(std::filesystem::exists(c.path), c.written);
+        EXPECT_EQ(std::filesystem::exists(test::fsPath(c.path)), c.written);
         if (c.written) {
             EXPECT_TRUE(messages.empty());
         } else {
@@ -460,9 +460,9 @@ TEST_F(SettingsFile, ASaveThatTheFolderRefusesSaysWhyAndKeepsTheFile)
         SCOPED_TRACE(c.what);
         const std::filesystem::path place = folder.path() / c.what;
         std::filesystem::create_directory(place);
-        const std::string path = (place / "file.dRk").string();
+        const std::string path = test::utf8(place / "file.dRk");
         writeBytes(path, old);
-        std::filesystem::permissions(path, c.fileMode);
+        std::filesystem::permissions(place / "file.dRk", c.fileMode);
         std::filesystem::permissions(place, c.folderMode);
 
         const std::optional<std::string> outcome = test::runUnprivileged([&] {

@@ -74,7 +74,9 @@ TEST(PortWithoutBackend, EveryOperationFailsSafely) {
     setSerialBackend({});
     test::WorkingFolder folder;
     EXPECT_FALSE(openPort(1));
-    EXPECT_FALSE(portDeviceName(1));
+#ifndef _WIN32
+    EXPECT_FALSE(portDeviceName(1)) << "no backend lists a device";  // Windows names the port itself
+#endif
     clearPort();
     std::uint8_t buffer[4];
     writePort(buffer, 4);

@@ -4,10 +4,16 @@
 //     taxi::test::WorkingFolder folder;
 //     folder.mapPorts({{1, "/tmp/x/meter"}});   // [PORTS] COM1=/tmp/x/meter
 //     taxi::openPort(1);                        // opens /tmp/x/meter
+//
+// The program keeps paths as UTF-8 text (startupDirectory, fileName), so file() gives UTF-8
+// too; fsPath() turns such a text into a path for the filesystem and for streams. The folder
+// lies in the system's temporary folder, which on Windows is under the user's name: with
+// these two, tests hold in a folder named in any script.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -15,6 +21,25 @@
 #include "files/settings_file.h"
 
 namespace taxi::test {
+
+inline std::string utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+inline std::filesystem::path fsPath(const std::string& utf8Text) {
+    return std::filesystem::path(std::u8string(utf8Text.begin(), utf8Text.end()));
+}
+
+inline void writeBytes(const std::string& utf8Path, const std::string& bytes) {
+    std::ofstream out(fsPath(utf8Path), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline std::string readBytes(const std::string& utf8Path) {
+    std::ifstream in(fsPath(utf8Path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class WorkingFolder {
 public:
@@ -24,25 +49,29 @@ public:
         do {
             path_ = base / ("taxiprog-test-" + std::to_string(random()));
         } while (!std::filesystem::create_directory(path_));
-        taxi::startupDirectory = path_.string();
+        taxi::startupDirectory = utf8(path_);
     }
     ~WorkingFolder() {
         taxi::startupDirectory = previous_;
+        // Tests take permissions away; give them back so that everything can go.
+        namespace fs = std::filesystem;
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
     }
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // The file of this UTF-8 name (it may hold "/") in the folder, as UTF-8.
+    std::string file(const std::string& name) const { return utf8(path_) + "/" + name; }
     std::string workingFile() const { return file(taxi::WORKING_FILE_NAME); }
 
     // Writes the working file with exactly these bytes.
-    void writeWorkingFile(const std::string& bytes) const {
-        std::ofstream out(workingFile(), std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
+    void writeWorkingFile(const std::string& bytes) const { writeBytes(workingFile(), bytes); }
 
     // Writes a working file that holds only a [PORTS] section mapping port numbers to devices.
     void mapPorts(const std::map<int, std::string>& devices) const {

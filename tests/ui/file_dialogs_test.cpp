@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "data/device_data.h"
 #include "tests/commands/modal_script.h"
 #include "tests/ui/widget_testing.h"
@@ -65,7 +63,7 @@ protected:
 
 TEST_F(FileDialogs, OpenNeedsAnExistingFileAndStartsInTheStartupFolder)
 {
-    std::ofstream(folder.file("a.dRk")) << "[COMMON]\r\n";
+    test::writeBytes(folder.file("a.dRk"), "[COMMON]\r\n");
     const auto chosen = run(true, [&](QFileDialog* d) {
         d->selectFile(QString::fromStdString(folder.file("a.dRk")));
         static_cast<QDialog*>(d)->accept();
@@ -75,7 +73,7 @@ TEST_F(FileDialogs, OpenNeedsAnExistingFileAndStartsInTheStartupFolder)
     EXPECT_EQ(seen.filters, (QStringList{"Taximeter files (*.dRk)", "All files (*.*)"}));
     EXPECT_EQ(seen.selectedFilter, QStringLiteral("Taximeter files (*.dRk)"));
     EXPECT_EQ(seen.defaultSuffix, QStringLiteral("dRk"));
-    EXPECT_EQ(seen.directory, QDir(QString::fromStdString(folder.path().string())).absolutePath());
+    EXPECT_EQ(seen.directory, QDir(QString::fromStdString(test::utf8(folder.path()))).absolutePath());
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, folder.file("a.dRk"));
 }

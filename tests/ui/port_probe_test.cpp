@@ -10,7 +10,7 @@
 namespace taxi {
 namespace {
 
-// Ports 1..4 are /dev/ttyUSB0..3 of the line; a port listed in `missing` does not open.
+// Ports 1..4 are the line's four devices; a port listed in `missing` does not open.
 class PortProbeTest : public ::testing::Test {
 protected:
     void SetUp() override { portNumber = 0; }
@@ -18,7 +18,7 @@ protected:
 
     PortProbe probeWith(const std::set<int>& missing, int earlierChoice)
     {
-        for (int n : missing) line.busyDevices.insert("/dev/ttyUSB" + std::to_string(n - 1));
+        for (int n : missing) line.busyDevices.insert(line.devices[static_cast<std::size_t>(n) - 1]);
         portNumber = earlierChoice;
         return probePorts();
     }
@@ -60,8 +60,8 @@ TEST_F(PortProbeTest, Com5ToCom8NeverReachADeviceAndNoPortStaysOpen)
     std::vector<std::string> opens;
     for (const std::string& event : line.events)
         if (event.rfind("open", 0) == 0) opens.push_back(event);
-    EXPECT_EQ(opens, (std::vector<std::string>{"open /dev/ttyUSB3", "open /dev/ttyUSB2", "open /dev/ttyUSB1",
-                                               "open /dev/ttyUSB0"}));
+    EXPECT_EQ(opens, (std::vector<std::string>{"open " + line.devices[3], "open " + line.devices[2],
+                                               "open " + line.devices[1], "open " + line.devices[0]}));
     EXPECT_EQ(line.events.back(), "close");
 }
 
