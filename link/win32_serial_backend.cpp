@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <memory>
 
 namespace taxi {
@@ -140,6 +141,10 @@ SerialBackend win32SerialBackend(Win32SerialCalls calls) {
     backend.read = [line](std::uint8_t* buffer, std::size_t max) { return line->read(buffer, max); };
     backend.close = [line] { line->close(); };
     backend.pause = [line](int ms) { line->pause(ms); };
+    backend.clockMs = [] {
+        using namespace std::chrono;
+        return static_cast<long long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
     return backend;
 }
 
