@@ -38,14 +38,14 @@ std::string controlBytesAsSpaces(std::string bytes)
     return bytes;
 }
 
-std::string headerLineValue(int line)
+std::string headerLineValue(const DeviceData& block, int line)
 {
-    return "Клише " + std::to_string(line + 1) + ":" + oemToUtf8(controlBytesAsSpaces(headerLineText(line)));
+    return "Клише " + std::to_string(line + 1) + ":" + oemToUtf8(controlBytesAsSpaces(headerLineText(block, line)));
 }
 
-std::string tariffValue(int tariff)
+std::string tariffValue(const DeviceData& block, int tariff)
 {
-    const TariffRecord& record = deviceData.tariffs[tariff];
+    const TariffRecord& record = block.tariffs[tariff];
     std::string text = "Тариф " + std::to_string(tariff + 1) + ":" + amountText(record.MOV) + "," +
                        amountText(record.STOP) + "," + amountText(record.SET) + "," + amountText(record.ABON);
     if (tariff == 0) text += FIRST_TARIFF_LEGEND;
@@ -53,15 +53,15 @@ std::string tariffValue(int tariff)
     return text;
 }
 
-std::string switchOnTimeValue(int entry)
+std::string switchOnTimeValue(const DeviceData& block, int entry)
 {
-    const std::int32_t value = deviceData.switchOnTimes[entry];
+    const std::int32_t value = block.switchOnTimes[entry];
     char text[96];
     std::snprintf(text, sizeof text, "Время тарифа %d: %2d:%02d", entry + 1, value / 100, value % 100);
     return text;
 }
 
-std::string pulsesValue() { return "Импульсов на км: " + std::to_string(deviceData.pulsesPerKm); }
+std::string pulsesValue(const DeviceData& block) { return "Импульсов на км: " + std::to_string(block.pulsesPerKm); }
 
 // The value text and the column it starts at; the columns keep the texts of one kind aligned.
 struct LineValue {
@@ -69,23 +69,25 @@ struct LineValue {
     std::string text;
 };
 
-LineValue lineValue(int index)
+LineValue lineValue(const DeviceData& block, int index)
 {
-    if (index < FIRST_TARIFF_LINE) return {8, headerLineValue(index)};
-    if (index < FIRST_TIME_LINE) return {4, tariffValue(index - FIRST_TARIFF_LINE)};
-    if (index < PULSES_LINE) return {8, switchOnTimeValue(index - FIRST_TIME_LINE)};
-    return {7, pulsesValue()};
+    if (index < FIRST_TARIFF_LINE) return {8, headerLineValue(block, index)};
+    if (index < FIRST_TIME_LINE) return {4, tariffValue(block, index - FIRST_TARIFF_LINE)};
+    if (index < PULSES_LINE) return {8, switchOnTimeValue(block, index - FIRST_TIME_LINE)};
+    return {7, pulsesValue(block)};
 }
 
 }  // namespace
 
-std::optional<std::string> dataListLineText(int index)
+std::optional<std::string> dataListLineText(int index) { return dataListLineText(deviceData, index); }
+
+std::optional<std::string> dataListLineText(const DeviceData& block, int index)
 {
     if (index < 0 || index >= DATA_LINE_COUNT) return std::nullopt;
     // Every line starts with its two-digit number, so a list sorted by text keeps line i at position i.
     char number[16];
     std::snprintf(number, sizeof number, "%02d.", index + 1);
-    const LineValue value = lineValue(index);
+    const LineValue value = lineValue(block, index);
     std::string line = number;
     line.append(static_cast<std::size_t>(value.column) - line.size(), ' ');
     return line + value.text;

@@ -12,8 +12,11 @@ inline constexpr int DATA_LINE_COUNT = 17;
 // Index of the line being edited; negative when the list had no selection.
 extern int selectedLine;
 
+struct DeviceData;
+
 // The text of line index as the list shows it (UTF-8); nothing for an index outside 0..16.
-std::optional<std::string> dataListLineText(int index);
+std::optional<std::string> dataListLineText(int index);  // of deviceData
+std::optional<std::string> dataListLineText(const DeviceData& block, int index);
 
 enum class LineEditor { HeaderLine, Tariff, SwitchOnTime, Pulses };
 

@@ -10,9 +10,11 @@ DocumentState documentState{};
 
 void resetDeviceData() { std::memset(&deviceData, 0, sizeof deviceData); }
 
-std::string headerLineText(int i)
+std::string headerLineText(int i) { return headerLineText(deviceData, i); }
+
+std::string headerLineText(const DeviceData& block, int i)
 {
-    const auto* line = reinterpret_cast<const char*>(deviceData.headerLines[i]);
+    const auto* line = reinterpret_cast<const char*>(block.headerLines[i]);
     // A line may fill all 24 bytes with no terminator, so the search never runs past it.
     const void* zero = std::memchr(line, 0, HEADER_LINE_LENGTH);
     const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - line)

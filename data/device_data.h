@@ -50,7 +50,8 @@ extern DocumentState documentState;
 void resetDeviceData();
 
 // Bytes of header line i (0..4) up to, not including, the first zero byte; at most 24.
-std::string headerLineText(int i);
+std::string headerLineText(int i);  // of deviceData
+std::string headerLineText(const DeviceData& block, int i);
 
 // Removes bytes 0x01..0x20 from the end; stops at the first byte above 0x20 (0x80..0xFF count as above).
 // The text ends at its first zero byte, if it holds one, as a terminated text does.
