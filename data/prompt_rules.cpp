@@ -31,6 +31,12 @@ PasswordEntry readPasswordField(std::string_view text)
     return entry;
 }
 
+bool passwordTextFitsField(std::string_view text)
+{
+    return text.size() <= static_cast<std::size_t>(PASSWORD_DIGIT_LIMIT) &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string passwordFieldText(std::uint32_t value) { return value == 0 ? std::string() : std::to_string(value); }
 
 DateTimeEntry readDateTimeFields(const std::array<std::string, 5>& fields)

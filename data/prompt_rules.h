@@ -28,6 +28,10 @@ struct PasswordEntry {
 };
 PasswordEntry readPasswordField(std::string_view text);
 
+// A password that arrives as text from outside the prompt (a file, the environment) holds
+// only what the prompt's field could: at most six digits, or nothing for the empty password.
+bool passwordTextFitsField(std::string_view text);
+
 // What the prompt opens with for the password held: empty for 0, else the number.
 std::string passwordFieldText(std::uint32_t value);
 

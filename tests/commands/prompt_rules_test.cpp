@@ -27,6 +27,13 @@ TEST(PasswordField, CountStopsAtWhatTheReadBufferHolds)
     EXPECT_EQ(readPasswordField(std::string(25, '1')).digitCount, 18);
 }
 
+TEST(PasswordField, TextFromOutsideFitsOnlyAsTheFieldWouldTakeIt)
+{
+    for (const char* fits : {"", "0", "007", "999999"}) EXPECT_TRUE(passwordTextFitsField(fits)) << fits;
+    for (const char* refused : {"1234567", "12a", " 12", "12\n", "-1", "１２"})
+        EXPECT_FALSE(passwordTextFitsField(refused)) << refused;
+}
+
 TEST(PasswordField, OpensEmptyForZeroAndWithTheNumberOtherwise)
 {
     EXPECT_EQ(passwordFieldText(0), "");
