@@ -50,6 +50,8 @@ const Switch SWITCHES[] = {
      [](FaultSwitches& f, MeterState&, long long v) { f.trickleMs = static_cast<int>(v); }},
     {"gone-after", "N", 0, 1000000, REQUIRED, "answer N requests; at the next one the device goes away",
      [](FaultSwitches& f, MeterState&, long long v) { f.goneAfter = static_cast<int>(v); }},
+    {"keep-tariff", "N", 1, TARIFF_COUNT, REQUIRED, "acknowledge every write of tariff N (1..9) but keep its old amounts",
+     [](FaultSwitches& f, MeterState&, long long v) { f.keptTariff = static_cast<int>(v); }},
 };
 
 // Decimal, or hexadecimal after "0x".

@@ -26,6 +26,7 @@ struct FaultSwitches {
     bool endless = false;                    // endless: every answer repeats without end
     int trickleMs = 0;                       // trickle=MS: every answer one byte at a time, MS ms apart
     int goneAfter = -1;                      // gone-after=N: the device goes away at request N + 1
+    int keptTariff = 0;                      // keep-tariff=N: writes of tariff N acknowledged, its amounts kept
 };
 
 // Switches on one fault given as "name" or "name=value"; "shift-open" opens the meter's shift.

@@ -1,5 +1,7 @@
 #include "sim/simulated_meter.h"
 
+#include "link/transfer_layouts.h"
+
 namespace taxi::sim {
 
 namespace {
@@ -61,8 +63,12 @@ Reception SimulatedMeter::receive(const std::uint8_t* bytes, std::size_t n, long
         ++requests_;
         if (leftUnanswered(frame)) continue;
         const MeterClock clockBefore = state.clock;
+        const TariffRecord tariffBefore = faults.keptTariff > 0 ? state.block.tariffs[faults.keptTariff - 1] : TariffRecord{};
         std::optional<Bytes> answer = answerRequest(state, frame);
         if (!answer) continue;
+        // A meter that takes the write of one tariff, says so, and keeps what it had.
+        if (faults.keptTariff > 0 && frame[1] == tariffCommand(faults.keptTariff - 1))
+            state.block.tariffs[faults.keptTariff - 1] = tariffBefore;
         if (refusedByFault(frame[1], (*answer)[1])) {
             state.clock = clockBefore;  // a refused date or time does not move the clock
             *answer = codeReply(INVALID_DATA);

@@ -42,6 +42,9 @@ TEST(FaultSwitches, EachBendsTheAnswersAsNamed) {
     const Bytes read = frame(READ_SETTINGS);
     const Bytes date = frame(SET_DATE, {5, 3, 9});
     const Bytes time = frame(SET_TIME, {22, 30});
+    const Bytes amounts{0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0x01, 0xF4};
+    const Bytes tariff4 = frame(WRITE_TARIFF_4, amounts);
+    const Bytes tariff5 = frame(WRITE_TARIFF_4 + 1, amounts);
     struct Case {
         std::vector<std::string> faults;
         std::vector<Bytes> requests;
@@ -94,6 +97,13 @@ TEST(FaultSwitches, EachBendsTheAnswersAsNamed) {
              EXPECT_EQ(whole(a[0]).size(), 279u);
          }},
         {{"gone-after=1"}, {read, read}, [](auto& a, auto&) { EXPECT_EQ(a.size(), 1u); }},
+        {{"keep-tariff=4"}, {tariff4, tariff5}, [](auto& a, auto& m) {
+             ASSERT_EQ(a.size(), 2u);
+             EXPECT_EQ(whole(a[0]), codeReply(WRITE_ACCEPTED)) << "acknowledged all the same";
+             EXPECT_EQ(m.state.block.tariffs[3].MOV, recognisableBlock().tariffs[3].MOV);
+             EXPECT_EQ(m.state.block.tariffs[4].MOV, 1);
+             EXPECT_EQ(m.state.block.pulsesPerKm, 500) << "only the amounts are kept";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults.empty() ? "none" : c.faults[0]);
@@ -116,7 +126,7 @@ TEST(FaultSwitches, DeviceGoesAwayAtTheRequestAfterTheLastAnswer) {
 TEST(FaultSwitches, RefusesWhatItDoesNotKnow) {
     for (const char* fault : {"nonsense", "late", "late=", "late=-1", "late=12ms", "no-answer=1", "silent=256",
                              "silent=0x", "short-read=1", "short-read=280", "split=0",
-                             "trickle=0"}) {
+                             "trickle=0", "keep-tariff=0", "keep-tariff=10"}) {
         SCOPED_TRACE(fault);
         SimulatedMeter meter;
         std::string error;
