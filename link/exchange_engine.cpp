@@ -16,7 +16,6 @@ bool writeTariffsNotTaken = false;
 
 namespace {
 
-constexpr int MISSES_ALLOWED = 10;
 constexpr int TARIFF_1_MISSES_TAKEN_AS_DONE = 9;
 constexpr int SUCCESS_RESULT = -1;
 constexpr int SUCCESS_PAUSE_MS = 50;
@@ -93,7 +92,7 @@ void retryAfterMiss(const WindowHost& window, int retryState)
 {
     takeStep(retryState, window, RETRY_WAIT);
     ++failCount;
-    if (failCount == MISSES_ALLOWED) endNoAnswer(window);
+    if (failCount == EXCHANGE_MISSES_ALLOWED) endNoAnswer(window);
 }
 
 void stepRead(const WindowHost& window)
@@ -221,7 +220,7 @@ void prepareExchange(ExchangeOperation operation)
 std::string exchangeCaption()
 {
     char caption[64];
-    std::snprintf(caption, sizeof caption, "Идет обмен... (%d)", MISSES_ALLOWED - failCount);
+    std::snprintf(caption, sizeof caption, "Идет обмен... (%d)", EXCHANGE_MISSES_ALLOWED - failCount);
     return caption;
 }
 
@@ -295,7 +294,7 @@ void checkWriteReply(const WindowHost& window, int retryState, int nextState)
     // Each write request has its own ten attempts.
     takeStep(retryState, window, WRITE_RETRY_WAIT);
     ++failCount;
-    if (failCount == MISSES_ALLOWED) endNoAnswer(window);
+    if (failCount == EXCHANGE_MISSES_ALLOWED) endNoAnswer(window);
 }
 
 int openPortOrAsk(const WindowHost& window)

@@ -16,6 +16,8 @@ enum class ExchangeOperation {
 };
 
 inline constexpr int EXCHANGE_TICK_MS = 55;
+// Missed replies an exchange allows (a write: each of its requests); the last one ends it.
+inline constexpr int EXCHANGE_MISSES_ALLOWED = 10;
 inline constexpr int WRITE_COMPLETED_STATE = 1;
 
 extern int exchangeState;  // operation * 256 + step

@@ -1,0 +1,148 @@
+#include "cli/console_exchange.h"
+
+#include "cli/core_records.h"
+#include "link/link_test.h"
+
+namespace taxi::cli {
+
+namespace {
+
+constexpr auto TICK_PERIOD = std::chrono::milliseconds(EXCHANGE_TICK_MS);
+
+void call(const std::function<void()>& f)
+{
+    if (f) f();
+}
+
+// What both windows share: the timer, the ending, the message boxes and the port dialog.
+struct ConsoleWindow {
+    const ConsoleIo& io;
+    TickTimer timer;
+    bool ended = false;
+    int result = 0;
+    bool portRefused = false;
+    std::string message;
+    std::string caption;
+    int position = 0;
+
+    explicit ConsoleWindow(const ConsoleIo& consoleIo) : io(consoleIo), timer(consoleIo.time, TICK_PERIOD) {}
+
+    void showProgress()
+    {
+        if (io.showProgress) io.showProgress(caption, position);
+    }
+
+    WindowHost host()
+    {
+        WindowHost h;
+        h.setCaption = [this](const std::string& text) {
+            caption = text;
+            showProgress();
+        };
+        h.setProgress = [this](int at) {
+            position = at;
+            showProgress();
+        };
+        h.showError = [this](const std::string& text, const std::string&) {
+            call(io.clearProgress);
+            message = text;
+            if (io.showMessage) io.showMessage(text);
+        };
+        h.runPortDialog = [this] {
+            portRefused = true;
+            call(io.explainPortRefused);
+            return 0;  // the operator gave up: no dialog on a terminal
+        };
+        h.endWindow = [this](int r) {
+            ended = true;
+            result = r;
+            timer.stop();
+        };
+        h.pause = [this](int ms) {
+            if (io.pause) io.pause(ms);
+        };
+        h.startTimer = [this] { timer.start(); };
+        h.stopTimer = [this] { timer.stop(); };
+        h.redrawIndicator = [] {};
+        h.setStatusText = [](const std::string&) {};
+        return h;
+    }
+
+    bool live() const { return !ended && timer.running(); }
+
+    // Waits for the next tick; false when Ctrl+C asks to cancel instead.
+    bool nextTick()
+    {
+        timer.waitForTick();
+        return !(io.cancelRequested && io.cancelRequested());
+    }
+};
+
+}  // namespace
+
+ExchangeEnd runConsoleExchange(ExchangeOperation operation, const ConsoleIo& io)
+{
+    ConsoleWindow window(io);
+    const WindowHost host = window.host();
+    ExchangeEnd end;
+    prepareExchange(operation);
+    openExchange(host);
+    while (window.live()) {
+        if (!window.nextTick()) {
+            end.cancelled = true;
+            cancelExchange(host);
+            break;
+        }
+        exchangeTick(host);
+    }
+    call(io.clearProgress);
+    end.result = window.result;
+    end.portRefused = window.portRefused;
+    end.noAnswer = end.result == 0 && exchangeRanOutOfAttempts();
+    end.message = window.message;
+    return end;
+}
+
+LinkTestEnd runConsoleLinkTest(int cycles, const ConsoleIo& io,
+                               const std::function<void(int cycle, bool found)>& onVerdict)
+{
+    ConsoleWindow window(io);
+    WindowHost host = window.host();
+    LinkTestEnd end;
+    std::string status;
+    const auto showStatus = [&] {
+        window.caption = "Цикл " + std::to_string(end.verdicts.size() + 1) + " из " + std::to_string(cycles) + ": " + status;
+        window.position = static_cast<int>(100 * end.verdicts.size() / static_cast<std::size_t>(cycles));
+        window.showProgress();
+    };
+    host.setStatusText = [&](const std::string& text) {
+        status = text;
+        if (!text.empty()) showStatus();
+    };
+    host.redrawIndicator = [&] {
+        const bool found = linkTestFoundMeter();
+        end.verdicts.push_back(found);
+        call(io.clearProgress);
+        if (onVerdict) onVerdict(static_cast<int>(end.verdicts.size()), found);
+    };
+
+    if (!openLinkTest(host)) {
+        end.portRefused = window.portRefused;
+        call(io.clearProgress);
+        return end;
+    }
+    while (window.live()) {
+        if (!window.nextTick()) {
+            end.cancelled = true;
+            cancelLinkTest(host);
+            break;
+        }
+        linkTestTick(host);
+        // The last verdict is in and its beep sent: end as the Cancel button would.
+        if (static_cast<int>(end.verdicts.size()) >= cycles) cancelLinkTest(host);
+    }
+    call(io.clearProgress);
+    return end;
+}
+
+}  // namespace taxi::cli

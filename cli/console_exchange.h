@@ -1,0 +1,51 @@
+// The console host of the exchange engine and the link-test cycle: what the exchange window
+// and the link-test window give them, filled for a terminal. The same engine runs the same
+// steps on the same 55 ms ticks; only the caption, the bar and the messages go elsewhere.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/tick_timer.h"
+#include "link/exchange_engine.h"
+
+namespace taxi::cli {
+
+// What the terminal (or a test) gives the host.
+struct ConsoleIo {
+    TickTimer::TimeSource time = TickTimer::steadyTime();
+    std::function<bool()> cancelRequested;  // Ctrl+C: checked before every tick
+    std::function<void(int ms)> pause;      // the engine's short pauses
+    // The caption with the attempts left, and the bar's position 0..100.
+    std::function<void(const std::string& caption, int position)> showProgress;
+    std::function<void()> clearProgress;
+    std::function<void(const std::string& text)> showMessage;  // an ending's message box
+    // The port did not open: there is no port dialog to offer, so say why instead.
+    std::function<void()> explainPortRefused;
+};
+
+struct ExchangeEnd {
+    int result = 0;            // the window's result: non-zero for success
+    bool cancelled = false;    // Ctrl+C, handled as the Cancel button
+    bool portRefused = false;  // the port did not open
+    bool noAnswer = false;     // the last allowed miss ended it
+    std::string message;       // the message the engine showed, if any
+};
+
+// Runs one operation from its first state to its ending: prepareExchange, the window's
+// opening and then one engine tick per 55 ms.
+ExchangeEnd runConsoleExchange(ExchangeOperation operation, const ConsoleIo& io);
+
+struct LinkTestEnd {
+    bool portRefused = false;
+    bool cancelled = false;
+    std::vector<bool> verdicts;  // per cycle: the meter answered
+};
+
+// Runs the link test until it has judged cycles replies, then ends it as Cancel would.
+// onVerdict is told each verdict as the indicator would show it.
+LinkTestEnd runConsoleLinkTest(int cycles, const ConsoleIo& io,
+                               const std::function<void(int cycle, bool found)>& onVerdict);
+
+}  // namespace taxi::cli

@@ -1,0 +1,101 @@
+// taxiprog-cli: the meter operations of the window program from a terminal or a script.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "cli/cli_options.h"
+#include "cli/commands.h"
+#include "cli/core_records.h"
+#include "cli/help_texts.h"
+#include "cli/json_text.h"
+#include "cli/port_status.h"
+#include "cli/progress_line.h"
+#include "cli/serial_line.h"
+#include "cli/terminal.h"
+#include "link/serial_port.h"
+
+namespace {
+
+using namespace taxi::cli;
+
+std::string currentDirectory()
+{
+    std::error_code error;
+    const std::u8string text = std::filesystem::current_path(error).u8string();
+    return {text.begin(), text.end()};
+}
+
+void printSummary(const CliOptions& options, ExitCode code, const std::string& message, const Outcome& outcome)
+{
+    if (!options.json) return;
+    const std::string line = summaryJson(
+        {commandName(options.command), resultWord(code), message, outcome.differences, outcome.extraFields});
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+int badUsage(const ParsedCommandLine& parsed)
+{
+    const CliOptions& options = parsed.options;
+    const std::string command = commandName(options.command);
+    std::fprintf(stderr, "taxiprog-cli: %s\nСправка: taxiprog-cli %s--help\n", parsed.error.c_str(),
+                 command.empty() ? "" : (command + " ").c_str());
+    printSummary(options, ExitCode::BadUsage, parsed.error, Outcome{});
+    return exitStatus(ExitCode::BadUsage);
+}
+
+std::optional<std::string> environmentPassword()
+{
+    const char* value = std::getenv(PASSWORD_VARIABLE);
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+std::string portRefusal(const CliOptions& options)
+{
+    const int n = options.port.value_or(1);
+    const std::optional<std::string> device = options.device ? options.device : taxi::portDeviceName(n);
+    return "Порт " + std::to_string(n) + (device ? " (" + *device + ")" : "") + ": " + whyNotOpened(device);
+}
+
+int run(const CliOptions& options)
+{
+    cancelOnInterrupt();
+    useStartupDirectory(currentDirectory());  // the working file's [PORTS] of this folder names the ports
+
+    ProgressDisplay progress(!options.quiet && standardErrorIsTerminal());
+    ConsoleIo io;
+    io.cancelRequested = interruptRequested;
+    io.pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    io.showProgress = [&progress](const std::string& caption, int position) { progress.show(caption, position); };
+    io.clearProgress = [&progress] { progress.clear(); };
+    PasswordSources passwords{options.passwordFile, environmentPassword(),
+                              standardInputIsTerminal() ? AskWithoutEcho(askWithoutEcho) : AskWithoutEcho()};
+
+    std::optional<SerialLine> line;
+    if (usesSerialLine(options.command)) line.emplace(options.device);
+
+    Session session(options, io, passwords);
+    session.io.showMessage = [&session](const std::string& text) { session.say(text); };
+    session.io.explainPortRefused = [&session, &options] { session.explain(portRefusal(options)); };
+    const Outcome outcome = runCommand(session);
+    printSummary(options, outcome.code, session.lastMessage(), outcome);
+    return exitStatus(outcome.code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    prepareConsole();
+    const ParsedCommandLine parsed = parseCommandLine(utf8Arguments(argc, argv));
+    if (!parsed.error.empty()) return badUsage(parsed);
+    if (parsed.options.help) {
+        std::fputs(commandHelp(parsed.options.command).c_str(), stdout);
+        return exitStatus(ExitCode::Success);
+    }
+    return run(parsed.options);
+}

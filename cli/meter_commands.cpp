@@ -1,0 +1,195 @@
+// The commands that talk to the meter, each the window program's command with the prompts
+// answered from the command line, the environment or the terminal.
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/commands.h"
+#include "cli/core_records.h"
+#include "cli/json_text.h"
+#include "data/data_list.h"
+#include "files/ini_profile.h"
+#include "files/settings_file.h"
+
+namespace taxi::cli {
+
+namespace {
+
+struct PasswordCommand {
+    PasswordKind kind;
+    ExchangeOperation operation;
+    const char* prompt;
+    const char* success;
+};
+
+constexpr PasswordCommand PASSWORD_COMMANDS[] = {
+    {PasswordKind::Taximeter, ExchangeOperation::PASSWORD_TAXIMETER, "Введите новый пароль таксометра",
+     "Пароль таксометра установлен"},
+    {PasswordKind::Shift, ExchangeOperation::PASSWORD_SHIFT, "Введите новый пароль сменного отчета",
+     "Пароль сменного отчета установлен"},
+    {PasswordKind::Admin, ExchangeOperation::PASSWORD_ADMIN, "Введите новый пароль администратора",
+     "Пароль администратора установлен"},
+};
+
+const Sides METER_AGAINST_FILE{"таксометр", "файл", "meter", "file"};
+
+// The file read -o is to write: checked before the meter is asked, so that a read of the
+// meter is not wasted on a file that cannot be written.
+bool outputWritable(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = pathFromUtf8(path);
+    std::error_code error;
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, error)) return false;
+    if (!fs::exists(file, error)) return true;
+    IniProfile existing;
+    return fs::is_regular_file(file, error) && readIniProfile(path, existing) != IniReadStatus::Unreadable;
+}
+
+// The computer's local date and time as the date/time dialog leaves them: a two-digit year.
+ClockSetting localClock()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    ClockSetting clock;
+    clock.wYear = static_cast<std::uint16_t>((local.tm_year + 1900) % 100);
+    clock.wMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
+    clock.wDayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
+    clock.wDay = static_cast<std::uint16_t>(local.tm_mday);
+    clock.wHour = static_cast<std::uint16_t>(local.tm_hour);
+    clock.wMinute = static_cast<std::uint16_t>(local.tm_min);
+    clock.wSecond = static_cast<std::uint16_t>(local.tm_sec);
+    return clock;
+}
+
+}  // namespace
+
+Outcome runRead(Session& session)
+{
+    Outcome outcome;
+    const std::optional<std::string>& output = session.options.output;
+    if (output && !outputWritable(*output))
+        return endWith(session, ExitCode::BadUsage, std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»");
+    if (!takeAccessPassword(session, outcome)) return outcome;
+    choosePort(session);
+    const std::optional<DeviceData> block = readMeterBlock(session, outcome);
+    if (!block) return outcome;
+    outcome.extraFields = ",\"block\":" + blockJson(*block);
+    if (!output) {
+        if (!session.options.json)
+            for (int i = 0; i < DATA_LINE_COUNT; ++i) session.print(dataListLineText(*block, i).value_or(""));
+        session.say("Считано из таксометра");
+        return outcome;
+    }
+    // The save goes through a temporary file and a rename: no half-written file, ever.
+    if (!saveBlockFile(*output, *block)) {
+        Outcome failed = endWith(session, ExitCode::BadUsage, std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»");
+        failed.extraFields = outcome.extraFields;
+        return failed;
+    }
+    session.say("Считано из таксометра в файл «" + *output + "»");
+    return outcome;
+}
+
+Outcome runWrite(Session& session)
+{
+    Outcome outcome;
+    const std::optional<DeviceData> file = loadSettingsFile(session, session.options.operands[0], outcome);
+    if (!file) return outcome;
+    if (!takeAccessPassword(session, outcome)) return outcome;
+    choosePort(session);
+    useBlockToWrite(*file);
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, session.io);
+    if (end.result == 0) return failedExchange(session, end);
+    const bool tariffsLost = writeEndedWithoutTariffs();
+    // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter.
+    if (tariffsLost) session.say("Клише записаны в таксометре\nТарифы таксометр не принял");
+    else session.say("Данные успешно записаны в таксометре");
+    if (session.options.noVerify) {
+        outcome.code = tariffsLost ? ExitCode::NoAnswer : ExitCode::Success;
+        return outcome;
+    }
+    const std::optional<DeviceData> meter = readMeterBlock(session, outcome);
+    if (!meter) return outcome;
+    return compareBlocks(session, *meter, *file, METER_AGAINST_FILE, "Проверено: таксометр держит записанное",
+                         "После записи таксометр отличается от файла");
+}
+
+Outcome runVerify(Session& session)
+{
+    Outcome outcome;
+    const std::optional<DeviceData> file = loadSettingsFile(session, session.options.operands[0], outcome);
+    if (!file) return outcome;
+    if (!takeAccessPassword(session, outcome)) return outcome;
+    choosePort(session);
+    const std::optional<DeviceData> meter = readMeterBlock(session, outcome);
+    if (!meter) return outcome;
+    return compareBlocks(session, *meter, *file, METER_AGAINST_FILE, "Таксометр совпадает с файлом",
+                         "Таксометр отличается от файла");
+}
+
+Outcome runClock(Session& session)
+{
+    Outcome outcome;
+    if (!takeAccessPassword(session, outcome)) return outcome;
+    choosePort(session);
+    useClock(localClock());
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::DATE_TIME, session.io);
+    if (end.result != 0) return endWith(session, ExitCode::Success, "Дата и время установлены");
+    // The window's date and time command says so after every failed exchange, Cancel too.
+    outcome = failedExchange(session, end);
+    session.say("Не получилось");
+    return outcome;
+}
+
+Outcome runPassword(Session& session)
+{
+    Outcome outcome;
+    const PasswordCommand* command = &PASSWORD_COMMANDS[0];
+    for (const PasswordCommand& c : PASSWORD_COMMANDS)
+        if (c.kind == session.options.passwordKind) command = &c;
+    // As in the window: the new password first, then the access password.
+    const PasswordChoice fresh = newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, command->prompt);
+    if (fresh.cancelled) return endWith(session, ExitCode::Cancelled, "Отменено");
+    if (!fresh.password) return endWith(session, ExitCode::BadUsage, fresh.error);
+    if (!takeAccessPassword(session, outcome)) return outcome;
+    choosePort(session);
+    useNewPassword(*fresh.password);
+    const ExchangeEnd end = runConsoleExchange(command->operation, session.io);
+    if (end.result == 0) return failedExchange(session, end);
+    return endWith(session, ExitCode::Success, command->success);
+}
+
+Outcome runTest(Session& session)
+{
+    Outcome outcome;
+    if (!takeAccessPassword(session, outcome)) return outcome;
+    choosePort(session);
+    const int cycles = session.options.cycles;
+    const LinkTestEnd end = runConsoleLinkTest(cycles, session.io, [&](int cycle, bool found) {
+        session.print("Цикл " + std::to_string(cycle) + ": " + (found ? "Таксометр нашелся!" : "Не отвечает :-("));
+    });
+    std::string verdicts;
+    int answered = 0;
+    for (const bool found : end.verdicts) {
+        verdicts += std::string(verdicts.empty() ? "" : ",") + (found ? "true" : "false");
+        if (found) ++answered;
+    }
+    outcome.extraFields = ",\"cycles\":[" + verdicts + "]";
+    if (end.cancelled) outcome.code = ExitCode::Cancelled;
+    else if (end.portRefused) outcome.code = ExitCode::PortClosed;
+    else if (answered < cycles) outcome.code = ExitCode::NoAnswer;
+    if (end.cancelled) session.say("Проверка связи отменена");
+    else if (!end.portRefused)
+        session.say("Таксометр ответил в " + std::to_string(answered) + " из " + std::to_string(cycles) + " циклов");
+    return outcome;
+}
+
+}  // namespace taxi::cli

@@ -1,0 +1,77 @@
+// What every command works with: its options, the terminal host of the engine, the
+// password sources, and where its words go; and the steps the commands share.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/console_exchange.h"
+#include "cli/exit_codes.h"
+#include "cli/password_source.h"
+#include "data/block_compare.h"
+#include "data/device_data.h"
+
+namespace taxi::cli {
+
+// How a command ended, for the exit status and the --json summary.
+struct Outcome {
+    ExitCode code = ExitCode::Success;
+    std::string differences = "[]";  // JSON array of the differing lines
+    std::string extraFields;         // more summary members, each beginning with a comma
+};
+
+class Session {
+public:
+    Session(const CliOptions& options, ConsoleIo io, PasswordSources passwords);
+
+    const CliOptions& options;
+    ConsoleIo io;
+    PasswordSources passwords;
+
+    // A line of the command's output: standard output, or standard error with --json,
+    // whose standard output is the one summary line.
+    void print(const std::string& text) const;
+    // A message, as the window program shows it in a box: on standard error, and the
+    // summary's message.
+    void say(const std::string& text);
+    // A line more about the last message, on standard error.
+    void explain(const std::string& text) const;
+    const std::string& lastMessage() const { return lastMessage_; }
+
+private:
+    std::string lastMessage_;
+};
+
+// The message said and the code, for a command that ends here.
+Outcome endWith(Session& session, ExitCode code, const std::string& message);
+
+// A settings file that exists and loads; otherwise the message and bad usage in outcome.
+std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& path, Outcome& outcome);
+
+// The access password for the next exchange; false, with outcome set, when there is none.
+bool takeAccessPassword(Session& session, Outcome& outcome);
+
+// The port or the device of the command line becomes the exchange's port.
+void choosePort(const Session& session);
+
+// An exchange that ended without success: Ctrl+C, the port, no answer, or the meter refused.
+Outcome failedExchange(Session& session, const ExchangeEnd& end);
+
+// Reads the meter's block; nothing, with outcome set, when the read fails or the meter
+// answers with anything but the block (a wrong password).
+std::optional<DeviceData> readMeterBlock(Session& session, Outcome& outcome);
+
+struct Sides {
+    std::string firstName;   // in the text: "таксометр", or the first file's name
+    std::string secondName;
+    const char* firstKey;    // in the JSON: "meter" or "a"
+    const char* secondKey;
+};
+
+// The two blocks compared by list line: the differing lines printed, the code 1 when any.
+Outcome compareBlocks(Session& session, const DeviceData& first, const DeviceData& second, const Sides& sides,
+                      const std::string& sameText, const std::string& differentText);
+
+}  // namespace taxi::cli
