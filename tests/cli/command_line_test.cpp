@@ -1,0 +1,94 @@
+// The command line read into options, and every mistake on it caught before anything runs.
+#include <gtest/gtest.h>
+
+#include "cli/cli_options.h"
+
+namespace taxi::cli {
+namespace {
+
+ParsedCommandLine parse(std::vector<std::string> args) { return parseCommandLine(args); }
+
+TEST(CommandLine, OptionsGoBeforeOrAfterTheCommandInEitherForm)
+{
+    const ParsedCommandLine a = parse({"--port", "2", "read", "-o", "out.dRk", "--quiet"});
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(a.options.command, Command::Read);
+    EXPECT_EQ(a.options.port, 2);
+    EXPECT_EQ(a.options.output, "out.dRk");
+    EXPECT_TRUE(a.options.quiet);
+
+    const ParsedCommandLine b = parse({"write", "--port=3", "--no-verify", "--password-file=p.txt", "--", "-odd.dRk"});
+    ASSERT_EQ(b.error, "");
+    EXPECT_EQ(b.options.port, 3);
+    EXPECT_TRUE(b.options.noVerify);
+    EXPECT_EQ(b.options.passwordFile, "p.txt");
+    EXPECT_EQ(b.options.operands, std::vector<std::string>{"-odd.dRk"});
+
+    const ParsedCommandLine c = parse({"password", "shift", "--new-password-file", "n.txt", "--device", "COM7"});
+    ASSERT_EQ(c.error, "");
+    EXPECT_EQ(c.options.passwordKind, PasswordKind::Shift);
+    EXPECT_EQ(c.options.device, "COM7");
+    EXPECT_TRUE(c.options.operands.empty());
+
+    EXPECT_EQ(parse({"test"}).options.cycles, DEFAULT_TEST_CYCLES);
+    EXPECT_EQ(parse({"test", "--cycles", "7"}).options.cycles, 7);
+    EXPECT_EQ(parse({"diff", "a", "b", "--json"}).options.operands.size(), 2u);
+}
+
+TEST(CommandLine, HelpOfTheToolOrOfACommandNeedsNothingElse)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"help"}}) {
+        const ParsedCommandLine p = parse(args);
+        EXPECT_EQ(p.error, "");
+        EXPECT_TRUE(p.options.help);
+        EXPECT_EQ(p.options.command, Command::None);
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{{"write", "--help"}, {"help", "write"}}) {
+        const ParsedCommandLine p = parse(args);
+        EXPECT_EQ(p.error, "");
+        EXPECT_TRUE(p.options.help);
+        EXPECT_EQ(p.options.command, Command::Write);
+    }
+}
+
+TEST(CommandLine, MistakesAreNamed)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{}, "не задана команда"},
+        {{"erase"}, "неизвестная команда «erase»"},
+        {{"read", "--colour"}, "неизвестный параметр «--colour»"},
+        {{"read", "--port", "9"}, "номер порта — от 1 до 4, а не «9»"},
+        {{"read", "--port", "0"}, "номер порта — от 1 до 4, а не «0»"},
+        {{"read", "--port=2x"}, "номер порта — от 1 до 4, а не «2x»"},
+        {{"read", "--port"}, "параметру «--port» нужно значение"},
+        {{"read", "--port", "1", "--device", "/dev/ttyUSB0"}, "--port и --device вместе не задаются: выберите одно"},
+        {{"read", "--json=yes"}, "параметр «--json» не принимает значения"},
+        {{"write"}, "команде write нужен один файл"},
+        {{"show", "a", "b"}, "команде show нужен один файл"},
+        {{"diff", "a"}, "команде diff нужны два файла"},
+        {{"read", "extra"}, "лишний аргумент «extra»"},
+        {{"password"}, "команде password нужен вид пароля: taximeter, shift или admin"},
+        {{"password", "root"}, "команде password нужен вид пароля: taximeter, shift или admin"},
+        {{"write", "a.dRk", "-o", "b.dRk"}, "параметр «-o» относится только к команде read"},
+        {{"read", "--no-verify"}, "параметр «--no-verify» относится только к команде write"},
+        {{"verify", "a.dRk", "--cycles", "2"}, "параметр «--cycles» относится только к команде test"},
+        {{"test", "--cycles", "0"}, "число циклов — от 1 до 1000, а не «0»"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error);
+}
+
+TEST(CommandLine, APasswordIsNeverTakenFromIt)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"read", "--password", "123"}, {"read", "--password=123"}, {"password", "admin", "--new-password=1"}}) {
+        const std::string error = parse(args).error;
+        EXPECT_NE(error.find("пароль не принимается в командной строке"), std::string::npos) << error;
+        EXPECT_EQ(error.find("123"), std::string::npos) << "the password is not repeated";
+    }
+}
+
+}  // namespace
+}  // namespace taxi::cli
