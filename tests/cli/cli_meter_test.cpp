@@ -1,0 +1,400 @@
+// taxiprog-cli itself against taxiprog-sim on a pty: each command, each ending the window
+// program has, the simulator's faults, and every usage mistake stopped before the line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "data/device_data.h"
+#include "files/ini_profile.h"
+#include "files/settings_file.h"
+#include "meter_runs.h"
+#include "sim/meter_model.h"
+
+namespace taxi::test {
+namespace {
+
+// The settings file of a block, as the program writes it.
+std::string settingsFile(const DeviceData& block)
+{
+    deviceData = block;
+    IniProfile profile;
+    writeSettingsToProfile(profile);
+    return serializeIniProfile(profile);
+}
+
+// The simulator's own block, and the same with tariff 4's MOV 41.00 made 41.22.
+const std::string SIM_BLOCK_FILE = settingsFile(sim::recognisableBlock());
+const std::string CHANGED_FILE = [] {
+    DeviceData block = sim::recognisableBlock();
+    block.tariffs[3].MOV = 4122;
+    return settingsFile(block);
+}();
+
+void withFile(const Folder& folder) { folder.write("park.dRk", CHANGED_FILE); }
+
+std::vector<std::uint8_t> commandsOf(const testing::SimMeter* sim)
+{
+    return sim ? sim->commands() : std::vector<std::uint8_t>{};
+}
+
+const std::vector<std::uint8_t> WRITE_COMMANDS{0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68,
+                                               0x69, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25};
+
+TEST(CliAgainstTheMeter, ReadSavesTheMetersBlockOrSaysWhyNot)
+{
+    const auto noFile = [](const Folder& f, const CliResult&, const testing::SimMeter*) {
+        EXPECT_FALSE(std::filesystem::exists(f.file("out.dRk")));
+    };
+    runAll({
+        {.name = "a new file",
+         .sim = {"--taximeter-password", "007"},
+         .args = {"read", "-o", "out.dRk"},
+         .env = {{"TAXIPROG_PASSWORD", "007"}},
+         .errHas = {"Считано из таксометра в файл «out.dRk»"},
+         .frames = 1,
+         .check = [](const Folder& f, const CliResult&, const testing::SimMeter*) {
+             EXPECT_EQ(f.read("out.dRk"), SIM_BLOCK_FILE);
+         }},
+        {.name = "a file updated in place",
+         .sim = {},
+         .args = {"read", "--output=out.dRk", "--password-file", "pass.txt"},
+         .env = {},
+         .frames = 1,
+         .prepare = [](const Folder& f) {
+             f.write("pass.txt", "\n");
+             f.write("out.dRk", "; kept\r\n[OTHER]\r\nKEY=1\r\n[RATES4]\r\nMOV=1\r\n");
+         },
+         .check = [](const Folder& f, const CliResult&, const testing::SimMeter*) {
+             const std::string text = f.read("out.dRk");
+             EXPECT_TRUE(text.starts_with("; kept\r\n[OTHER]\r\nKEY=1\r\n[RATES4]\r\nMOV=4100\r\n")) << text;
+         }},
+        {.name = "the digit count is the password's too",
+         .sim = {"--taximeter-password", "007"},
+         .args = {"read", "-o", "out.dRk"},
+         .env = {{"TAXIPROG_PASSWORD", "7"}},
+         .exitCode = 5,
+         .errHas = {"Неверный пароль доступа"},
+         .frames = 1,
+         .check = noFile},
+        {.name = "shift open",
+         .sim = {"--shift-open"},
+         .args = {"read", "-o", "out.dRk"},
+         .exitCode = 5,
+         .errHas = {"Неверный пароль доступа"},
+         .check = noFile},
+        {.name = "no answer",
+         .sim = {"--fault", "no-answer"},
+         .args = {"read", "-o", "out.dRk", "--json"},
+         .exitCode = 4,
+         .errHas = {"Нет ответа от таксометра"},
+         .outHas = {"{\"command\":\"read\",\"result\":\"no-answer\",\"message\":\"Нет ответа от таксометра\""},
+         .frames = 10,
+         .check = noFile},
+        {.name = "without -o the lines",
+         .sim = {},
+         .args = {"read"},
+         .outHas = {"02.     Клише 2:taxiprog-sim", "14. Тариф 9:   91р00к,   92р00к,   93р00к,   94р00к"}},
+    });
+}
+
+TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
+{
+    runAll({
+        {.name = "held as written",
+         .sim = {},
+         .args = {"write", "park.dRk"},
+         .errHas = {"Данные успешно записаны в таксометре\nПроверено: таксометр держит записанное"},
+         .prepare = withFile,
+         .check = [](const Folder&, const CliResult& r, const testing::SimMeter* sim) {
+             std::vector<std::uint8_t> expected = WRITE_COMMANDS;
+             expected.push_back(0x70);
+             EXPECT_EQ(commandsOf(sim), expected);
+             EXPECT_EQ(r.out, "");
+         }},
+        {.name = "a tariff kept",
+         .sim = {"--fault", "keep-tariff=4"},
+         .args = {"write", "park.dRk"},
+         .exitCode = 1,
+         .errHas = {"После записи таксометр отличается от файла (различных строк: 1)"},
+         .outHas = {"Строка 09 различается:\n"
+                    "  таксометр: 09. Тариф 4:   41р00к,   42р00к,   43р00к,   44р00к\n"
+                    "  файл:      09. Тариф 4:   41р22к,   42р00к,   43р00к,   44р00к\n"},
+         .prepare = withFile},
+        {.name = "a tariff kept, in JSON",
+         .sim = {"--fault", "keep-tariff=4"},
+         .args = {"write", "park.dRk", "--json", "--quiet"},
+         .exitCode = 1,
+         .errHas = {"Строка 09 различается"},
+         .outHas = {"\"result\":\"different\"",
+                    "\"differences\":[{\"line\":9,\"meter\":\"09. Тариф 4:   41р00к,   42р00к,   43р00к,   44р00к\","
+                    "\"file\":\"09. Тариф 4:   41р22к,   42р00к,   43р00к,   44р00к\"}]}\n"},
+         .prepare = withFile},
+        {.name = "tariff 1 never answered",
+         .sim = {"--fault", "silent=0x67"},
+         .args = {"write", "park.dRk"},
+         .exitCode = 1,
+         .errHas = {"Клише записаны в таксометре\nТарифы таксометр не принял"},
+         .outHas = {"Строка 09 различается"},
+         .frames = 5 + 9 + 1,
+         .prepare = withFile},
+        {.name = "tariff 1 never answered, not read back",
+         .sim = {"--fault", "silent=0x67"},
+         .args = {"write", "park.dRk", "--no-verify"},
+         .exitCode = 4,
+         .errHas = {"Тарифы таксометр не принял"},
+         .frames = 5 + 9,
+         .prepare = withFile},
+        {.name = "shift open",
+         .sim = {"--shift-open"},
+         .args = {"write", "park.dRk"},
+         .exitCode = 5,
+         .errHas = {"Смена не закрыта\nПрограммирование запрещено"},
+         .frames = 1,
+         .prepare = withFile},
+        {.name = "no answer",
+         .sim = {"--fault", "no-answer"},
+         .args = {"write", "park.dRk"},
+         .exitCode = 4,
+         .errHas = {"Нет ответа от таксометра"},
+         .frames = 10,
+         .prepare = withFile},
+        {.name = "a wrong password beeps through the write and fails the read-back",
+         .sim = {"--taximeter-password", "1"},
+         .args = {"write", "park.dRk"},
+         .exitCode = 5,
+         .errHas = {"Данные успешно записаны в таксометре\nНеверный пароль доступа"},
+         .frames = 15,
+         .prepare = withFile},
+    });
+}
+
+TEST(CliAgainstTheMeter, VerifyDiffAndShowCompareByListLine)
+{
+    runAll({
+        {.name = "verify: the same",
+         .sim = {},
+         .args = {"verify", "park.dRk"},
+         .errHas = {"Таксометр совпадает с файлом"},
+         .prepare = [](const Folder& f) { f.write("park.dRk", SIM_BLOCK_FILE); }},
+        {.name = "verify: one line differs",
+         .sim = {},
+         .args = {"verify", "park.dRk"},
+         .exitCode = 1,
+         .errHas = {"Таксометр отличается от файла (различных строк: 1)"},
+         .outHas = {"  файл:      09. Тариф 4:   41р22к"},
+         .prepare = withFile},
+        {.name = "diff",
+         .sim = {"none"},
+         .args = {"diff", "a.dRk", "b.dRk"},
+         .exitCode = 1,
+         .outHas = {"Строка 09 различается:\n  a.dRk: 09. Тариф 4:   41р00к", "  b.dRk: 09. Тариф 4:   41р22к"},
+         .prepare = [](const Folder& f) {
+             f.write("a.dRk", SIM_BLOCK_FILE);
+             f.write("b.dRk", CHANGED_FILE);
+         }},
+        {.name = "diff: the same",
+         .sim = {"none"},
+         .args = {"diff", "a.dRk", "a.dRk", "--json"},
+         .outHas = {"{\"command\":\"diff\",\"result\":\"ok\",\"message\":\"Файлы совпадают\",\"differences\":[]}\n"},
+         .prepare = [](const Folder& f) { f.write("a.dRk", SIM_BLOCK_FILE); }},
+        {.name = "show",
+         .sim = {"none"},
+         .args = {"show", "park.dRk"},
+         .outHas = {"01.     Клише 1:ИМИТАТОР ТАКСОМЕТРА", "09. Тариф 4:   41р22к", "17.    Импульсов на км: 1000\n"},
+         .prepare = withFile},
+        {.name = "show --json",
+         .sim = {"none"},
+         .args = {"show", "park.dRk", "--json"},
+         .outHas = {"\"block\":{\"headerLines\":[\"ИМИТАТОР ТАКСОМЕТРА\",\"taxiprog-sim\"",
+                    "{\"MOV\":4122,\"STOP\":4200,\"SET\":4300,\"ABON\":4400}"},
+         .prepare = withFile},
+    });
+}
+
+TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
+{
+    runAll({
+        {.name = "clock",
+         .sim = {},
+         .args = {"clock"},
+         .errHas = {"Дата и время установлены"},
+         .check = [](const Folder&, const CliResult&, const testing::SimMeter* sim) {
+             const auto frames = sim->frames();
+             ASSERT_EQ(frames.size(), 2u);
+             EXPECT_EQ(frames[0].bytes[1], 0x94);
+             EXPECT_EQ(frames[1].bytes[1], 0x93);
+             const std::time_t now = std::time(nullptr);
+             EXPECT_EQ(frames[0].bytes[9], std::localtime(&now)->tm_year % 100) << "a two-digit year";
+         }},
+        {.name = "clock refused",
+         .sim = {"--fault", "refuse-date"},
+         .args = {"clock"},
+         .exitCode = 5,
+         .errHas = {"Неверные данные\nНе получилось"},
+         .frames = 1},
+        {.name = "the taximeter password, then a read with it",
+         .sim = {},
+         .args = {"password", "taximeter", "--new-password-file", "new.txt"},
+         .errHas = {"Пароль таксометра установлен"},
+         .prepare = [](const Folder& f) { f.write("new.txt", "0042\n"); },
+         .check = [](const Folder& f, const CliResult&, const testing::SimMeter* sim) {
+             const auto frames = sim->frames();
+             ASSERT_EQ(frames.size(), 1u);
+             EXPECT_EQ(std::vector<std::uint8_t>(frames[0].bytes.begin() + 7, frames[0].bytes.begin() + 12),
+                       (std::vector<std::uint8_t>{0, 0, 0, 42, 4}));
+             CliProcess again(f.path(), {"read"}, {{"TAXIPROG_PASSWORD", "0042"}});
+             EXPECT_EQ(again.wait().exitCode, 0) << "the meter takes the new password";
+         }},
+        {.name = "the admin password, shift open",
+         .sim = {"--shift-open"},
+         .args = {"password", "admin", "--new-password-file", "new.txt"},
+         .exitCode = 5,
+         .errHas = {"Смена не закрыта"},
+         .prepare = [](const Folder& f) { f.write("new.txt", "1"); }},
+        {.name = "link test",
+         .sim = {},
+         .args = {"test", "--cycles", "2"},
+         .errHas = {"Таксометр ответил в 2 из 2 циклов"},
+         .outHas = {"Цикл 1: Таксометр нашелся!\nЦикл 2: Таксометр нашелся!\n"},
+         .frames = 4},
+        {.name = "link test, no meter",
+         .sim = {"--fault", "no-answer"},
+         .args = {"test", "--cycles", "1", "--json"},
+         .exitCode = 4,
+         .errHas = {"Цикл 1: Не отвечает :-("},
+         .outHas = {"\"result\":\"no-answer\"", "\"cycles\":[false]}"}},
+    });
+}
+
+TEST(CliAgainstTheMeter, PortsByTheWindowProgramsRulesAndPortsThatDoNotOpen)
+{
+    const auto portsFile = [](const std::string& com1) {
+        return [com1](const Folder& f) {
+            f.write("dRk.cfG", "[PORTS]\r\nCOM1=" + com1 + "\r\nCOM2=" + f.file("absent") + "\r\n");
+        };
+    };
+    runAll({
+        {.name = "ports",
+         .sim = {},
+         .args = {"ports", "--json"},
+         .errHas = {"1  COM1  /dev/pts/", "  открывается\n2  COM2  ", "absent  не открывается: нет такого устройства"},
+         .outHas = {"\"opens\":true,\"reason\":\"\"},{\"port\":2,\"device\":", "\"opens\":false,\"reason\":\"нет такого устройства\"}"},
+         .prepare = portsFile("{pty}")},
+        {.name = "a port that names no device",
+         .sim = {},
+         .args = {"read", "--port", "2"},
+         .exitCode = 3,
+         .errHas = {"Порт не открывается :-(\nПорт 2 ("},
+         .frames = 0,
+         .prepare = portsFile("{pty}")},
+        {.name = "a device named directly",
+         .sim = {},
+         .args = {"read", "--device", "{pty}"},
+         .frames = 1,
+         .prepare = portsFile("/nowhere")},
+        {.name = "a device that is not there",
+         .sim = {},
+         .args = {"read", "--device", "/nowhere/tty"},
+         .exitCode = 3,
+         .errHas = {"Порт не открывается :-(\nПорт 1 (/nowhere/tty): нет такого устройства"},
+         .frames = 0},
+    });
+}
+
+TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
+{
+    const auto file = [](const char* name, const char* bytes) {
+        return [name, bytes](const Folder& f) {
+            f.write(name, bytes);
+            f.write("park.dRk", CHANGED_FILE);
+        };
+    };
+    const std::vector<MeterCase> cases = {
+        {.name = "unknown command", .args = {"frobnicate"}, .errHas = {"неизвестная команда «frobnicate»"}},
+        {.name = "missing file", .args = {"write", "missing.dRk"}, .errHas = {"Файл «missing.dRk» не найден"}},
+        {.name = "unreadable file",
+         .args = {"write", "folder.dRk"},
+         .errHas = {"Загрузка данных из файла не произведена: «folder.dRk»"},
+         .prepare = [](const Folder& f) { std::filesystem::create_directory(f.path() / "folder.dRk"); }},
+        {.name = "a file that does not load",
+         .args = {"verify", "bad.dRk"},
+         .errHas = {"Загрузка данных из файла не произведена: «bad.dRk»"},
+         .prepare = file("bad.dRk", "[COMMON]\r\nmask1=no marker\r\n")},
+        {.name = "port 9", .args = {"write", "park.dRk", "--port", "9"}, .errHas = {"номер порта — от 1 до 4, а не «9»"}},
+        {.name = "a password with a letter",
+         .args = {"write", "park.dRk"},
+         .env = {{"TAXIPROG_PASSWORD", "12a"}},
+         .errHas = {"пароль — это не больше шести цифр"},
+         .prepare = file("x", "")},
+        {.name = "a password of seven digits",
+         .args = {"write", "park.dRk", "--password-file", "pass.txt"},
+         .errHas = {"пароль — это не больше шести цифр"},
+         .prepare = file("pass.txt", "1234567\n")},
+        {.name = "a password on the command line",
+         .args = {"write", "park.dRk", "--password", "123"},
+         .errHas = {"пароль не принимается в командной строке"}},
+        {.name = "a new password of seven digits",
+         .args = {"password", "shift", "--new-password-file", "new.txt"},
+         .errHas = {"новый пароль из файла «new.txt»: пароль — это не больше шести цифр"},
+         .prepare = file("new.txt", "7654321")},
+        {.name = "no password and no terminal",
+         .args = {"read"},
+         .env = {},
+         .errHas = {"пароль доступа не задан"}},
+        {.name = "a file that cannot be written",
+         .args = {"read", "-o", "no/such/folder/out.dRk"},
+         .errHas = {"Запись данных в файл не произведена: «no/such/folder/out.dRk»"}},
+    };
+    std::vector<MeterCase> table;
+    for (MeterCase c : cases) {
+        c.exitCode = 2;
+        c.frames = 0;
+        c.check = [](const Folder&, const CliResult& r, const testing::SimMeter*) {
+            for (const char* secret : {"12a", "1234567", "7654321"}) EXPECT_EQ(r.err.find(secret), std::string::npos);
+        };
+        table.push_back(std::move(c));
+    }
+    runAll(table);
+}
+
+TEST(CliAgainstTheMeter, CtrlCCancelsAsTheCancelButtonAndLeavesNoFileHalfWritten)
+{
+    MeterRun write({.name = "write",
+                    .sim = {},
+                    .args = {"write", "park.dRk", "--password-file", "pass.txt"},
+                    .env = {},
+                    .exitCode = 6,
+                    .errHas = {"Обмен отменен"},
+                    .prepare = [](const Folder& f) {
+                        f.write("park.dRk", CHANGED_FILE);
+                        f.write("pass.txt", "4242\n");
+                    },
+                    .check = [](const Folder&, const CliResult&, const testing::SimMeter* sim) {
+                        EXPECT_LT(sim->frames().size(), 14u) << "the write stopped";
+                    }});
+    MeterRun read({.name = "read into a file there before",
+                   .sim = {"--fault", "late=400"},
+                   .args = {"read", "-o", "kept.dRk"},
+                   .exitCode = 6,
+                   .prepare = [](const Folder& f) { f.write("kept.dRk", "[RATES1]\r\nMOV=1\r\n"); },
+                   .check = [](const Folder& f, const CliResult&, const testing::SimMeter*) {
+                       EXPECT_EQ(f.read("kept.dRk"), "[RATES1]\r\nMOV=1\r\n");
+                       std::vector<std::string> names;
+                       for (const auto& entry : std::filesystem::directory_iterator(f.path()))
+                           names.push_back(entry.path().filename().string());
+                       std::sort(names.begin(), names.end());
+                       EXPECT_EQ(names, (std::vector<std::string>{"cli.err", "cli.out", "dRk.cfG", "kept.dRk", "sim.log"}));
+                   }});
+    ASSERT_FALSE(write.sim().framesOnceThere(2, 5000).size() < 2) << "the write began";
+    EXPECT_EQ(write.cli().commandLineShown().find("4242"), std::string::npos) << "no password in the process list";
+    write.cli().interrupt();
+    ASSERT_EQ(read.sim().framesOnceThere(1, 5000).size(), 1u) << "the read began";
+    read.cli().interrupt();
+    write.finish();
+    read.finish();
+}
+
+}  // namespace
+}  // namespace taxi::test
