@@ -40,7 +40,7 @@ struct FilePaths {
     std::string ansi;  // the A functions of Windows, which need a full path
 };
 
-// The path in the ANSI code page, or its short form when a name does not fit that code page.
+// The path of a folder in the ANSI code page, or its short form when a name does not fit that code page.
 std::optional<std::string> ansiPath(const fs::path& path)
 {
     std::wstring wide = path.native();
@@ -53,7 +53,7 @@ std::optional<std::string> ansiPath(const fs::path& path)
             ansi.resize(static_cast<std::size_t>(size - 1));
             return ansi;
         }
-        const DWORD shortSize = ::GetShortPathNameW(path.c_str(), nullptr, 0);  // the file must exist for this
+        const DWORD shortSize = ::GetShortPathNameW(path.c_str(), nullptr, 0);
         if (shortSize == 0) return std::nullopt;
         wide.assign(shortSize, L'\0');
         wide.resize(::GetShortPathNameW(path.c_str(), wide.data(), shortSize));
@@ -246,6 +246,8 @@ const Row ROWS[] = {
 TEST(WindowsProfileFunctions, ReadAndWriteSettingsFilesAsThisProgramDoes)
 {
     test::TempFolder folder;
+    const std::optional<std::string> ansiFolder = ansiPath(folder.path());
+    if (!ansiFolder) GTEST_SKIP() << "the temporary folder has no name in the ANSI code page";
     int rowNumber = 0;
     for (const Row& row : ROWS) {
         SCOPED_TRACE(row.what);
@@ -253,16 +255,11 @@ TEST(WindowsProfileFunctions, ReadAndWriteSettingsFilesAsThisProgramDoes)
         const std::string stem = "row" + std::to_string(++rowNumber);
         // Each file has a name of its own, so that nothing Windows keeps of a file it read stands in for another.
         auto paths = [&](const std::string& name) {
-            const fs::path path = folder.path() / (stem + name);
-            std::ofstream(path, std::ios::binary).close();  // a short name needs the file
-            std::optional<std::string> ansi = ansiPath(path);
-            fs::remove(path);
-            return FilePaths{utf8Path(path), ansi.value_or("")};
+            return FilePaths{utf8Path(folder.path() / (stem + name)), *ansiFolder + "\\" + stem + name};
         };
         const FilePaths before = paths("-before.ini");
         const FilePaths windows = paths("-windows.ini");
         const FilePaths own = paths("-own.ini");
-        if (before.ansi.empty()) GTEST_SKIP() << "the temporary folder has no name in the ANSI code page";
         const std::vector<KeyName> keys = keysToRead(row.extraKeys);
         if (row.start) {
             for (const FilePaths* file : {&before, &windows, &own}) writeFile(file->utf8, *row.start);
