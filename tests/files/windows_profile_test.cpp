@@ -7,8 +7,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,17 +20,8 @@ namespace taxi {
 namespace {
 
 namespace fs = std::filesystem;
-
-void writeFile(const std::string& utf8, const std::string& bytes)
-{
-    std::ofstream(pathFromUtf8(utf8), std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string readFile(const std::string& utf8)
-{
-    std::ifstream in(pathFromUtf8(utf8), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::readBytes;
+using test::writeBytes;
 
 // One file under the two names that the two sides open it by.
 struct FilePaths {
@@ -59,12 +48,6 @@ std::optional<std::string> ansiPath(const fs::path& path)
         wide.resize(::GetShortPathNameW(path.c_str(), wide.data(), shortSize));
     }
     return std::nullopt;
-}
-
-std::string utf8Path(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 // One of the 44 writes of a save, in the order of a save.
@@ -255,14 +238,14 @@ TEST(WindowsProfileFunctions, ReadAndWriteSettingsFilesAsThisProgramDoes)
         const std::string stem = "row" + std::to_string(++rowNumber);
         // Each file has a name of its own, so that nothing Windows keeps of a file it read stands in for another.
         auto paths = [&](const std::string& name) {
-            return FilePaths{utf8Path(folder.path() / (stem + name)), *ansiFolder + "\\" + stem + name};
+            return FilePaths{test::utf8(folder.path() / (stem + name)), *ansiFolder + "\\" + stem + name};
         };
         const FilePaths before = paths("-before.ini");
         const FilePaths windows = paths("-windows.ini");
         const FilePaths own = paths("-own.ini");
         const std::vector<KeyName> keys = keysToRead(row.extraKeys);
         if (row.start) {
-            for (const FilePaths* file : {&before, &windows, &own}) writeFile(file->utf8, *row.start);
+            for (const FilePaths* file : {&before, &windows, &own}) writeBytes(file->utf8, *row.start);
         }
 
         expectSameReads(before, keys, "before the save");
@@ -271,7 +254,7 @@ TEST(WindowsProfileFunctions, ReadAndWriteSettingsFilesAsThisProgramDoes)
         ASSERT_TRUE(saveSettings(own.utf8));
 
         if (!row.ownRule) {
-            EXPECT_EQ(readFile(own.utf8), readFile(windows.utf8));
+            EXPECT_EQ(readBytes(own.utf8), readBytes(windows.utf8));
         }
         const std::vector<Read> afterOwnSave = expectSameReads(own, keys, "after the program's save");
         const std::vector<Read> afterWindowsSave = expectSameReads(windows, keys, "after Windows' save");
