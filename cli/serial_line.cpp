@@ -1,9 +1,11 @@
 #include "cli/serial_line.h"
 
-#include "link/qt_serial_backend.h"
+#include "link/default_serial_backend.h"
 #include "link/serial_port.h"
 
+#ifndef _WIN32
 #include <QCoreApplication>
+#endif
 
 namespace taxi::cli {
 
@@ -21,18 +23,20 @@ SerialBackend onlyDevice(SerialBackend line, const std::string& device)
 
 }  // namespace
 
-// Qt SerialPort's waits work only on a thread Qt knows, so the line needs a core application;
-// no event loop runs and no window is made.
+// Outside Windows the line is Qt SerialPort, whose waits work only on a thread Qt knows: it
+// needs a core application. No event loop runs and no window is made.
 struct SerialLine::Platform {
+#ifndef _WIN32
     int argc = 1;
     char name[16] = "taxiprog-cli";
     char* argv[2] = {name, nullptr};
     QCoreApplication application{argc, argv};
+#endif
 };
 
 SerialLine::SerialLine(const std::optional<std::string>& device) : platform_(std::make_unique<Platform>())
 {
-    SerialBackend line = qtSerialBackend();
+    SerialBackend line = defaultSerialBackend();
     setSerialBackend(device ? onlyDevice(std::move(line), *device) : std::move(line));
 }
 

@@ -11,7 +11,7 @@
 #include "data/device_data.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
-#include "link/qt_serial_backend.h"
+#include "link/default_serial_backend.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 #include "meter_runs.h"
@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(window_.sim->started()) << window_.sim->failure();
         startupDirectory = window_.folder->path().string();
         std::ofstream(workingFilePath(), std::ios::binary) << "[PORTS]\r\nCOM1=" << window_.sim->device() << "\r\n";
-        setSerialBackend(qtSerialBackend());
+        setSerialBackend(defaultSerialBackend());
         portNumber = 1;
         accessPassword = {};
         setExchangeTickPeriodForTest(10);  // the frames do not depend on the tick's length
