@@ -1,15 +1,21 @@
-// Load and save of the working file, as at start-up and exit, and of a 10 MB file to
-// show that a huge hand-edited file costs time in proportion to its size only.
+// Load and save of a settings file: time and peak heap memory, for the working file as the
+// program keeps it and for the largest file it accepts.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "data/device_data.h"
 #include "files/settings_file.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -65,15 +71,75 @@ void BM_LoadWorkingFile(benchmark::State& state)
 }
 BENCHMARK(BM_LoadWorkingFile)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_SaveWorkingFile(benchmark::State& state)
+// The save half. A settings file as the program keeps it (about 1 KB: the 44 keys, the port
+// names and a note) and one of 1 MiB, the most a settings file may hold, its bulk in keys
+// that nothing reads or writes. A save reads the file, updates it in memory, writes a
+// temporary, forces it to disk, renames it and forces the folder: it is set against a plain
+// write of the same bytes (open, write, close), and against that write forced to disk too.
+
+constexpr std::size_t LARGEST_FILE = 1024 * 1024;
+
+// The bytes of the file the save starts from, of about kib KiB.
+std::string startingFile(std::int64_t kib)
+{
+    std::string text = "; taximeter settings\r\n[PORTS]\r\nCOM1=/dev/ttyUSB0\r\nCOM2=/dev/serial/by-id/usb-FTDI_FT232R\r\n";
+    // Room for the 44 keys the save adds, so that the file stays within the limit.
+    const std::size_t size = kib == 1 ? text.size() : static_cast<std::size_t>(kib) * 1024 - 2048;
+    for (int i = 0; text.size() < size; ++i) text += "note" + std::to_string(i) + " = kept by every save\r\n";
+    return text;
+}
+
+// The barest write of a file in place: no buffer of its own, the old content truncated.
+void plainWrite(const std::string& path, const std::string& bytes, bool forced)
+{
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    benchmark::DoNotOptimize(::write(out, bytes.data(), bytes.size()));
+    if (forced) ::fsync(out);
+    ::close(out);
+}
+
+template <typename Work>
+double secondsPerRun(int runs, Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+void BM_SaveSettingsFile(benchmark::State& state)
 {
     BenchFolder folder;
     fillBlock();
-    if (state.range(0) != 0) writeLargeWorkingFile();
+    const std::string path = taxi::workingFilePath();
+    std::ofstream(path, std::ios::binary) << startingFile(state.range(0));
     if (!taxi::saveSettings()) state.SkipWithError("the working file could not be written");
+    std::ifstream saved(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(saved), {}};
+    if (bytes.size() > LARGEST_FILE) state.SkipWithError("the file is past the limit");
+
+    const std::string plainPath = path + ".plain";
+    constexpr int BASELINE_RUNS = 50;
+    const double plain = secondsPerRun(BASELINE_RUNS, [&] { plainWrite(plainPath, bytes, false); });
+    const double forced = secondsPerRun(BASELINE_RUNS, [&] { plainWrite(plainPath, bytes, true); });
+    const std::size_t plainPeak = taxi::bench::peakHeapBytesOf([&] {
+        const std::string held = bytes;  // a plain writer holds the bytes it writes
+        plainWrite(plainPath, held, false);
+    });
+    const std::size_t savePeak = taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::saveSettings()); });
+
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(taxi::saveSettings());
+    const double save = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                        static_cast<double>(state.iterations());
+
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    state.counters["time_vs_plain"] = save / plain;
+    state.counters["time_vs_forced"] = save / forced;
+    state.counters["peak_bytes"] = static_cast<double>(savePeak);
+    state.counters["peak_vs_plain"] = static_cast<double>(savePeak) / static_cast<double>(plainPeak);
+    state.counters["peak_vs_file"] = static_cast<double>(savePeak) / static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_SaveWorkingFile)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveSettingsFile)->ArgName("kib")->Arg(1)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
