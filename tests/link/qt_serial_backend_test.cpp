@@ -16,7 +16,9 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "data/device_data.h"
@@ -184,28 +186,49 @@ TEST_F(OnARealPty, CollectionRules) {
     }
 }
 
-TEST_F(OnARealPty, PauseLongerThanTheCollectionsCutsTheReply) {
-    const Bytes good = test::replyWithCode(SETTINGS_FOLLOW);
-    meterSends({good[0]});
-    std::thread rest([&] {
-        std::this_thread::sleep_for(150ms);
-        meterSends({good[1], good[2]});
-    });
-    settle();
-    EXPECT_EQ(collectReply(), 0) << "the first byte is judged alone";
-    EXPECT_EQ(reply.count, 1);
-    rest.join();
+// The meter pauses inside its reply while the collection runs: the first byte is there when the
+// collection starts, and the rest follows a pause that begins once the collection has read that
+// byte. A pause shorter than the collection's own 25 ms is joined into one reply; a longer one
+// cuts it, and the first byte is judged alone (the rest is the next send's to discard).
+TEST_F(OnARealPty, PauseInsideAReplyIsJoinedWhenShortAndCutWhenLong) {
+    auto firstByteRead = std::make_shared<std::atomic<bool>>(false);
+    SerialBackend watched = serialBackend();  // the same line, with its reads watched
+    watched.read = [read = watched.read, firstByteRead](std::uint8_t* buffer, std::size_t max) {
+        const std::size_t got = read(buffer, max);
+        if (got > 0) *firstByteRead = true;
+        return got;
+    };
+    setSerialBackend(watched);
+    ASSERT_TRUE(openPort(1));
 
-    // The same reply with a short gap is gathered whole.
-    clearPort();
-    meterSends({good[0]});
-    std::thread soon([&] {
-        std::this_thread::sleep_for(5ms);
-        meterSends({good[1], good[2]});
-    });
-    settle();
-    soon.join();
-    EXPECT_EQ(collectReply(), 3);
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds pause;
+        int result;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {"5 ms, within the collection's pause", 5ms, 3, 3},
+        {"100 ms, beyond it", 100ms, 0, 1},
+    };
+    const Bytes good = test::replyWithCode(SETTINGS_FOLLOW);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearPort();
+        meterSends({good[0]});
+        settle();
+        *firstByteRead = false;
+        std::thread rest([&] {
+            const auto giveUp = std::chrono::steady_clock::now() + 2s;
+            while (!*firstByteRead && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(100us);
+            std::this_thread::sleep_for(c.pause);
+            meterSends({good[1], good[2]});
+        });
+        const int result = collectReply();
+        rest.join();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(reply.count, c.count);
+    }
 }
 
 TEST_F(OnARealPty, StreamThatNeverStopsIsCutAt1000Bytes) {
