@@ -1,5 +1,6 @@
 #include "files/ini_profile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -57,7 +58,8 @@ std::string_view lineAt(std::string_view text, std::size_t start)
 // ordinary line, and the section before it goes on.
 std::optional<std::string_view> sectionName(std::string_view line)
 {
-    line = trimBlanks(line);
+    // Every line is asked when a file is read, so most of them must be turned away at once.
+    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
     if (line.empty() || line.front() != '[') return std::nullopt;
     const std::size_t close = line.rfind(']');
     if (close == 0 || close == std::string_view::npos) return std::nullopt;
@@ -80,36 +82,25 @@ std::optional<KeyLine> keyLine(std::string_view line)
     return KeyLine{trimBlanks(line.substr(0, equals)), trimBlanks(line.substr(equals + 1))};
 }
 
-// The line ends of a text, found from one line start to the next. The next LF is kept between
-// calls, so a file of CR-only line ends is not searched to its end for an LF at every line.
-class LineEnds {
-public:
-    explicit LineEnds(std::string_view text) : text_(text), nextLf_(std::min(text.find('\n'), text.size())) {}
-
-    std::size_t endOfLineAt(std::size_t start)
-    {
-        if (nextLf_ < start) nextLf_ = std::min(text_.find('\n', start), text_.size());
-        const void* cr = std::memchr(text_.data() + start, '\r', nextLf_ - start);
-        return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text_.data()) : nextLf_;
-    }
-
-    // Where the line after the one ending at end begins.
-    std::size_t nextStart(std::size_t end) const
-    {
-        const bool crLf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
-        return end + (crLf ? 2 : 1);
-    }
-
-private:
-    std::string_view text_;
-    std::size_t nextLf_;
-};
-
 void addLine(IniProfile& profile, std::size_t start, std::string_view line)
 {
     if (sectionName(line)) profile.headerLines.push_back(static_cast<std::uint32_t>(profile.lineStarts.size()));
     profile.lineStarts.push_back(static_cast<std::uint32_t>(start));
 }
+
+std::size_t countOf(std::string_view text, char c)
+{
+    std::size_t count = 0;
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, c, end - p))) != nullptr; ++p)
+        ++count;
+    return count;
+}
+
+// At most one line more than the text has CR and LF bytes. Room for that many line starts at
+// once, so that they are not copied while they grow: a file of nothing but line ends costs
+// four bytes a byte, not more.
+std::size_t mostLines(std::string_view text) { return countOf(text, '\n') + countOf(text, '\r') + 1; }
 
 // The profile takes the bytes over, so a file is held once.
 IniProfile profileOf(std::string bytes)
@@ -118,20 +109,22 @@ IniProfile profileOf(std::string bytes)
     if (bytes.size() > LARGEST_PROFILE_TEXT) bytes.resize(LARGEST_PROFILE_TEXT);
     profile.text = std::move(bytes);
     const std::string_view text = profile.text;
-    std::size_t start = 0;
+    std::size_t lineStart = 0;
     if (text.starts_with(UTF8_BYTE_ORDER_MARK)) {
         profile.byteOrderMark = true;
-        start = UTF8_BYTE_ORDER_MARK.size();
+        lineStart = UTF8_BYTE_ORDER_MARK.size();
     }
-    LineEnds ends(text);
-    while (start < text.size()) {
-        const std::size_t end = ends.endOfLineAt(start);
-        addLine(profile, start, text.substr(start, end - start));
-        if (end == text.size()) break;
-        start = ends.nextStart(end);
+    profile.lineStarts.reserve(mostLines(text.substr(lineStart)));
+    for (std::size_t i = lineStart; i < text.size(); ++i) {
+        if (!isLineEnd(text[i])) continue;
+        addLine(profile, lineStart, text.substr(lineStart, i - lineStart));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        lineStart = i + 1;
     }
-    // The last line ends before any line that a write adds behind it.
-    if (!text.empty() && !isLineEnd(text.back())) profile.text += '\n';
+    if (lineStart < text.size()) {
+        addLine(profile, lineStart, text.substr(lineStart));
+        profile.text += '\n';  // the last line ends before any line that a write adds behind it
+    }
     return profile;
 }
 
@@ -159,7 +152,6 @@ std::optional<SectionRange> findSection(const IniProfile& profile, std::string_v
 // holds no line end, so the comparison stops within the line.
 bool namesKey(std::string_view text, std::string_view key)
 {
-    if (!key.empty() && key.front() == ';') return false;  // a comment is never a key
     std::size_t i = 0;
     while (i < text.size() && isBlank(text[i])) ++i;
     if (text.size() - i < key.size() || !equalIgnoringCase(text.substr(i, key.size()), key)) return false;
@@ -172,10 +164,16 @@ bool namesKey(std::string_view text, std::string_view key)
 std::optional<std::size_t> findKey(const IniProfile& profile, const SectionRange& range, std::string_view key)
 {
     key = trimBlanks(key);
-    if (key.empty() || holdsLineEnd(key)) return std::nullopt;
+    // A comment is never a key.
+    if (key.empty() || key.front() == ';' || holdsLineEnd(key)) return std::nullopt;
+    const char first = lowerAscii(key.front());
     const std::string_view text = profile.text;
-    for (std::size_t i = range.header + 1; i < range.end; ++i)
-        if (namesKey(text.substr(profile.lineStarts[i]), key)) return i;
+    for (std::size_t i = range.header + 1; i < range.end; ++i) {
+        const std::string_view line = text.substr(profile.lineStarts[i]);
+        // Most lines are turned away by their first byte: blank lines and other keys.
+        if (!isBlank(line.front()) && lowerAscii(line.front()) != first) continue;
+        if (namesKey(line, key)) return i;
+    }
     return std::nullopt;
 }
 
