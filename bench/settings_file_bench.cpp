@@ -11,6 +11,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/device_data.h"
@@ -53,23 +54,6 @@ void fillBlock()
     taxi::deviceData.switchOnTimes[1] = 600;
     taxi::deviceData.pulsesPerKm = 6000;
 }
-
-void writeLargeWorkingFile()
-{
-    std::ofstream out(taxi::workingFilePath(), std::ios::binary | std::ios::trunc);
-    out << "[PORTS]\r\n";
-    for (int i = 0; out.tellp() < 10'000'000; ++i) out << "note" << i << " = kept by every save\r\n";
-}
-
-void BM_LoadWorkingFile(benchmark::State& state)
-{
-    BenchFolder folder;
-    fillBlock();
-    if (state.range(0) != 0) writeLargeWorkingFile();
-    if (!taxi::saveSettings()) state.SkipWithError("the working file could not be written");
-    for (auto _ : state) benchmark::DoNotOptimize(taxi::loadSettings());
-}
-BENCHMARK(BM_LoadWorkingFile)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The save half. A settings file as the program keeps it (about 1 KB: the 44 keys, the port
 // names and a note) and one of 1 MiB, the most a settings file may hold, its bulk in keys
@@ -140,6 +124,72 @@ void BM_SaveSettingsFile(benchmark::State& state)
     state.counters["peak_vs_file"] = static_cast<double>(savePeak) / static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_SaveSettingsFile)->ArgName("kib")->Arg(1)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// The load half. The same two files, saved once so that they hold the 44 keys, and a third of
+// 1 MiB whose bulk is LF-only blank lines right under [COMMON]: the most lines a file within the
+// limit can hold, each of them passed by every lookup of a COMMON key. A load reads the file,
+// finds where its lines begin and reads the 44 keys; it is set against a plain read of the same
+// bytes (open, read into one buffer, close).
+
+// The barest read of a whole file into memory.
+std::string plainRead(const std::string& path)
+{
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    ::fstat(in, &status);
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    benchmark::DoNotOptimize(::read(in, bytes.data(), bytes.size()));
+    ::close(in);
+    return bytes;
+}
+
+enum class LoadedFile : std::int64_t { Real, LargestOfNotes, LargestOfBlankLines };
+
+// Writes the file to load at path: saved from the starting file, then, for the blank lines,
+// filled up to the limit under its [COMMON] line.
+bool writeFileToLoad(const std::string& path, LoadedFile kind)
+{
+    std::ofstream(path, std::ios::binary) << startingFile(kind == LoadedFile::LargestOfNotes ? 1024 : 1);
+    if (!taxi::saveSettings()) return false;
+    if (kind != LoadedFile::LargestOfBlankLines) return true;
+    std::string text = plainRead(path);
+    const std::string common = "[COMMON]\r\n";
+    text.insert(text.find(common) + common.size(), std::string(LARGEST_FILE - text.size(), '\n'));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return true;
+}
+
+void BM_LoadSettingsFile(benchmark::State& state)
+{
+    BenchFolder folder;
+    fillBlock();
+    const std::string path = taxi::workingFilePath();
+    if (!writeFileToLoad(path, static_cast<LoadedFile>(state.range(0))) || !taxi::loadSettings())
+        state.SkipWithError("the file to load could not be made");
+    const std::size_t fileBytes = plainRead(path).size();
+
+    constexpr int BASELINE_RUNS = 50;
+    const double plain = secondsPerRun(BASELINE_RUNS, [&] { benchmark::DoNotOptimize(plainRead(path)); });
+    const std::size_t plainPeak = taxi::bench::peakHeapBytesOf([&] { benchmark::DoNotOptimize(plainRead(path)); });
+    const std::size_t loadPeak = taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::loadSettings()); });
+
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(taxi::loadSettings());
+    const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                        static_cast<double>(state.iterations());
+
+    state.counters["file_bytes"] = static_cast<double>(fileBytes);
+    state.counters["time_vs_plain"] = load / plain;
+    state.counters["peak_bytes"] = static_cast<double>(loadPeak);
+    state.counters["peak_vs_plain"] = static_cast<double>(loadPeak) / static_cast<double>(plainPeak);
+    state.counters["peak_vs_file"] = static_cast<double>(loadPeak) / static_cast<double>(fileBytes);
+}
+BENCHMARK(BM_LoadSettingsFile)
+    ->ArgName("file")
+    ->Arg(static_cast<std::int64_t>(LoadedFile::Real))
+    ->Arg(static_cast<std::int64_t>(LoadedFile::LargestOfNotes))
+    ->Arg(static_cast<std::int64_t>(LoadedFile::LargestOfBlankLines))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

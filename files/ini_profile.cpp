@@ -327,7 +327,9 @@ IniReadStatus readIniProfile(const std::string& path, IniProfile& profile)
     const std::uintmax_t size = fs::file_size(file, error);
     if (error || size > LARGEST_SETTINGS_FILE) return IniReadStatus::Unreadable;
 
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in;
+    in.rdbuf()->pubsetbuf(nullptr, 0);  // no buffer of the stream's own: the bytes go straight into the text
+    in.open(file, std::ios::binary);
     if (!in) return IniReadStatus::Unreadable;
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size) + 1);  // room for the line end the profile may add
