@@ -35,10 +35,8 @@ struct ConsoleWindow {
     WindowHost host()
     {
         WindowHost h;
-        h.setCaption = [this](const std::string& text) {
-            caption = text;
-            showProgress();
-        };
+        // The engine sets the caption, then the bar, at every step: one redraw for both.
+        h.setCaption = [this](const std::string& text) { caption = text; };
         h.setProgress = [this](int at) {
             position = at;
             showProgress();
@@ -83,7 +81,10 @@ struct ConsoleWindow {
 ExchangeEnd runConsoleExchange(ExchangeOperation operation, const ConsoleIo& io)
 {
     ConsoleWindow window(io);
-    const WindowHost host = window.host();
+    WindowHost host = window.host();
+    // The success ending's pause keeps the full bar on screen for a moment; with no bar there
+    // is nothing to keep, and a script's run is that much shorter. No frame or tick moves.
+    if (!io.showProgress) host.pause = [](int) {};
     ExchangeEnd end;
     prepareExchange(operation);
     openExchange(host);

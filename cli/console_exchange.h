@@ -17,7 +17,8 @@ struct ConsoleIo {
     TickTimer::TimeSource time = TickTimer::steadyTime();
     std::function<bool()> cancelRequested;  // Ctrl+C: checked before every tick
     std::function<void(int ms)> pause;      // the engine's short pauses
-    // The caption with the attempts left, and the bar's position 0..100.
+    // The caption with the attempts left, and the bar's position 0..100; empty when no bar
+    // is shown (standard error no terminal, or --quiet).
     std::function<void(const std::string& caption, int position)> showProgress;
     std::function<void()> clearProgress;
     std::function<void(const std::string& text)> showMessage;  // an ending's message box

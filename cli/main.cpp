@@ -66,12 +66,14 @@ int run(const CliOptions& options)
     cancelOnInterrupt();
     useStartupDirectory(currentDirectory());  // the working file's [PORTS] of this folder names the ports
 
-    ProgressDisplay progress(!options.quiet && standardErrorIsTerminal());
+    ProgressDisplay progress;
     ConsoleIo io;
     io.cancelRequested = interruptRequested;
     io.pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    io.showProgress = [&progress](const std::string& caption, int position) { progress.show(caption, position); };
-    io.clearProgress = [&progress] { progress.clear(); };
+    if (!options.quiet && standardErrorIsTerminal()) {
+        io.showProgress = [&progress](const std::string& caption, int position) { progress.show(caption, position); };
+        io.clearProgress = [&progress] { progress.clear(); };
+    }
     PasswordSources passwords{options.passwordFile, environmentPassword(),
                               standardInputIsTerminal() ? AskWithoutEcho(askWithoutEcho) : AskWithoutEcho()};
 

@@ -25,7 +25,6 @@ std::string progressLine(const std::string& caption, int position)
 
 void ProgressDisplay::show(const std::string& caption, int position)
 {
-    if (!enabled_) return;
     const std::string line = progressLine(caption, position);
     const std::size_t width = displayWidth(line);
     // Spaces over whatever a longer line left behind.
@@ -37,7 +36,7 @@ void ProgressDisplay::show(const std::string& caption, int position)
 
 void ProgressDisplay::clear()
 {
-    if (!enabled_ || shownWidth_ == 0) return;
+    if (shownWidth_ == 0) return;
     std::fprintf(stderr, "\r%s\r", std::string(shownWidth_, ' ').c_str());
     std::fflush(stderr);
     shownWidth_ = 0;

@@ -1,5 +1,5 @@
 // The exchange window's bar and caption as one line of a terminal, redrawn in place on
-// standard error. Silent when standard error is no terminal, or with --quiet.
+// standard error. Shown only when standard error is a terminal, and not with --quiet.
 #pragma once
 
 #include <cstddef>
@@ -12,12 +12,10 @@ std::string progressLine(const std::string& caption, int position);
 
 class ProgressDisplay {
 public:
-    explicit ProgressDisplay(bool enabled) : enabled_(enabled) {}
     void show(const std::string& caption, int position);
     void clear();  // the line is blanked, so a message starts at its beginning
 
 private:
-    bool enabled_;
     std::size_t shownWidth_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "meter_runs.h"
+#include "terminal_run.h"
 #include "sim/meter_model.h"
 
 namespace taxi::test {
@@ -394,6 +395,30 @@ TEST(CliAgainstTheMeter, CtrlCCancelsAsTheCancelButtonAndLeavesNoFileHalfWritten
     read.cli().interrupt();
     write.finish();
     read.finish();
+}
+
+TEST(CliAgainstTheMeter, OnATerminalThePasswordIsAskedWithoutEchoAndTheBarShowsTheAttemptsLeft)
+{
+    Folder folder;
+    testing::SimMeter sim(folder.path().string(), {"--taximeter-password", "4242"});
+    ASSERT_TRUE(sim.started());
+    folder.write("dRk.cfG", "[PORTS]\r\nCOM1=" + sim.device() + "\r\n");
+
+    TerminalRun read(folder.path(), {"read", "-o", "out.dRk"});
+    ASSERT_TRUE(read.waitFor("Введите пароль доступа: ")) << read.shown();
+    EXPECT_FALSE(read.echoOn());
+    read.type("4242\n");
+    EXPECT_EQ(read.exitCode(), 0) << read.shown();
+    EXPECT_EQ(read.shown().find("4242"), std::string::npos) << "the password is not shown";
+    EXPECT_NE(read.shown().find("] 100%  Идет обмен... (10)"), std::string::npos) << read.shown();
+    EXPECT_TRUE(std::filesystem::exists(folder.file("out.dRk")));
+
+    TerminalRun interrupted(folder.path(), {"password", "admin"});
+    ASSERT_TRUE(interrupted.waitFor("Введите новый пароль администратора: ")) << interrupted.shown();
+    interrupted.type("\x03");  // Ctrl+C
+    EXPECT_EQ(interrupted.exitCode(), 6) << interrupted.shown();
+    EXPECT_TRUE(interrupted.echoOn()) << "the terminal's echo is back";
+    EXPECT_EQ(sim.frames().size(), 1u) << "only the read reached the meter";
 }
 
 }  // namespace

@@ -51,12 +51,22 @@ protected:
 TEST_F(ConsoleExchange, WriteSendsARequestEveryTenTicksAndEndsOnTick140)
 {
     useBlockToWrite(DeviceData{});
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, io());
+    ConsoleIo withBar = io();
+    std::vector<int> positions;
+    std::string caption;
+    withBar.showProgress = [&](const std::string& text, int position) {
+        caption = text;
+        if (positions.empty() || positions.back() != position) positions.push_back(position);
+    };
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, withBar);
     EXPECT_NE(end.result, 0);
     EXPECT_EQ(lastReplyCode(), WRITE_DONE);
     ASSERT_EQ(writtenAtMs_.size(), 14u);
     for (std::size_t k = 0; k < writtenAtMs_.size(); ++k) EXPECT_EQ(writtenAtMs_[k], 55 * (1 + 10 * long(k))) << k;
     EXPECT_EQ(ms(), 140 * 55 + 50) << "the success ending on tick 140, then the bar full for 50 ms";
+    EXPECT_EQ(positions.front(), 6);
+    EXPECT_EQ(positions.back(), 100);
+    EXPECT_EQ(caption, "Идет обмен... (10)");
     EXPECT_FALSE(line_.openDevice);
     EXPECT_TRUE(messages_.empty());
 }
@@ -66,7 +76,7 @@ TEST_F(ConsoleExchange, ReadEndsOnTick14AndNoAnswerOnTick230)
     ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, io());
     EXPECT_NE(end.result, 0);
     EXPECT_EQ(writtenAtMs_, std::vector<long long>{55});
-    EXPECT_EQ(ms(), 14 * 55 + 50);
+    EXPECT_EQ(ms(), 14 * 55) << "no bar to keep full, so no pause after the ending";
 
     line_.meter = [this](const test::Bytes&) {
         writtenAtMs_.push_back(ms());
