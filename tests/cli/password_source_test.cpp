@@ -1,8 +1,6 @@
 // Where the passwords come from, in which order, and what is refused before anything is sent.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "cli/password_source.h"
 #include "tests/support/working_folder.h"
 
@@ -26,7 +24,7 @@ struct ScriptedTerminal {
 std::string passwordFile(const test::WorkingFolder& folder, const std::string& bytes)
 {
     const std::string path = folder.file("password.txt");
-    std::ofstream(path, std::ios::binary) << bytes;
+    test::writeBytes(path, bytes);
     return path;
 }
 
@@ -67,7 +65,7 @@ TEST(PasswordSource, RefusesWhatThePromptCouldNotHoldWithoutRepeatingIt)
         {{std::nullopt, "1234567", {}}, "пароль доступа из TAXIPROG_PASSWORD: пароль — это не больше шести цифр"},
         {{passwordFile(folder, " 42\n"), std::nullopt, {}}, "пароль доступа из файла"},
         {{folder.file("missing.txt"), "1", {}}, "пароль доступа: файл"},
-        {{folder.path().string(), std::nullopt, {}}, "не читается"},
+        {{test::utf8(folder.path()), std::nullopt, {}}, "не читается"},
         {{std::nullopt, std::nullopt, {}}, "пароль доступа не задан: задайте TAXIPROG_PASSWORD или --password-file"},
     };
     for (const auto& c : cases) {
