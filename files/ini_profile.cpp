@@ -137,10 +137,11 @@ struct SectionRange {
 // The first section of that name: a later one of the same name is never seen.
 std::optional<SectionRange> findSection(const IniProfile& profile, std::string_view section)
 {
+    section = trimBlanks(section);
     const std::vector<std::uint32_t>& headers = profile.headerLines;
     for (std::size_t i = 0; i < headers.size(); ++i) {
         const std::optional<std::string_view> name = sectionName(profileLine(profile, headers[i]));
-        if (!name || !equalIgnoringCase(*name, trimBlanks(section))) continue;
+        if (!name || !equalIgnoringCase(*name, section)) continue;
         const std::size_t end = i + 1 < headers.size() ? headers[i + 1] : profile.lineStarts.size();
         return SectionRange{headers[i], end};
     }
@@ -171,7 +172,7 @@ std::optional<std::size_t> findKey(const IniProfile& profile, const SectionRange
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
         const std::string_view line = text.substr(profile.lineStarts[i]);
         // Most lines are turned away by their first byte: blank lines and other keys.
-        if (!isBlank(line.front()) && lowerAscii(line.front()) != first) continue;
+        if (!line.empty() && !isBlank(line.front()) && lowerAscii(line.front()) != first) continue;
         if (namesKey(line, key)) return i;
     }
     return std::nullopt;
