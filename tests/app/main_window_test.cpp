@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -208,22 +207,13 @@ TEST_F(MainWindowTest, AfterAResizeAClickOnButton1sSpotSelectsTheLineUnderIt)
     QListWidget* list = window->dataList();
     list->setCurrentRow(16);  // the pulses line, whose editor a click on button 1 would open
 
-    QStringList opened;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            opened << dialog->windowTitle();
-            dialog->reject();
-        }
-    });
-    watch.start();
+    ModalScript noEditor(200);  // an editor that opens is cancelled, and noted as unexpected
     const QPoint spot = window->findChild<QAbstractButton*>(QStringLiteral("1"))->geometry().center();
     // Through the window, as the platform delivers a click, so the control on top takes it.
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, spot);
     QApplication::processEvents();
 
-    EXPECT_EQ(opened, QStringList{});
+    EXPECT_FALSE(noEditor.timedOut()) << "the click opened an editor";
     const int under = list->indexAt(list->viewport()->mapFrom(window.get(), spot)).row();
     EXPECT_GE(under, 0);
     EXPECT_EQ(list->currentRow(), under);

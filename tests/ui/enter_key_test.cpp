@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "link/exchange_engine.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
+#include "tests/commands/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/working_folder.h"
 #include "ui/date_time_dialog.h"
@@ -41,31 +41,22 @@ struct AfterEnter {
 
 // Waits for the dialog and for its own first focus, moves the focus to `focused`, presses Enter
 // through the dialog's window as the platform delivers a key, and notes whether that ended it.
-// A dialog that Enter leaves open is cancelled, so a fault fails the test and never hangs it.
+// A dialog that Enter leaves open is cancelled by the script's watchdog, so a fault fails the
+// test and never hangs it.
 AfterEnter pressEnter(const EnterCase& c)
 {
     AfterEnter after;
-    int polls = 0;
-    bool pressed = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        if (pressed || ++polls > 400) {
-            dialog->reject();
-            return;
-        }
-        if (polls < 3 || !dialog->focusWidget()) return;  // the dialog's queued first focus comes first
-        QWidget* target = dialog->findChild<QWidget*>(QLatin1String(c.focused));
-        if (!target) return;
+    testing::ModalScript script(1000);
+    script.on([](QWidget* w) { return qobject_cast<QDialog*>(w) != nullptr; }, [&](QWidget* w) {
+        QApplication::processEvents();  // the dialog's queued first focus comes first
+        QWidget* target = w->findChild<QWidget*>(QLatin1String(c.focused));
+        ASSERT_TRUE(target);
         target->setFocus(Qt::TabFocusReason);
-        pressed = true;
-        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
-        after.endedByEnter = !dialog->isVisible();
+        QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+        after.endedByEnter = !w->isVisible();
     });
-    poll.start();
     after.result = c.run();
+    EXPECT_TRUE(script.finished()) << "no dialog opened";
     return after;
 }
 

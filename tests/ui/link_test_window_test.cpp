@@ -1,14 +1,13 @@
 // The link-test window as drawn: its status box shows a frame on all four sides.
-#include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "link/serial_port.h"
+#include "tests/commands/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/working_folder.h"
 #include "ui/link_test_window.h"
@@ -40,19 +39,12 @@ TEST(LinkTestWindow, TheStatusBoxShowsAllFourEdgesOfItsFrame)
 
     QImage box;
     QColor background;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible()) return;
-        auto* status = window->findChild<QLabel*>(QStringLiteral("1013"));
-        if (status && box.isNull()) {
-            box = status->grab().toImage();
-            background = window->palette().color(QPalette::Window);
-        }
-        window->reject();
+    testing::ModalScript script(5000);
+    script.on(testing::ModalScript::titled("Проверка таксометров"), [&](QWidget* w) {
+        box = w->findChild<QLabel*>(QStringLiteral("1013"))->grab().toImage();
+        background = w->palette().color(QPalette::Window);
+        static_cast<QDialog*>(w)->reject();
     });
-    poll.start();
     runLinkTestWindow(nullptr);
     closePort();
     portNumber = 0;

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "data/device_data.h"
 #include "link/exchange_engine.h"
 #include "link/serial_port.h"
+#include "tests/commands/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/working_folder.h"
 #include "ui/date_time_dialog.h"
@@ -68,15 +68,11 @@ QScreen* screenNamed(const char* name)
 QRect frameOfOpenedWindow(const std::function<void()>& run)
 {
     QRect frame;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
-        if (frame.isNull()) frame = dialog->frameGeometry();
-        dialog->reject();
+    testing::ModalScript script(5000);
+    script.on([](QWidget* w) { return qobject_cast<QDialog*>(w) != nullptr; }, [&](QWidget* w) {
+        frame = w->frameGeometry();
+        static_cast<QDialog*>(w)->reject();
     });
-    poll.start();
     run();
     return frame;
 }
