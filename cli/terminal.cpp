@@ -44,6 +44,12 @@ std::string utf8FromWide(const wchar_t* text)
 void onInterrupt(int) { interrupted = true; }
 #endif
 
+void showPrompt(const std::string& prompt)
+{
+    std::fputs(prompt.c_str(), stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 bool standardInputIsTerminal()
@@ -66,8 +72,7 @@ bool standardErrorIsTerminal()
 
 std::optional<std::string> askWithoutEcho(const std::string& prompt)
 {
-    std::fputs(prompt.c_str(), stderr);
-    std::fflush(stderr);
+    // The echo goes off before the prompt shows, so nothing typed after it can be echoed.
     std::string line;
     bool complete = false;
 #ifdef _WIN32
@@ -75,6 +80,7 @@ std::optional<std::string> askWithoutEcho(const std::string& prompt)
     DWORD mode = 0;
     const bool console = GetConsoleMode(input, &mode) != 0;
     if (console) SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    showPrompt(prompt);
     complete = static_cast<bool>(std::getline(std::cin, line)) && !interrupted;
     if (console) SetConsoleMode(input, mode);
     if (line.size() > MAX_ANSWER_LENGTH) line.resize(MAX_ANSWER_LENGTH);
@@ -84,8 +90,9 @@ std::optional<std::string> askWithoutEcho(const std::string& prompt)
     if (terminal) {
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);  // and what was typed ahead is dropped
     }
+    showPrompt(prompt);
     // One byte at a time, so that Ctrl+C (which interrupts the read) is seen at once.
     for (;;) {
         char c = 0;
@@ -98,7 +105,7 @@ std::optional<std::string> askWithoutEcho(const std::string& prompt)
         }
         if (line.size() < MAX_ANSWER_LENGTH) line += c;
     }
-    if (terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 #endif
     std::fputs("\n", stderr);
     if (!line.empty() && line.back() == '\r') line.pop_back();
