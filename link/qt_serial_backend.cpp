@@ -8,7 +8,6 @@
 #include <QSerialPortInfo>
 #include <QThread>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -16,6 +15,8 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #endif
+
+#include "link/line_backend.h"
 
 namespace taxi {
 
@@ -141,18 +142,8 @@ std::vector<std::string> systemSerialDevices() {
 }  // namespace
 
 SerialBackend qtSerialBackend() {
-    auto line = std::make_shared<QtLine>();
-    SerialBackend backend;
-    backend.open = [line](const std::string& device) { return line->open(device); };
-    backend.clear = [line] { line->clear(); };
-    backend.write = [line](const std::uint8_t* bytes, std::size_t n) { line->write(bytes, n); };
-    backend.read = [line](std::uint8_t* buffer, std::size_t max) { return line->read(buffer, max); };
-    backend.close = [line] { line->close(); };
+    SerialBackend backend = backendOverLine(std::make_shared<QtLine>());
     backend.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    backend.clockMs = [] {
-        using namespace std::chrono;
-        return static_cast<long long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    };
     backend.listDevices = systemSerialDevices;
     return backend;
 }

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <memory>
+
+#include "link/line_backend.h"
 
 namespace taxi {
 
@@ -134,17 +135,8 @@ std::string win32DeviceName(const std::string& port) {
 
 SerialBackend win32SerialBackend(Win32SerialCalls calls) {
     auto line = std::make_shared<Win32Line>(calls);
-    SerialBackend backend;
-    backend.open = [line](const std::string& device) { return line->open(device); };
-    backend.clear = [line] { line->clear(); };
-    backend.write = [line](const std::uint8_t* bytes, std::size_t n) { line->write(bytes, n); };
-    backend.read = [line](std::uint8_t* buffer, std::size_t max) { return line->read(buffer, max); };
-    backend.close = [line] { line->close(); };
+    SerialBackend backend = backendOverLine(line);
     backend.pause = [line](int ms) { line->pause(ms); };
-    backend.clockMs = [] {
-        using namespace std::chrono;
-        return static_cast<long long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    };
     return backend;
 }
 
