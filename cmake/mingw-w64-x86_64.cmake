@@ -9,7 +9,9 @@ set(CMAKE_CXX_COMPILER ${TAXI_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${TAXI_MINGW_TRIPLE}-windres)
 
 # Libraries and headers for the target only; programs (moc, rcc) from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${TAXI_MINGW_TRIPLE})
+# A Qt built for the target (scripts/windows-qt) is named in CMAKE_PREFIX_PATH and counts
+# as the target's too.
+set(CMAKE_FIND_ROOT_PATH /usr/${TAXI_MINGW_TRIPLE} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
