@@ -17,5 +17,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The runtime of the compiler goes into each executable, so a program runs without MinGW's DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
+# The runtime of the compiler (libgcc, libstdc++, winpthreads) goes into each executable, so
+# a program runs without MinGW's DLLs; Windows' own DLLs and Qt's are imported as usual.
+# (winpthreads pulled in whole would also bring its own version record, which clashes with
+# the program's.)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
