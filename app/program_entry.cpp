@@ -47,12 +47,19 @@ SerialBackend backendListingAhead()
 }
 
 // Qt's own texts (the file dialogs where the platform has none of its own, the message boxes'
-// buttons) in Russian, like every text of the program, whatever the system's language.
+// buttons) in Russian, like every text of the program, whatever the system's language. They are
+// looked for first in translations/ beside the executable, where the Windows folder carries the
+// ones of the Qt it ships, then in the translations of the Qt installation.
 void installRussianQtTexts(QApplication& application, QTranslator& translator)
 {
-    if (translator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        application.installTranslator(&translator);
+    const QString folders[] = {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString& folder : folders) {
+        if (translator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            application.installTranslator(&translator);
+            return;
+        }
+    }
 }
 
 }  // namespace
