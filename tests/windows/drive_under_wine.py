@@ -1,0 +1,440 @@
+#!/usr/bin/env python3
+"""Drives the Windows program under Wine and the Linux program the same way, flow by flow,
+against taxiprog-sim, and checks that the two agree on the meter's side and on disk.
+
+Each flow starts a fresh simulator and a fresh program in a fresh folder, drives it from the
+keyboard as an operator would (port dialog, command button, prompts, the windows that must
+follow), and closes the main window with its close box, which saves the working file. For
+each flow it compares, Windows against Linux:
+  - the frames the simulator received: bytes and order, and their spacing in 55 ms ticks
+    (within the outside drive's allowance for a loaded machine);
+  - the working file after exit, and any settings file the flow saved, byte for byte.
+The two working files differ only in how [PORTS] names COM1 (the pty on Linux, COM1 on
+Windows, where Wine's port table maps COM1 to the pty); that line is set aside.
+
+The Wine prefix is made fresh for the run: HKLM\\Software\\Wine\\Ports maps COM1 to the
+simulator's link and leaves COM2 to COM8 empty, so no device of the machine is opened, and
+the fonts a Windows has are mapped to metric-compatible free fonts.
+
+Run it inside a display:
+  xvfb-run -a tests/windows/drive_under_wine.py --linux BUILD --windows taxiprog.exe [--shots DIR] [FLOW...]
+BUILD holds app/taxiprog and sim/taxiprog-sim. Needs wine64, xdotool and ImageMagick's import.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TICK = 0.055
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "app"))
+sys.path.insert(0, os.path.join(HERE, "..", "commands"))
+from x_display import find_window, focus, keys, type_text, window_name, xdo  # noqa: E402
+from drive_main_window import press_close_box  # noqa: E402
+from drive_program import spacing_holds  # noqa: E402
+
+MODEL = 'Таксометр "Ловента-7Н"'
+ACCESS = "007"
+PORTS_LINE = b"COM1="
+# The working file every flow starts from (code page 866), without its [PORTS] section.
+BLOCK = ("[COMMON]\r\nmask1=!Такси\r\nmask2=!  ул. Мира, 1\r\nTIMERATE1=600\r\nTIMERATE2=2230\r\n"
+         "PULS=1000\r\n[RATES1]\r\nMOV=1050\r\nSTOP=6000\r\nSET=300\r\nABON=0\r\n").encode("cp866")
+SAVED_NAME = "тарифы"  # a Cyrillic file name, as an operator would type
+WINE_BIN = "/usr/lib/wine"
+# Free fonts with the metrics of the ones every Windows has, so that the dialogs are laid out
+# as there; Wine's own fonts stand in for Tahoma and MS Shell Dlg.
+FONT_REPLACEMENTS = {"Arial": "Liberation Sans", "Microsoft Sans Serif": "Liberation Sans",
+                     "MS Sans Serif": "Liberation Sans", "Times New Roman": "Liberation Serif",
+                     "Courier New": "Liberation Mono"}
+
+
+class Problem(Exception):
+    pass
+
+
+def wait_for(condition, timeout, step=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+class LinuxProgram:
+    name = "linux"
+
+    def __init__(self, build):
+        self.executable = os.path.join(build, "app", "taxiprog")
+
+    def port_entry(self, link):
+        return link.encode()
+
+    def start(self, folder):
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+        return subprocess.Popen([self.executable], cwd=folder, env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        pass
+
+
+class WindowsProgram:
+    name = "windows"
+
+    def __init__(self, executable, link, scratch):
+        self.executable = os.path.abspath(executable)
+        self.env = dict(os.environ, WINEPREFIX=os.path.join(scratch, "wine-prefix"), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win64")
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.prepare_prefix(link)
+
+    def wine(self, *args, check=True):
+        return subprocess.run([os.path.join(WINE_BIN, "wine64"), *args], env=self.env, check=check,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wineserver(self, *args):
+        subprocess.run([os.path.join(WINE_BIN, "wineserver"), *args], env=self.env, check=False)
+
+    def prepare_prefix(self, link):
+        self.wine("wineboot", "--init")
+        self.wineserver("-w")
+        ports = "HKLM\\Software\\Wine\\Ports"
+        self.wine("reg", "add", ports, "/v", "COM1", "/t", "REG_SZ", "/d", link, "/f")
+        for n in range(2, 9):
+            self.wine("reg", "add", ports, "/v", "COM%d" % n, "/t", "REG_SZ", "/d", "", "/f")
+        for font, stand_in in FONT_REPLACEMENTS.items():
+            self.wine("reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements", "/v", font, "/t", "REG_SZ",
+                      "/d", stand_in, "/f")
+        # The port table is read when Wine starts: start it anew, then check what COM1..COM8 are.
+        self.wineserver("-k")
+        self.wineserver("-w")
+        self.wine("cmd", "/c", "exit")
+        devices = os.path.join(self.env["WINEPREFIX"], "dosdevices")
+        for n in range(1, 9):
+            path = os.path.join(devices, "com%d" % n)
+            target = os.readlink(path) if os.path.islink(path) else None
+            if target != (link if n == 1 else None):
+                raise Problem("Wine's COM%d is %r" % (n, target))
+        # Kept running between the flows, so each program starts as fast as on a Windows.
+        self.wineserver("-p")
+
+    def port_entry(self, link):
+        return b"COM1"
+
+    def start(self, folder):
+        return subprocess.Popen([os.path.join(WINE_BIN, "wine64"), self.executable], cwd=folder, env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        self.wineserver("-k")
+
+
+class Run:
+    """One flow of one program: a fresh folder, simulator and program."""
+
+    def __init__(self, program, sim, link, shots):
+        self.program, self.shots = program, shots
+        self.folder = tempfile.mkdtemp(prefix="taxiprog-wine-drive-")
+        self.log = os.path.join(self.folder, "meter.log")
+        self.meter = subprocess.Popen([sim, "--link", link, "--log", self.log, "--taximeter-password", ACCESS],
+                                      stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_for(lambda: os.path.lexists(link), 10):
+            raise Problem("the simulator made no link")
+        self.port_entry = program.port_entry(link)
+        with open(os.path.join(self.folder, "dRk.cfG"), "wb") as f:
+            f.write(b"[PORTS]\r\n" + PORTS_LINE + self.port_entry + b"\r\n" + BLOCK)
+        self.process = program.start(self.folder)
+        self.main = None
+
+    def shot(self, name, window):
+        if self.shots and window:
+            time.sleep(0.5)
+            subprocess.run(["import", "-window", window, os.path.join(self.shots, "%s-%s.png" % (
+                self.program.name, name))], check=False)
+
+    def window(self, title, timeout=20, exact=True):
+        found = find_window(title, timeout=timeout, exact=exact)
+        if not found:
+            raise Problem("no window %r (shown: %s)" % (title, visible_titles()))
+        return found
+
+    def press_until(self, window, key_names, title, exact=True, attempts=3, timeout=5):
+        """Keys to a window until the window that should follow shows: under Wine the first
+        input to a window that is not yet active may only activate it."""
+        for _ in range(attempts):
+            focus_surely(window)
+            keys(*key_names)
+            found = find_window(title, timeout=timeout, exact=exact)
+            if found:
+                return found
+            if not window_exists(window):
+                break
+        raise Problem("no window %r after %s (shown: %s)" % (title, " ".join(key_names), visible_titles()))
+
+    def open_main_window(self):
+        port = self.window("COM-порт", timeout=60)
+        self.shot("port-dialog", port)
+        self.main = self.press_until(port, ["Return"], MODEL, exact=False, timeout=10)
+        time.sleep(0.5)
+        return self.main
+
+    def command(self, tabs, prompt):
+        """A command button, reached by Tab from the list (negative: Shift+Tab), up to its first prompt."""
+        return self.press_until(self.main, ["Home", *(["shift+Tab"] * -tabs if tabs < 0 else ["Tab"] * tabs), "space"],
+                                prompt)
+
+    def answer(self, prompt, fields, then, exact=True, timeout=30):
+        focus_surely(prompt)
+        for i, field in enumerate(fields):
+            if i:
+                keys("Tab")
+            type_text(field)
+        return self.press_until(prompt, ["Return"], then, exact=exact, timeout=timeout, attempts=1)
+
+    def acknowledge(self, box):
+        focus_surely(box)
+        keys("Return")
+        wait_for(lambda: not window_exists(box), 5)
+
+    def close_and_collect(self):
+        """The close box, then what the run left: frames, working file, saved files."""
+        if self.main:
+            time.sleep(0.5)
+            press_close_box(self.main)
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Problem("the program did not end at the close box")
+        files = {}
+        for name in sorted(os.listdir(self.folder)):
+            if name.endswith((".dRk", ".cfG")):
+                with open(os.path.join(self.folder, name), "rb") as f:
+                    files[name] = f.read().replace(PORTS_LINE + self.port_entry + b"\r\n", PORTS_LINE + b"<port>\r\n")
+        return files
+
+    def finish(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.meter.stdin.close()  # the simulator stops at the end of its input
+        self.meter.wait(timeout=10)
+        frames = frames_in(self.log)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        return frames
+
+
+def visible_windows():
+    return {w for w in xdo("search", "--onlyvisible", "--name", ".*") if window_name(w)} | set(
+        xdo("search", "--onlyvisible", "--name", "^$"))
+
+
+def visible_titles():
+    titles = [window_name(w) for w in xdo("search", "--onlyvisible", "--name", ".")]
+    return ", ".join(repr(t) for t in titles if t) or "none"
+
+
+def window_exists(window):
+    return subprocess.run(["xdotool", "getwindowname", window], capture_output=True).returncode == 0
+
+
+def focus_surely(window, timeout=5):
+    """Focus a window and wait until the display says it has the focus."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        focus(window, settle=0.2)
+        if xdo("getwindowfocus") == [window]:
+            return
+    focus(window)
+
+
+def frames_in(log):
+    """The frames the simulator received, each with the time its first byte came, from its log
+    (one read a line: seconds, "in" or "out", the bytes in hex)."""
+    frames, current, started = [], b"", 0.0
+    with open(log) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) < 3 or parts[1] != "in":
+                continue
+            for byte in bytes.fromhex("".join(parts[2:])):
+                if not current:
+                    started = float(parts[0])
+                current += bytes([byte])
+                if len(current) >= max(current[0], 1):
+                    frames.append((started, current))
+                    current = b""
+    if current:
+        frames.append((started, current))
+    return frames
+
+
+# The flows. Each drives an open main window; Tab counts are from the list.
+def read(run):
+    prompt = run.command(-5, "Введите пароль доступа")
+    main = run.answer(prompt, [ACCESS], "Считано_из_таксометра)", exact=False)
+    run.shot("main-window", main)
+
+
+def edit_and_save(run):
+    main = run.main
+
+    def edit(row, caption, fields):
+        editor = run.press_until(main, ["Home", *(["Down"] * row), "Return"], caption)
+        focus_surely(editor)
+        for i, field in enumerate(fields):
+            if i:
+                keys("Tab")
+            type_text(field)
+        keys("Return")
+        wait_for(lambda: not window_exists(editor), 5)
+
+    edit(16, "Количество импульсов на 1 км", ["750"])
+    # Only digits and signs: Qt under Wine takes each Cyrillic letter typed for the first one.
+    edit(0, "Клише: строка 1", ["24-7 365"])
+    edit(5, "Тариф 1", ["2000", "7000"])
+    edit(14, "Время включения тарифа 1", ["7", "30"])
+    # "В файл...". Wine's save dialog has no title: it is the window that comes.
+    focus_surely(main)
+    before = visible_windows()
+    keys("Home", "shift+Tab", "shift+Tab", "space")
+    if not wait_for(lambda: visible_windows() - before, 20):
+        raise Problem("the save dialog never showed (shown: %s)" % visible_titles())
+    dialog = sorted(visible_windows() - before)[-1]
+    focus_surely(dialog)
+    type_text(SAVED_NAME)
+    keys("Return")
+    saved = os.path.join(run.folder, SAVED_NAME + ".dRk")
+    if not wait_for(lambda: os.path.exists(saved), 10):
+        raise Problem("no %s.dRk in the start-up folder (there: %s)" % (SAVED_NAME, os.listdir(run.folder)))
+    wait_for(lambda: not window_exists(dialog), 5)
+
+
+def write(run):
+    prompt = run.command(-4, "Введите пароль доступа")
+    run.acknowledge(run.answer(prompt, [ACCESS], "Ok", timeout=30))
+
+
+def date_and_time(run):
+    prompt = run.command(1, "Введите пароль доступа")
+    dialog = run.answer(prompt, [ACCESS], "Дата и время")
+    run.acknowledge(run.answer(dialog, ["5", "3", "09", "14", "30"], "Ок"))
+
+
+def password(run):
+    prompt = run.command(2, "Введите новый пароль таксометра")
+    access = run.answer(prompt, ["001234"], "Введите пароль доступа")
+    run.acknowledge(run.answer(access, [ACCESS], "Ок"))
+
+
+def link_test(run):
+    prompt = run.command(5, "Введите пароль доступа")
+    window = run.answer(prompt, [ACCESS], "Проверка таксометров")
+    time.sleep(6.0)
+    run.shot("link-test", window)
+    focus_surely(window)
+    keys("Escape")
+    wait_for(lambda: not window_exists(window), 5)
+
+
+FLOWS = {"read": read, "edit-and-save": edit_and_save, "write": write, "date-and-time": date_and_time,
+         "password": password, "link-test": link_test}
+# The link test runs until Esc: only the frames both runs sent in its first cycles are compared.
+COMPARED_FRAMES = {"link-test": 4}
+OFF_THE_LINE = {"edit-and-save"}
+
+
+def run_flow(program, name, sim, link, shots):
+    run = Run(program, sim, link, shots)
+    problems, files = [], {}
+    try:
+        run.open_main_window()
+        FLOWS[name](run)
+        files = run.close_and_collect()
+    except Problem as problem:
+        problems.append(str(problem))
+    finally:
+        frames = run.finish()
+    return problems, frames, files
+
+
+def compare(name, linux, windows):
+    (linux_problems, linux_frames, linux_files), (windows_problems, windows_frames, windows_files) = linux, windows
+    problems = ["linux: " + p for p in linux_problems] + ["windows: " + p for p in windows_problems]
+    if problems:
+        return problems
+    count = COMPARED_FRAMES.get(name)
+    if count:
+        if min(len(linux_frames), len(windows_frames)) < count:
+            return ["fewer than %d frames: linux %d, windows %d" % (count, len(linux_frames), len(windows_frames))]
+        linux_frames, windows_frames = linux_frames[:count], windows_frames[:count]
+    linux_bytes, windows_bytes = [f for _, f in linux_frames], [f for _, f in windows_frames]
+    if not linux_bytes and name not in OFF_THE_LINE:
+        problems.append("the Linux program sent nothing")
+    if windows_bytes != linux_bytes:
+        problems.append("frames differ:\n      linux   %s\n      windows %s" % (
+            [f.hex() for f in linux_bytes], [f.hex() for f in windows_bytes]))
+    else:
+        linux_ticks, windows_ticks = ticks_of(linux_frames), ticks_of(windows_frames)
+        if windows_ticks and not spacing_holds(windows_ticks, linux_ticks):
+            problems.append("spacing in ticks: linux %s, windows %s" % (linux_ticks, windows_ticks))
+    if sorted(linux_files) != sorted(windows_files):
+        problems.append("files: linux %s, windows %s" % (sorted(linux_files), sorted(windows_files)))
+    for file_name in sorted(set(linux_files) & set(windows_files)):
+        if linux_files[file_name] != windows_files[file_name]:
+            problems.append("%s differs:\n      linux   %r\n      windows %r" % (
+                file_name, linux_files[file_name], windows_files[file_name]))
+    return problems
+
+
+def ticks_of(frames):
+    times = [t for t, _ in frames]
+    return [round((b - a) / TICK, 2) for a, b in zip(times, times[1:])]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--linux", required=True, help="build folder holding app/taxiprog and sim/taxiprog-sim")
+    parser.add_argument("--windows", required=True, help="taxiprog.exe")
+    parser.add_argument("--shots", help="folder for screenshots")
+    parser.add_argument("flows", nargs="*", help="flows to run (default: all)")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        print("no display: run it under xvfb-run -a")
+        return 2
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+    # A Russian keyboard, the Latin group second, so that the Cyrillic file name is typed on
+    # keys of the layout rather than through keys that xdotool remaps on the fly.
+    subprocess.run(["setxkbmap", "-layout", "ru,us"], check=True)
+    scratch = tempfile.mkdtemp(prefix="taxiprog-wine-")
+    link = os.path.join(scratch, "meter")
+    sim = os.path.join(os.path.abspath(args.linux), "sim", "taxiprog-sim")
+    linux = LinuxProgram(os.path.abspath(args.linux))
+    started = time.monotonic()
+    windows = WindowsProgram(args.windows, link, scratch)
+    print("Wine prefix ready in %.0f s" % (time.monotonic() - started), flush=True)
+    passed = failed = 0
+    try:
+        for name in args.flows or FLOWS:
+            outcomes = [run_flow(program, name, sim, link, args.shots) for program in (linux, windows)]
+            problems = compare(name, *outcomes)
+            frames = outcomes[1][1]
+            print("%s %s (%d frames, %s ticks apart)%s" % (
+                "FAIL" if problems else "PASS", name, len(frames), ticks_of(frames),
+                "".join("\n    " + p for p in problems)), flush=True)
+            passed, failed = passed + (not problems), failed + bool(problems)
+    finally:
+        windows.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
