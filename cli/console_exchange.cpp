@@ -66,13 +66,19 @@ struct ConsoleWindow {
         return h;
     }
 
-    bool live() const { return !ended && timer.running(); }
-
-    // Waits for the next tick; false when Ctrl+C asks to cancel instead.
-    bool nextTick()
+    // One tick after another until the window has ended; Ctrl+C, seen before a tick, runs
+    // cancel instead, as the window's Cancel button would. True when it was cancelled.
+    bool runTicks(const std::function<void()>& tick, const std::function<void()>& cancel)
     {
-        timer.waitForTick();
-        return !(io.cancelRequested && io.cancelRequested());
+        while (!ended && timer.running()) {
+            timer.waitForTick();
+            if (io.cancelRequested && io.cancelRequested()) {
+                cancel();
+                return true;
+            }
+            tick();
+        }
+        return false;
     }
 };
 
@@ -88,14 +94,7 @@ ExchangeEnd runConsoleExchange(ExchangeOperation operation, const ConsoleIo& io)
     ExchangeEnd end;
     prepareExchange(operation);
     openExchange(host);
-    while (window.live()) {
-        if (!window.nextTick()) {
-            end.cancelled = true;
-            cancelExchange(host);
-            break;
-        }
-        exchangeTick(host);
-    }
+    end.cancelled = window.runTicks([&] { exchangeTick(host); }, [&] { cancelExchange(host); });
     call(io.clearProgress);
     end.result = window.result;
     end.portRefused = window.portRefused;
@@ -132,16 +131,12 @@ LinkTestEnd runConsoleLinkTest(int cycles, const ConsoleIo& io,
         call(io.clearProgress);
         return end;
     }
-    while (window.live()) {
-        if (!window.nextTick()) {
-            end.cancelled = true;
-            cancelLinkTest(host);
-            break;
-        }
+    const auto tick = [&] {
         linkTestTick(host);
         // The last verdict is in and its beep sent: end as the Cancel button would.
         if (static_cast<int>(end.verdicts.size()) >= cycles) cancelLinkTest(host);
-    }
+    };
+    end.cancelled = window.runTicks(tick, [&] { cancelLinkTest(host); });
     call(io.clearProgress);
     return end;
 }

@@ -69,6 +69,26 @@ ClockSetting localClock()
     return clock;
 }
 
+// What write and verify start from: the command's file and the access password, the port
+// chosen; nothing, with outcome set, when either is missing.
+std::optional<DeviceData> fileForTheMeter(Session& session, Outcome& outcome)
+{
+    const std::optional<DeviceData> file = loadSettingsFile(session, session.options.operands[0], outcome);
+    if (!file || !takeAccessPassword(session, outcome)) return std::nullopt;
+    choosePort(session);
+    return file;
+}
+
+// The meter read and compared with the file, line by line of the list.
+Outcome meterAgainstFile(Session& session, const DeviceData& file, const std::string& sameText,
+                         const std::string& differentText)
+{
+    Outcome outcome;
+    const std::optional<DeviceData> meter = readMeterBlock(session, outcome);
+    if (!meter) return outcome;
+    return compareBlocks(session, *meter, file, METER_AGAINST_FILE, sameText, differentText);
+}
+
 }  // namespace
 
 Outcome runRead(Session& session)
@@ -101,10 +121,8 @@ Outcome runRead(Session& session)
 Outcome runWrite(Session& session)
 {
     Outcome outcome;
-    const std::optional<DeviceData> file = loadSettingsFile(session, session.options.operands[0], outcome);
+    const std::optional<DeviceData> file = fileForTheMeter(session, outcome);
     if (!file) return outcome;
-    if (!takeAccessPassword(session, outcome)) return outcome;
-    choosePort(session);
     useBlockToWrite(*file);
     const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, session.io);
     if (end.result == 0) return failedExchange(session, end);
@@ -116,23 +134,16 @@ Outcome runWrite(Session& session)
         outcome.code = tariffsLost ? ExitCode::NoAnswer : ExitCode::Success;
         return outcome;
     }
-    const std::optional<DeviceData> meter = readMeterBlock(session, outcome);
-    if (!meter) return outcome;
-    return compareBlocks(session, *meter, *file, METER_AGAINST_FILE, "Проверено: таксометр держит записанное",
-                         "После записи таксометр отличается от файла");
+    return meterAgainstFile(session, *file, "Проверено: таксометр держит записанное",
+                            "После записи таксометр отличается от файла");
 }
 
 Outcome runVerify(Session& session)
 {
     Outcome outcome;
-    const std::optional<DeviceData> file = loadSettingsFile(session, session.options.operands[0], outcome);
+    const std::optional<DeviceData> file = fileForTheMeter(session, outcome);
     if (!file) return outcome;
-    if (!takeAccessPassword(session, outcome)) return outcome;
-    choosePort(session);
-    const std::optional<DeviceData> meter = readMeterBlock(session, outcome);
-    if (!meter) return outcome;
-    return compareBlocks(session, *meter, *file, METER_AGAINST_FILE, "Таксометр совпадает с файлом",
-                         "Таксометр отличается от файла");
+    return meterAgainstFile(session, *file, "Таксометр совпадает с файлом", "Таксометр отличается от файла");
 }
 
 Outcome runClock(Session& session)

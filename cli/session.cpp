@@ -7,10 +7,8 @@
 #include "cli/core_records.h"
 #include "cli/differences_text.h"
 #include "cli/json_text.h"
-#include "cli/port_status.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
-#include "link/serial_port.h"
 
 namespace taxi::cli {
 

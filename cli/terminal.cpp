@@ -44,6 +44,15 @@ std::string utf8FromWide(const wchar_t* text)
 void onInterrupt(int) { interrupted = true; }
 #endif
 
+bool isTerminal(std::FILE* stream)
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
 void showPrompt(const std::string& prompt)
 {
     std::fputs(prompt.c_str(), stderr);
@@ -52,23 +61,8 @@ void showPrompt(const std::string& prompt)
 
 }  // namespace
 
-bool standardInputIsTerminal()
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
-#else
-    return isatty(STDIN_FILENO) != 0;
-#endif
-}
-
-bool standardErrorIsTerminal()
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) != 0;
-#endif
-}
+bool standardInputIsTerminal() { return isTerminal(stdin); }
+bool standardErrorIsTerminal() { return isTerminal(stderr); }
 
 std::optional<std::string> askWithoutEcho(const std::string& prompt)
 {
