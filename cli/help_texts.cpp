@@ -25,7 +25,8 @@ constexpr const char* PASSWORD_OPTIONS =
     "  --password-file ФАЙЛ пароль доступа из первой строки файла; иначе из переменной\n"
     "                       TAXIPROG_PASSWORD; иначе спрашивается без эха, если ввод —\n"
     "                       терминал. Пароль — не больше шести цифр, пустой тоже годится.\n"
-    "                       В командной строке пароль не принимается никогда.\n";
+    "                       В командной строке пароль не принимается никогда; набранный\n"
+    "                       как TAXIPROG_PASSWORD=123 он остался бы в истории оболочки.\n";
 
 constexpr const char* OUTPUT_OPTIONS =
     "  -q, --quiet          без полосы хода обмена\n"
@@ -76,7 +77,7 @@ std::string toolHelp()
            "Примеры:\n"
            "  taxiprog-cli ports\n"
            "  taxiprog-cli read -o парк.dRk\n"
-           "  TAXIPROG_PASSWORD=123 taxiprog-cli write парк.dRk\n"
+           "  TAXIPROG_PASSWORD=\"$(cat ~/.taxiprog-pass)\" taxiprog-cli write парк.dRk\n"
            "  taxiprog-cli verify --port 2 --password-file ~/.taxiprog-pass парк.dRk\n"
            "  taxiprog-cli diff старый.dRk новый.dRk\n"
            "\n" +
@@ -104,14 +105,14 @@ std::string commandHelp(Command command)
                     "(прочие его строки остаются). Имя берется как есть, без добавления .dRk.\n"
                     "Без -o печатает 17 строк списка. Отмененное чтение файл не трогает.",
                     std::string("  -o, --output ФАЙЛ    файл, куда сохранить\n") + meterOptions(),
-                    "  taxiprog-cli read -o парк.dRk\n  TAXIPROG_PASSWORD=123 taxiprog-cli read --port 2 -o парк.dRk\n");
+                    "  taxiprog-cli read -o парк.dRk\n  taxiprog-cli read --port 2 --password-file ~/.taxiprog-pass -o парк.dRk\n");
     case Command::Write:
         return page("taxiprog-cli write ФАЙЛ [--no-verify] [ПАРАМЕТРЫ]",
                     "Записывает файл в таксометр (7,7 с, как в окне), затем считывает блок обратно и\n"
                     "сравнивает с записанным. Различие — ошибка с кодом 1: называется каждая\n"
                     "отличающаяся строка списка, таксометр против файла.",
                     std::string("  --no-verify          без проверочного чтения\n") + meterOptions(),
-                    "  taxiprog-cli write парк.dRk\n  TAXIPROG_PASSWORD=123 taxiprog-cli write парк.dRk --json\n");
+                    "  taxiprog-cli write парк.dRk\n  taxiprog-cli write парк.dRk --password-file ~/.taxiprog-pass --json\n");
     case Command::Verify:
         return page("taxiprog-cli verify ФАЙЛ [ПАРАМЕТРЫ]",
                     "Считывает таксометр и сравнивает с файлом: 0, если совпадают, 1 и\n"
