@@ -1,6 +1,7 @@
-// The serial line over Qt SerialPort. The meter's line must not be shared: Qt's lock file,
-// an flock and the terminal's exclusive mode keep every other opener out. No event loop runs during an exchange
-// step, so bytes are pulled in by the wait calls themselves.
+// The serial line over Qt SerialPort, outside Windows (Windows has the Win32 line). The meter's
+// line must not be shared: Qt's lock file, an flock and the terminal's exclusive mode keep every
+// other opener out. No event loop runs during an exchange step, so bytes are pulled in by the
+// wait calls themselves.
 #include "link/qt_serial_backend.h"
 
 #include <QFileInfo>
@@ -11,10 +12,8 @@
 #include <memory>
 #include <optional>
 
-#ifndef _WIN32
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#endif
 
 #include "link/line_backend.h"
 
@@ -30,46 +29,29 @@ constexpr int WRITE_WAIT_LIMIT_MS = 1000;
 // Links are resolved, so that every name of one device locks the same device.
 std::optional<QString> deviceBehind(const QString& name) {
     if (name.isEmpty()) return std::nullopt;
-#ifdef _WIN32
-    return name;  // COM names are no paths; the open itself decides
-#else
     const QFileInfo info(name.startsWith('/') || name.startsWith('.') ? name : "/dev/" + name);
     if (!info.exists() || info.isDir() || info.isFile()) return std::nullopt;
     return info.canonicalFilePath();
-#endif
 }
 
 // Qt SerialPort's lock file keeps out other Qt programs; an exclusive flock on the open
 // device keeps out every other program that asks, root included.
 bool lockDevice(QSerialPort& port) {
-#ifdef _WIN32
-    Q_UNUSED(port);
-    return true;  // the open itself is exclusive there
-#else
     return ::flock(static_cast<int>(port.handle()), LOCK_EX | LOCK_NB) == 0;
-#endif
 }
 
 // The terminal's exclusive mode: while the program holds the line, every later open of the
 // device fails, also by programs that take no lock (the kernel lets only root through). A
 // failure here leaves the lock alone to guard the line.
 void makeExclusive(QSerialPort& port) {
-#ifdef _WIN32
-    Q_UNUSED(port);  // the open itself is exclusive there
-#else
     ::ioctl(static_cast<int>(port.handle()), TIOCEXCL);
-#endif
 }
 
 // The mode belongs to the terminal, not to the descriptor: where something else keeps the
 // device open (the far side of a pty, a driver holding a USB adapter), it would outlive the
 // program's close and refuse the program's own next open.
 void releaseExclusive(QSerialPort& port) {
-#ifdef _WIN32
-    Q_UNUSED(port);
-#else
     if (port.isOpen()) ::ioctl(static_cast<int>(port.handle()), TIOCNXCL);
-#endif
 }
 
 void configureLine(QSerialPort& port) {

@@ -1,4 +1,4 @@
-// The default serial backend, over Qt SerialPort.
+// The serial backend over Qt SerialPort, the line outside Windows (see default_serial_backend.h).
 #pragma once
 
 #include "link/serial_port.h"
