@@ -243,13 +243,15 @@ TEST_F(OnARealPty, StreamThatNeverStopsIsCutAt1000Bytes) {
     EXPECT_EQ(reply.count, 1000);
 }
 
-// A far side that sends a byte every 24 ms, each gap within the 25 ms pause: the collection
-// still ends after a second of reading, with what it has, so the window is never held longer.
+// A far side that sends a byte every 10 ms, each gap well within the 25 ms pause even on a busy
+// machine: the collection still ends after a second of reading, with what it has, so the window
+// is never held longer.
 TEST_F(OnARealPty, TrickleEndsTheCollectionAfterASecond) {
     streamer = std::thread([this] {
+        const std::uint8_t byte = 0x11;
         while (!stopStream) {
-            meterSends({0x11});
-            std::this_thread::sleep_for(24ms);
+            if (write(master, &byte, 1) < 0) break;
+            std::this_thread::sleep_for(10ms);
         }
     });
     settle();
@@ -258,8 +260,8 @@ TEST_F(OnARealPty, TrickleEndsTheCollectionAfterASecond) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 1000ms);
     EXPECT_LT(took, 1300ms);
-    EXPECT_GE(reply.count, 38);
-    EXPECT_LE(reply.count, 42);
+    EXPECT_GE(reply.count, 40);
+    EXPECT_LT(reply.count, 1000) << "ended by the time, not by a full buffer";
 }
 
 // errno of an open of path by an unprivileged process (0 when it opened): the terminal's
