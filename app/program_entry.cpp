@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_requests.h"
 #include "app/main_window.h"
+#include "app/program_exit.h"
 #include "files/settings_file.h"
 #include "link/default_serial_backend.h"
 #include "link/serial_port.h"
@@ -77,6 +79,8 @@ int runProgram(int argc, char** argv)
     startupDirectory = currentDirectoryUtf8();
     setSerialBackend(backendListingAhead());
     QApplication application(argc, argv);
+    // A signal or the end of the session leaves by the close box's way, from the port dialog on.
+    watchExitRequests(application, endProgramAsAtCloseBox);
     QTranslator russianQtTexts;
     installRussianQtTexts(application, russianQtTexts);
     // The port dialog opens before the main window and without an owner: give it the icon too.

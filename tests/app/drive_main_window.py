@@ -15,6 +15,7 @@ import argparse
 import ctypes
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -63,14 +64,22 @@ def press_close_box(window):
     x11.XCloseDisplay(display)
 
 
-class Run:
-    """One start of the program in a fresh folder whose working file maps COM1 to the simulator."""
+def as_from_the_desktop():
+    """The program starts with the signals' default handling, as a desktop starts it, whatever
+    the test runner ignores (a shell's background job ignores SIGINT)."""
+    for number in (signal.SIGINT, signal.SIGHUP, signal.SIGTERM):
+        signal.signal(number, signal.SIG_DFL)
 
-    def __init__(self, build, shots):
+
+class Run:
+    """One start of the program in a fresh folder whose working file maps COM1 to the simulator,
+    which gets meter_args as well."""
+
+    def __init__(self, build, shots, meter_args=()):
         self.build, self.shots = build, shots
         self.folder = tempfile.mkdtemp(prefix="taxiprog-drive-")
         self.link = os.path.join(self.folder, "meter")
-        self.meter = subprocess.Popen([os.path.join(build, "sim", "taxiprog-sim"), "--link", self.link],
+        self.meter = subprocess.Popen([os.path.join(build, "sim", "taxiprog-sim"), "--link", self.link, *meter_args],
                                       stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
         while not os.path.lexists(self.link) and time.monotonic() < deadline:
@@ -83,7 +92,8 @@ class Run:
         on_display["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"),
                                                             "suppressions=" + suppressions]))
         self.program = subprocess.Popen([os.path.join(build, "app", "taxiprog")], cwd=self.folder, env=on_display,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        preexec_fn=as_from_the_desktop)
         self.problems = []
 
     def check(self, condition, problem):
