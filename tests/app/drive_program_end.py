@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Ends the real taxiprog from outside, under a virtual display, against taxiprog-sim: by
 SIGTERM at the port dialog, by SIGTERM, SIGHUP and SIGINT after an edit, and by SIGTERM while
-an exchange or the link test is on screen. Each time the program must end by itself, with status 0, and the working file must
-hold the edit (or, at the port dialog, stay as it was). Also presses Esc while a reply trickles in, each byte within the collection's
-25 ms pause of the one before: the exchange window must close within about 1.1 s.
+an exchange or the link test is on screen. Each time the program must end by itself, with
+status 0, and the working file must hold the edit (or, at the port dialog, stay as it was).
+Also presses Esc while a reply trickles in, each byte within the collection's 25 ms pause of
+the one before: the exchange window must close within about 1.1 s.
 
 Run it inside a display:  xvfb-run -a tests/app/drive_program_end.py BUILD_DIR
 BUILD_DIR holds app/taxiprog and sim/taxiprog-sim. Needs xdotool.
