@@ -20,7 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from drive_main_window import MODEL, VERSION, Run  # noqa: E402
-from x_display import find_window, focus, keys, type_text, xdo  # noqa: E402
+from x_display import find_window, focus, keys, type_text, window_name, xdo  # noqa: E402
 
 EDITED = b"PULS=750\r\n"
 EXCHANGE_CAPTION = "Идет обмен"
@@ -29,10 +29,17 @@ EXCHANGE_CAPTION = "Идет обмен"
 ESC_LIMIT_S = 1.25
 
 
+def on_screen():
+    """What a failure report needs: the program's state and the visible windows' titles."""
+    return ", ".join(repr(window_name(w)) for w in xdo("search", "--onlyvisible", "--name", ".")) or "nothing"
+
+
 def start(run):
     """Confirms the port dialog; the main window, or None."""
-    port = find_window("COM-порт")
-    if not run.check(port, "the port dialog never showed"):
+    port = find_window("COM-порт", timeout=30)
+    if not port:
+        state = "running" if run.program.poll() is None else "ended with %s" % run.program.returncode
+        run.check(False, "the port dialog never showed (the program %s; on screen: %s)" % (state, on_screen()))
         return None
     focus(port)
     keys("Return")
