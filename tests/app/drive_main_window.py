@@ -218,7 +218,10 @@ def edit_save_and_close(run):
     text = run.working_bytes()
     for piece in [b"[PORTS]\r\nCOM1=", "mask1=!Город-24\r\n".encode("cp866"), "mask2=!  ул. Мира, 1\r\n".encode("cp866"),
                   b"TIMERATE1=730\r\n", b"PULS=750\r\n", b"MOV=2000\r\nSTOP=7000\r\n"]:
-        run.check(piece in text, "the working file at exit lacks %r" % piece)
+        if not run.check(piece in text, "the working file at exit lacks %r" % piece):
+            key = piece.split(b"=")[0] + b"="
+            found = [line for line in text.split(b"\r\n") if line.startswith(key)]
+            run.problems.append("    it has %s" % [line.decode("cp866") for line in found])
 
 
 FLOWS = {"port-dialog-cancelled": port_dialog_cancelled, "edit-save-and-close": edit_save_and_close}
