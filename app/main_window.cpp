@@ -19,6 +19,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/message_boxes.h"
 #include "ui/port_dialog.h"
+#include "ui/process_records.h"
 
 namespace taxi {
 
@@ -139,7 +140,7 @@ void MainWindow::startUp()
     measureCharCell();
     fileDialogRecord.owner = this;
     list_->setFocus(Qt::OtherFocusReason);
-    loadSettingsOrReset(errorReporter());
+    loadSettingsOrReset(deviceData, errorReporter());
     fillDataList(*list_);
     updateTitle();
     startedUp_ = true;
@@ -199,7 +200,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (closed_) return;
     closed_ = true;
     closePort();
-    if (startedUp_) saveWorkingFileAtExit(errorReporter());
+    if (startedUp_) saveWorkingFileAtExit(deviceData, errorReporter());
     done(0);
 }
 
@@ -231,7 +232,7 @@ void MainWindow::openFileCommand()
 {
     const std::optional<std::string> path = chooseFileToOpen();
     if (!path) return;
-    openFileConfirmed(*path, errorReporter());
+    openFileConfirmed(*path, deviceData, documentState, errorReporter());
     fillDataList(*list_);
     updateTitle();
 }
@@ -240,7 +241,7 @@ void MainWindow::saveFileCommand()
 {
     const std::optional<std::string> path = chooseFileToSave();
     if (!path) return;
-    saveFileConfirmed(*path, errorReporter());
+    saveFileConfirmed(*path, deviceData, documentState, errorReporter());
     updateTitle();
 }
 

@@ -73,8 +73,7 @@ void BM_CliWriteWithReadBack(benchmark::State& state)
         return;
     }
     std::ofstream(folder / "dRk.cfG", std::ios::binary) << "[PORTS]\r\nCOM1=" << sim.ptyPath() << "\r\n";
-    taxi::deviceData = taxi::sim::recognisableBlock();
-    taxi::saveSettings((folder / "park.dRk").string());
+    taxi::saveSettings(taxi::sim::recognisableBlock(), (folder / "park.dRk").string());
 
     const double nominal = (WRITE_TICKS + READ_TICKS) * TICK_SECONDS;
     double ratioSum = 0, cpuShareSum = 0, wallSum = 0;

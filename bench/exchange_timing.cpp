@@ -20,6 +20,7 @@
 #include "link/serial_port.h"
 #include "tests/support/sim_process.h"
 #include "ui/exchange_window.h"
+#include "ui/process_records.h"
 
 namespace {
 
@@ -71,10 +72,10 @@ void runExchange(benchmark::State& state, ExchangeOperation operation, int nomin
         QElapsedTimer clock;
         std::vector<double> tickTimes;
         setExchangeTickObserverForTest([&] { tickTimes.push_back(clock.nsecsElapsed() / 1e9); });
-        prepareExchange(operation);
+        prepareExchange(exchange, operation);
         const double cpuBefore = processCpuSeconds();
         clock.start();
-        const int result = runExchangeWindow(nullptr);
+        const int result = runExchangeWindow(nullptr, exchange, processMeterRecords());
         const double wall = clock.nsecsElapsed() / 1e9;
         const double cpu = processCpuSeconds() - cpuBefore;
         setExchangeTickObserverForTest({});

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The block the benchmarks save and load.
+taxi::DeviceData deviceData{};
+
 namespace fs = std::filesystem;
 
 // A folder of its own for the working file, made the start-up directory while it lives.
@@ -47,12 +50,12 @@ private:
 
 void fillBlock()
 {
-    taxi::resetDeviceData();
-    for (int i = 0; i < taxi::HEADER_LINE_COUNT; ++i) taxi::storeHeaderLine(i, "  Taxi service 24 hours", 23);
-    for (int n = 0; n < taxi::TARIFF_COUNT; ++n) taxi::deviceData.tariffs[n] = {1500 + n, 30000 + n, 4000, -n};
-    taxi::deviceData.switchOnTimes[0] = 2200;
-    taxi::deviceData.switchOnTimes[1] = 600;
-    taxi::deviceData.pulsesPerKm = 6000;
+    taxi::resetDeviceData(deviceData);
+    for (int i = 0; i < taxi::HEADER_LINE_COUNT; ++i) taxi::storeHeaderLine(deviceData, i, "  Taxi service 24 hours", 23);
+    for (int n = 0; n < taxi::TARIFF_COUNT; ++n) deviceData.tariffs[n] = {1500 + n, 30000 + n, 4000, -n};
+    deviceData.switchOnTimes[0] = 2200;
+    deviceData.switchOnTimes[1] = 600;
+    deviceData.pulsesPerKm = 6000;
 }
 
 // The save half. A settings file as the program keeps it (about 1 KB: the 44 keys, the port
@@ -96,7 +99,7 @@ void BM_SaveSettingsFile(benchmark::State& state)
     fillBlock();
     const std::string path = taxi::workingFilePath();
     std::ofstream(path, std::ios::binary) << startingFile(state.range(0));
-    if (!taxi::saveSettings()) state.SkipWithError("the working file could not be written");
+    if (!taxi::saveSettings(deviceData)) state.SkipWithError("the working file could not be written");
     std::ifstream saved(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(saved), {}};
     if (bytes.size() > LARGEST_FILE) state.SkipWithError("the file is past the limit");
@@ -109,10 +112,10 @@ void BM_SaveSettingsFile(benchmark::State& state)
         const std::string held = bytes;  // a plain writer holds the bytes it writes
         plainWrite(plainPath, held, false);
     });
-    const std::size_t savePeak = taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::saveSettings()); });
+    const std::size_t savePeak = taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::saveSettings(deviceData)); });
 
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(taxi::saveSettings());
+    for (auto _ : state) benchmark::DoNotOptimize(taxi::saveSettings(deviceData));
     const double save = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                         static_cast<double>(state.iterations());
 
@@ -150,7 +153,7 @@ enum class LoadedFile : std::int64_t { Real, LargestOfNotes, LargestOfBlankLines
 bool writeFileToLoad(const std::string& path, LoadedFile kind)
 {
     std::ofstream(path, std::ios::binary) << startingFile(kind == LoadedFile::LargestOfNotes ? 1024 : 1);
-    if (!taxi::saveSettings()) return false;
+    if (!taxi::saveSettings(deviceData)) return false;
     if (kind != LoadedFile::LargestOfBlankLines) return true;
     std::string text = plainRead(path);
     const std::string common = "[COMMON]\r\n";
@@ -164,17 +167,17 @@ void BM_LoadSettingsFile(benchmark::State& state)
     BenchFolder folder;
     fillBlock();
     const std::string path = taxi::workingFilePath();
-    if (!writeFileToLoad(path, static_cast<LoadedFile>(state.range(0))) || !taxi::loadSettings())
+    if (!writeFileToLoad(path, static_cast<LoadedFile>(state.range(0))) || !taxi::loadSettings(deviceData))
         state.SkipWithError("the file to load could not be made");
     const std::size_t fileBytes = plainRead(path).size();
 
     constexpr int BASELINE_RUNS = 50;
     const double plain = secondsPerRun(BASELINE_RUNS, [&] { benchmark::DoNotOptimize(plainRead(path)); });
     const std::size_t plainPeak = taxi::bench::peakHeapBytesOf([&] { benchmark::DoNotOptimize(plainRead(path)); });
-    const std::size_t loadPeak = taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::loadSettings()); });
+    const std::size_t loadPeak = taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::loadSettings(deviceData)); });
 
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(taxi::loadSettings());
+    for (auto _ : state) benchmark::DoNotOptimize(taxi::loadSettings(deviceData));
     const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                         static_cast<double>(state.iterations());
 

@@ -84,7 +84,7 @@ struct ConsoleWindow {
 
 }  // namespace
 
-ExchangeEnd runConsoleExchange(ExchangeOperation operation, const ConsoleIo& io)
+ExchangeEnd runConsoleExchange(ExchangeOperation operation, CoreRecords& records, const ConsoleIo& io)
 {
     ConsoleWindow window(io);
     WindowHost host = window.host();
@@ -92,23 +92,27 @@ ExchangeEnd runConsoleExchange(ExchangeOperation operation, const ConsoleIo& io)
     // is nothing to keep, and a script's run is that much shorter. No frame or tick moves.
     if (!io.showProgress) host.pause = [](int) {};
     ExchangeEnd end;
-    prepareExchange(operation);
-    openExchange(host);
-    end.cancelled = window.runTicks([&] { exchangeTick(host); }, [&] { cancelExchange(host); });
+    Exchange& exchange = records.exchange;
+    const MeterRecords meter = records.meterRecords();
+    prepareExchange(exchange, operation);
+    openExchange(exchange, host);
+    end.cancelled = window.runTicks([&] { exchangeTick(exchange, meter, host); }, [&] { cancelExchange(exchange, host); });
     call(io.clearProgress);
     end.result = window.result;
     end.portRefused = window.portRefused;
-    end.noAnswer = end.result == 0 && exchangeRanOutOfAttempts();
+    end.noAnswer = end.result == 0 && exchange.failCount >= EXCHANGE_MISSES_ALLOWED;
     end.message = window.message;
     return end;
 }
 
-LinkTestEnd runConsoleLinkTest(int cycles, const ConsoleIo& io,
+LinkTestEnd runConsoleLinkTest(int cycles, CoreRecords& records, const ConsoleIo& io,
                                const std::function<void(int cycle, bool found)>& onVerdict)
 {
     ConsoleWindow window(io);
     WindowHost host = window.host();
     LinkTestEnd end;
+    LinkTest& test = records.linkTest;
+    const MeterRecords meter = records.meterRecords();
     std::string status;
     const auto showStatus = [&] {
         window.caption = "Цикл " + std::to_string(end.verdicts.size() + 1) + " из " + std::to_string(cycles) + ": " + status;
@@ -120,23 +124,23 @@ LinkTestEnd runConsoleLinkTest(int cycles, const ConsoleIo& io,
         if (!text.empty()) showStatus();
     };
     host.redrawIndicator = [&] {
-        const bool found = linkTestFoundMeter();
+        const bool found = test.meterFound != 0;
         end.verdicts.push_back(found);
         call(io.clearProgress);
         if (onVerdict) onVerdict(static_cast<int>(end.verdicts.size()), found);
     };
 
-    if (!openLinkTest(host)) {
+    if (!openLinkTest(test, meter, host)) {
         end.portRefused = window.portRefused;
         call(io.clearProgress);
         return end;
     }
     const auto tick = [&] {
-        linkTestTick(host);
+        linkTestTick(test, meter, host);
         // The last verdict is in and its beep sent: end as the Cancel button would.
-        if (static_cast<int>(end.verdicts.size()) >= cycles) cancelLinkTest(host);
+        if (static_cast<int>(end.verdicts.size()) >= cycles) cancelLinkTest(test, host);
     };
-    end.cancelled = window.runTicks(tick, [&] { cancelLinkTest(host); });
+    end.cancelled = window.runTicks(tick, [&] { cancelLinkTest(test, host); });
     call(io.clearProgress);
     return end;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/tick_timer.h"
+#include "cli/core_records.h"
 #include "link/exchange_engine.h"
 
 namespace taxi::cli {
@@ -34,9 +35,9 @@ struct ExchangeEnd {
     std::string message;       // the message the engine showed, if any
 };
 
-// Runs one operation from its first state to its ending: prepareExchange, the window's
-// opening and then one engine tick per 55 ms.
-ExchangeEnd runConsoleExchange(ExchangeOperation operation, const ConsoleIo& io);
+// Runs one operation on records from its first state to its ending: prepareExchange, the
+// window's opening and then one engine tick per 55 ms.
+ExchangeEnd runConsoleExchange(ExchangeOperation operation, CoreRecords& records, const ConsoleIo& io);
 
 struct LinkTestEnd {
     bool portRefused = false;
@@ -46,7 +47,7 @@ struct LinkTestEnd {
 
 // Runs the link test until it has judged cycles replies, then ends it as Cancel would.
 // onVerdict is told each verdict as the indicator would show it.
-LinkTestEnd runConsoleLinkTest(int cycles, const ConsoleIo& io,
+LinkTestEnd runConsoleLinkTest(int cycles, CoreRecords& records, const ConsoleIo& io,
                                const std::function<void(int cycle, bool found)>& onVerdict);
 
 }  // namespace taxi::cli

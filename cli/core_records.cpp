@@ -1,9 +1,6 @@
 #include "cli/core_records.h"
 
 #include "files/settings_file.h"
-#include "link/exchange_engine.h"
-#include "link/link_test.h"
-#include "link/serial_port.h"
 
 namespace taxi::cli {
 
@@ -11,34 +8,10 @@ void useStartupDirectory(const std::string& utf8Path) { startupDirectory = utf8P
 
 bool loadBlockFile(const std::string& path, DeviceData& block)
 {
-    resetDeviceData();
-    if (!loadSettings(path)) return false;
-    block = deviceData;
-    return true;
+    resetDeviceData(block);
+    return loadSettings(block, path);
 }
 
-bool saveBlockFile(const std::string& path, const DeviceData& block)
-{
-    deviceData = block;
-    return saveSettings(path);
-}
-
-void useAccessPassword(const AccessPassword& password) { accessPassword = password; }
-void useNewPassword(const AccessPassword& password) { newPassword = password; }
-void useClock(const ClockSetting& clock) { clockSetting = clock; }
-void useBlockToWrite(const DeviceData& block) { deviceData = block; }
-void usePort(int n) { portNumber = n; }
-
-std::uint8_t lastReplyCode() { return reply.buffer[1]; }
-
-DeviceData decodedReadReply()
-{
-    decodeReadReply();
-    return deviceData;
-}
-
-bool writeEndedWithoutTariffs() { return writeTariffsNotTaken; }
-bool exchangeRanOutOfAttempts() { return failCount >= EXCHANGE_MISSES_ALLOWED; }
-bool linkTestFoundMeter() { return meterFound != 0; }
+bool saveBlockFile(const std::string& path, const DeviceData& block) { return static_cast<bool>(saveSettings(block, path)); }
 
 }  // namespace taxi::cli

@@ -1,17 +1,31 @@
-// The one place of taxiprog-cli that names the core's process-wide records (deviceData,
-// reply, accessPassword, newPassword, clockSetting, portNumber, the engine's counters).
-// The tool keeps its blocks in DeviceData records of its own and hands them over here,
-// so that the day the core takes its records as parameters, only this file changes.
+// The records of one taxiprog-cli run that the core's exchange and link test work on. They
+// are the tool's own: the block a write sends is apart from the block a read-back decodes,
+// so a write can be compared with what the meter then holds.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "data/device_data.h"
+#include "link/exchange_engine.h"
+#include "link/link_test.h"
+#include "link/meter_records.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 
 namespace taxi::cli {
+
+struct CoreRecords {
+    DeviceData block{};  // what a write sends
+    Reply reply;
+    AccessPassword accessPassword;
+    AccessPassword newPassword;
+    ClockSetting clock;
+    int portNumber = 0;
+    Exchange exchange;
+    LinkTest linkTest;
+
+    MeterRecords meterRecords() { return {block, reply, accessPassword, newPassword, clock, portNumber}; }
+};
 
 // The folder whose working file names the ports: the current one, as the window program's.
 void useStartupDirectory(const std::string& utf8Path);
@@ -20,19 +34,5 @@ void useStartupDirectory(const std::string& utf8Path);
 bool loadBlockFile(const std::string& path, DeviceData& block);
 // block written into the file by the program's own rules; false when it cannot be written.
 bool saveBlockFile(const std::string& path, const DeviceData& block);
-
-// What the next exchange sends.
-void useAccessPassword(const AccessPassword& password);
-void useNewPassword(const AccessPassword& password);
-void useClock(const ClockSetting& clock);
-void useBlockToWrite(const DeviceData& block);
-void usePort(int n);
-
-// What the last exchange left.
-std::uint8_t lastReplyCode();
-DeviceData decodedReadReply();       // the meter's block from a read's reply
-bool writeEndedWithoutTariffs();     // the ninth miss of tariff 1 ended the write
-bool exchangeRanOutOfAttempts();     // the tenth missed reply ended it
-bool linkTestFoundMeter();           // the link test's last verdict
 
 }  // namespace taxi::cli

@@ -123,10 +123,10 @@ Outcome runWrite(Session& session)
     Outcome outcome;
     const std::optional<DeviceData> file = fileForTheMeter(session, outcome);
     if (!file) return outcome;
-    useBlockToWrite(*file);
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, session.io);
+    session.core.block = *file;
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, session.core, session.io);
     if (end.result == 0) return failedExchange(session, end);
-    const bool tariffsLost = writeEndedWithoutTariffs();
+    const bool tariffsLost = session.core.exchange.writeTariffsNotTaken;
     // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter.
     if (tariffsLost) session.say("Клише записаны в таксометре\nТарифы таксометр не принял");
     else session.say("Данные успешно записаны в таксометре");
@@ -151,8 +151,8 @@ Outcome runClock(Session& session)
     Outcome outcome;
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
-    useClock(localClock());
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::DATE_TIME, session.io);
+    session.core.clock = localClock();
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::DATE_TIME, session.core, session.io);
     if (end.result != 0) return endWith(session, ExitCode::Success, "Дата и время установлены");
     // The window's date and time command says so after every failed exchange, Cancel too.
     outcome = failedExchange(session, end);
@@ -172,8 +172,8 @@ Outcome runPassword(Session& session)
     if (!fresh.password) return endWith(session, ExitCode::BadUsage, fresh.error);
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
-    useNewPassword(*fresh.password);
-    const ExchangeEnd end = runConsoleExchange(command->operation, session.io);
+    session.core.newPassword = *fresh.password;
+    const ExchangeEnd end = runConsoleExchange(command->operation, session.core, session.io);
     if (end.result == 0) return failedExchange(session, end);
     return endWith(session, ExitCode::Success, command->success);
 }
@@ -184,7 +184,7 @@ Outcome runTest(Session& session)
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     const int cycles = session.options.cycles;
-    const LinkTestEnd end = runConsoleLinkTest(cycles, session.io, [&](int cycle, bool found) {
+    const LinkTestEnd end = runConsoleLinkTest(cycles, session.core, session.io, [&](int cycle, bool found) {
         session.print("Цикл " + std::to_string(cycle) + ": " + (found ? "Таксометр нашелся!" : "Не отвечает :-("));
     });
     std::string verdicts;

@@ -73,11 +73,11 @@ bool takeAccessPassword(Session& session, Outcome& outcome)
         outcome = endWith(session, ExitCode::BadUsage, choice.error);
         return false;
     }
-    useAccessPassword(*choice.password);
+    session.core.accessPassword = *choice.password;
     return true;
 }
 
-void choosePort(const Session& session) { usePort(session.options.port.value_or(1)); }
+void choosePort(Session& session) { session.core.portNumber = session.options.port.value_or(1); }
 
 Outcome failedExchange(Session& session, const ExchangeEnd& end)
 {
@@ -91,18 +91,20 @@ Outcome failedExchange(Session& session, const ExchangeEnd& end)
 
 std::optional<DeviceData> readMeterBlock(Session& session, Outcome& outcome)
 {
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, session.io);
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, session.core, session.io);
     if (end.result == 0) {
         outcome = failedExchange(session, end);
         return std::nullopt;
     }
     // Any accepted reply ends the read well; only the settings code carries the block, and
     // the meter answers a wrong password with another one.
-    if (lastReplyCode() != SETTINGS_FOLLOW) {
+    if (replyCode(session.core.reply) != SETTINGS_FOLLOW) {
         outcome = endWith(session, ExitCode::Refused, "Неверный пароль доступа");
         return std::nullopt;
     }
-    return decodedReadReply();
+    DeviceData block{};
+    decodeReadReplyBlock(session.core.reply, block);
+    return block;
 }
 
 Outcome compareBlocks(Session& session, const DeviceData& first, const DeviceData& second, const Sides& sides,

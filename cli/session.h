@@ -29,6 +29,7 @@ public:
     const CliOptions& options;
     ConsoleIo io;
     PasswordSources passwords;
+    CoreRecords core;  // what the command's exchanges work on
 
     // A line of the command's output: standard output, or standard error with --json,
     // whose standard output is the one summary line.
@@ -54,7 +55,7 @@ std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& 
 bool takeAccessPassword(Session& session, Outcome& outcome);
 
 // The port or the device of the command line becomes the exchange's port.
-void choosePort(const Session& session);
+void choosePort(Session& session);
 
 // An exchange that ended without success: Ctrl+C, the port, no answer, or the meter refused.
 Outcome failedExchange(Session& session, const ExchangeEnd& end);

@@ -7,13 +7,11 @@
 
 namespace taxi {
 
-int selectedLine = 0;
-
 namespace {
 
-constexpr int FIRST_TARIFF_LINE = HEADER_LINE_COUNT;                      // 5
-constexpr int FIRST_TIME_LINE = FIRST_TARIFF_LINE + TARIFF_COUNT;         // 14
-constexpr int PULSES_LINE = FIRST_TIME_LINE + SWITCH_ON_TIME_COUNT;       // 16
+static_assert(FIRST_TARIFF_LINE == HEADER_LINE_COUNT);
+static_assert(FIRST_TIME_LINE == FIRST_TARIFF_LINE + TARIFF_COUNT);
+static_assert(PULSES_LINE == FIRST_TIME_LINE + SWITCH_ON_TIME_COUNT);
 static_assert(PULSES_LINE + 1 == DATA_LINE_COUNT);
 
 constexpr const char* FIRST_TARIFF_LEGEND = " Движ.(1км),стоянка(1час),посадка,заказ";
@@ -79,8 +77,6 @@ LineValue lineValue(const DeviceData& block, int index)
 
 }  // namespace
 
-std::optional<std::string> dataListLineText(int index) { return dataListLineText(deviceData, index); }
-
 std::optional<std::string> dataListLineText(const DeviceData& block, int index)
 {
     if (index < 0 || index >= DATA_LINE_COUNT) return std::nullopt;
@@ -101,12 +97,12 @@ LineEditor editorForLine(int index)
     return LineEditor::Pulses;
 }
 
-bool beginLineEdit(int selectedPosition)
+bool beginLineEdit(int& selectedLine, int selectedPosition)
 {
     selectedLine = selectedPosition;
     return selectedPosition >= 0 && selectedPosition < DATA_LINE_COUNT;
 }
 
-void confirmLineEdit() { documentState.modified = true; }
+void confirmLineEdit(DocumentState& document) { document.modified = true; }
 
 }  // namespace taxi

@@ -9,13 +9,16 @@ namespace taxi {
 
 inline constexpr int DATA_LINE_COUNT = 17;
 
-// Index of the line being edited; negative when the list had no selection.
-extern int selectedLine;
+// Where each kind of value starts in the list: the header lines from 0, then the tariffs,
+// the switch-on times and the pulse count.
+inline constexpr int FIRST_TARIFF_LINE = 5;
+inline constexpr int FIRST_TIME_LINE = 14;
+inline constexpr int PULSES_LINE = 16;
 
 struct DeviceData;
+struct DocumentState;
 
 // The text of line index as the list shows it (UTF-8); nothing for an index outside 0..16.
-std::optional<std::string> dataListLineText(int index);  // of deviceData
 std::optional<std::string> dataListLineText(const DeviceData& block, int index);
 
 enum class LineEditor { HeaderLine, Tariff, SwitchOnTime, Pulses };
@@ -23,11 +26,12 @@ enum class LineEditor { HeaderLine, Tariff, SwitchOnTime, Pulses };
 // Which editor edits line index (0..16).
 LineEditor editorForLine(int index);
 
-// The start of an edit: stores the list's selection in selectedLine.
+// The start of an edit: stores the list's selection in selectedLine (the index of the line
+// being edited, negative when the list had no selection).
 // Returns false (and nothing is to be opened) when there is no selection.
-bool beginLineEdit(int selectedPosition);
+bool beginLineEdit(int& selectedLine, int selectedPosition);
 
 // An editor confirmed with OK, whether or not a value changed: the document is modified.
-void confirmLineEdit();
+void confirmLineEdit(DocumentState& document);
 
 }  // namespace taxi

@@ -5,12 +5,7 @@
 
 namespace taxi {
 
-DeviceData deviceData{};
-DocumentState documentState{};
-
-void resetDeviceData() { std::memset(&deviceData, 0, sizeof deviceData); }
-
-std::string headerLineText(int i) { return headerLineText(deviceData, i); }
+void resetDeviceData(DeviceData& block) { std::memset(&block, 0, sizeof block); }
 
 std::string headerLineText(const DeviceData& block, int i)
 {
@@ -35,9 +30,9 @@ std::string trimTrailingBlanks(std::string_view text)
     return std::string(text.substr(0, length));
 }
 
-void storeHeaderLine(int i, const char* bytes, std::size_t n)
+void storeHeaderLine(DeviceData& block, int i, const char* bytes, std::size_t n)
 {
-    std::uint8_t* line = deviceData.headerLines[i];
+    std::uint8_t* line = block.headerLines[i];
     std::memset(line, ' ', HEADER_LINE_LENGTH);
     if (n > 0) std::memcpy(line, bytes, std::min<std::size_t>(n, HEADER_LINE_LENGTH));
 }

@@ -13,6 +13,10 @@ inline constexpr int HEADER_LINE_COUNT = 5;
 inline constexpr int HEADER_LINE_LENGTH = 24;
 inline constexpr int TARIFF_COUNT = 9;
 inline constexpr int SWITCH_ON_TIME_COUNT = 2;
+// The pulse count per km a block can hold: a file's lower count is raised to the floor,
+// and the editor refuses what lies outside (the meter holds the count in 16 bits).
+inline constexpr std::int32_t PULSES_MINIMUM = 200;
+inline constexpr std::int32_t PULSES_MAXIMUM = 65535;
 inline constexpr std::size_t FILE_NAME_CAPACITY = 499;  // characters, terminator not counted
 
 // Four amounts in kopecks. The upper-case names are also the keys of the settings file.
@@ -43,14 +47,10 @@ struct DocumentState {
     bool modified = false;
 };
 
-extern DeviceData deviceData;
-extern DocumentState documentState;
-
 // Every byte of the block becomes 0 (header lines become zero bytes, not spaces).
-void resetDeviceData();
+void resetDeviceData(DeviceData& block);
 
 // Bytes of header line i (0..4) up to, not including, the first zero byte; at most 24.
-std::string headerLineText(int i);  // of deviceData
 std::string headerLineText(const DeviceData& block, int i);
 
 // Removes bytes 0x01..0x20 from the end; stops at the first byte above 0x20 (0x80..0xFF count as above).
@@ -58,6 +58,6 @@ std::string headerLineText(const DeviceData& block, int i);
 std::string trimTrailingBlanks(std::string_view text);
 
 // Sets header line i to 24 spaces, then copies the first min(n, 24) bytes to its start.
-void storeHeaderLine(int i, const char* bytes, std::size_t n);
+void storeHeaderLine(DeviceData& block, int i, const char* bytes, std::size_t n);
 
 }  // namespace taxi

@@ -22,12 +22,15 @@ std::string unsignedFieldText(std::int32_t value) { return std::to_string(static
 
 std::string headerLineEditorCaption(int line) { return "Клише: строка " + std::to_string(line + 1); }
 
-std::string headerLineFieldText(int line) { return oemToUtf8(trimTrailingBlanks(headerLineText(line))); }
+std::string headerLineFieldText(const DeviceData& block, int line)
+{
+    return oemToUtf8(trimTrailingBlanks(headerLineText(block, line)));
+}
 
-void storeHeaderLineField(int line, std::string_view utf8)
+void storeHeaderLineField(DeviceData& block, int line, std::string_view utf8)
 {
     const std::string oem = utf8ToOem(utf8);
-    storeHeaderLine(line, oem.data(), std::min<std::size_t>(oem.size(), HEADER_LINE_LENGTH));
+    storeHeaderLine(block, line, oem.data(), std::min<std::size_t>(oem.size(), HEADER_LINE_LENGTH));
 }
 
 std::string tariffEditorCaption(int tariff)
@@ -35,29 +38,29 @@ std::string tariffEditorCaption(int tariff)
     return "Тариф " + std::to_string(tariff + 1) + (tariff > 1 ? " (специальный)" : "");
 }
 
-std::array<std::string, 4> tariffFieldTexts(int tariff)
+std::array<std::string, 4> tariffFieldTexts(const DeviceData& block, int tariff)
 {
     std::array<std::string, 4> texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        texts[i] = unsignedFieldText(deviceData.tariffs[tariff].*TARIFF_AMOUNTS[i]);
+        texts[i] = unsignedFieldText(block.tariffs[tariff].*TARIFF_AMOUNTS[i]);
     return texts;
 }
 
-void storeTariffFields(int tariff, const std::array<std::string, 4>& fields)
+void storeTariffFields(DeviceData& block, int tariff, const std::array<std::string, 4>& fields)
 {
     for (std::size_t i = 0; i < fields.size(); ++i)
-        deviceData.tariffs[tariff].*TARIFF_AMOUNTS[i] = fieldAsSigned(fields[i]);
+        block.tariffs[tariff].*TARIFF_AMOUNTS[i] = fieldAsSigned(fields[i]);
 }
 
 std::string switchOnTimeEditorCaption(int entry) { return "Время включения тарифа " + std::to_string(entry + 1); }
 
-std::array<std::string, 2> switchOnTimeFieldTexts(int entry)
+std::array<std::string, 2> switchOnTimeFieldTexts(const DeviceData& block, int entry)
 {
-    const std::int32_t value = deviceData.switchOnTimes[entry];
+    const std::int32_t value = block.switchOnTimes[entry];
     return {unsignedFieldText(value / 100), unsignedFieldText(value % 100)};
 }
 
-SwitchOnTimeCheck storeSwitchOnTimeFields(int entry, std::string_view hours, std::string_view minutes)
+SwitchOnTimeCheck storeSwitchOnTimeFields(DeviceData& block, int entry, std::string_view hours, std::string_view minutes)
 {
     const std::int32_t h = fieldAsSigned(hours);
     const std::int32_t m = fieldAsSigned(minutes);
@@ -66,18 +69,18 @@ SwitchOnTimeCheck storeSwitchOnTimeFields(int entry, std::string_view hours, std
     // In 32-bit unsigned arithmetic, so a negative time the editor opened with (split into a
     // negative hour and minute) goes back as the same bits.
     const std::uint32_t bits = static_cast<std::uint32_t>(h) * 100u + static_cast<std::uint32_t>(m);
-    deviceData.switchOnTimes[entry] = static_cast<std::int32_t>(bits);
+    block.switchOnTimes[entry] = static_cast<std::int32_t>(bits);
     return SwitchOnTimeCheck::Stored;
 }
 
-std::string pulsesFieldText() { return unsignedFieldText(deviceData.pulsesPerKm); }
+std::string pulsesFieldText(const DeviceData& block) { return unsignedFieldText(block.pulsesPerKm); }
 
-std::optional<std::string> storePulsesField(std::string_view field)
+std::optional<std::string> storePulsesField(DeviceData& block, std::string_view field)
 {
     const std::int32_t v = fieldAsSigned(field);
     if (v < PULSES_MINIMUM) return std::string(PULSES_TOO_LOW_TEXT);
     if (v > PULSES_MAXIMUM) return std::string(PULSES_TOO_HIGH_TEXT);
-    deviceData.pulsesPerKm = v;
+    block.pulsesPerKm = v;
     return std::nullopt;
 }
 

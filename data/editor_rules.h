@@ -1,6 +1,6 @@
 // What the value editors show, check and store, apart from any window: captions, field
 // limits and sizes, the texts their fields open with, the checks and their messages, and the
-// stores into deviceData. The editor windows only move texts between these and their fields.
+// stores into a block. The editor windows only move texts between these and their fields.
 #pragma once
 
 #include <array>
@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "data/device_data.h"
 
 namespace taxi {
 
@@ -24,8 +26,6 @@ inline constexpr int TARIFF_FIELD_LIMIT = 7;
 inline constexpr int SWITCH_ON_TIME_FIELD_LIMIT = 2;
 inline constexpr int PULSES_FIELD_LIMIT = 7;
 inline constexpr int PULSES_FIELD_CELLS = 10;
-inline constexpr std::int32_t PULSES_MINIMUM = 200;
-inline constexpr std::int32_t PULSES_MAXIMUM = 65535;
 
 // A number as the editors show it: the 32 bits as an unsigned decimal, no leading zeros,
 // so a negative value shows as its large unsigned counterpart.
@@ -33,24 +33,24 @@ std::string unsignedFieldText(std::int32_t value);
 
 // Header-line editor, line 0..4.
 std::string headerLineEditorCaption(int line);            // "Клише: строка N"
-std::string headerLineFieldText(int line);                // the line's text, trailing blanks trimmed, as UTF-8
-void storeHeaderLineField(int line, std::string_view utf8);  // code page 866, at most 24 bytes, space padded
+std::string headerLineFieldText(const DeviceData& block, int line);                // the line's text, trailing blanks trimmed, as UTF-8
+void storeHeaderLineField(DeviceData& block, int line, std::string_view utf8);  // code page 866, at most 24 bytes, space padded
 
 // Tariff editor, tariff index 0..8 (tariff index + 1). Fields in the order MOV, STOP, SET, ABON.
 std::string tariffEditorCaption(int tariff);  // "Тариф N", " (специальный)" behind tariffs 3 to 9
-std::array<std::string, 4> tariffFieldTexts(int tariff);
-void storeTariffFields(int tariff, const std::array<std::string, 4>& fields);  // bit for bit, no check
+std::array<std::string, 4> tariffFieldTexts(const DeviceData& block, int tariff);
+void storeTariffFields(DeviceData& block, int tariff, const std::array<std::string, 4>& fields);  // bit for bit, no check
 
 // Switch-on time editor, entry 0 or 1 (tariff entry + 1). Fields: hours, minutes.
 std::string switchOnTimeEditorCaption(int entry);  // "Время включения тарифа N"
-std::array<std::string, 2> switchOnTimeFieldTexts(int entry);
+std::array<std::string, 2> switchOnTimeFieldTexts(const DeviceData& block, int entry);
 enum class SwitchOnTimeCheck { Stored, BadHours, BadMinutes };  // a bad hour wins when both are bad
-SwitchOnTimeCheck storeSwitchOnTimeFields(int entry, std::string_view hours, std::string_view minutes);
+SwitchOnTimeCheck storeSwitchOnTimeFields(DeviceData& block, int entry, std::string_view hours, std::string_view minutes);
 
 // Pulses editor.
-std::string pulsesFieldText();
+std::string pulsesFieldText(const DeviceData& block);
 // Stores the field when 200 <= v <= 65535 (compared as signed 32-bit) and gives nothing;
 // otherwise stores nothing and gives the message to show.
-std::optional<std::string> storePulsesField(std::string_view field);
+std::optional<std::string> storePulsesField(DeviceData& block, std::string_view field);
 
 }  // namespace taxi

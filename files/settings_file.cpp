@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char* COMMON_SECTION = "COMMON";
 constexpr char HEADER_LINE_MARKER = '!';
-constexpr std::int32_t LOWEST_PULSES_PER_KM = 200;
 // The backup copies whatever the working file holds, even what the loader refuses as too
 // large; past this it would cost too much memory, and the working file is kept instead.
 constexpr std::uintmax_t LARGEST_BACKUP = 64u * 1024 * 1024;
@@ -39,9 +38,9 @@ std::string fileOrWorkingFile(const std::optional<std::string>& path) { return p
 
 // "!" then the line's text, trailing blanks cut. A line from the meter may hold line
 // breaks; as spaces they keep the value on its one line, so no text can add keys.
-std::string maskValue(int line)
+std::string maskValue(const DeviceData& block, int line)
 {
-    std::string text = headerLineText(line);
+    std::string text = headerLineText(block, line);
     std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return trimTrailingBlanks(HEADER_LINE_MARKER + text);
 }
@@ -97,52 +96,51 @@ void report(const ErrorReporter& reporter, const std::string& text)
 
 std::string workingFilePath() { return workingFolder() + "/" + WORKING_FILE_NAME; }
 
-bool loadSettingsFromProfile(const IniProfile& profile)
+bool loadSettingsFromProfile(const IniProfile& profile, DeviceData& block)
 {
     for (int line = 0; line < HEADER_LINE_COUNT; ++line) {
         const std::string value = trimTrailingBlanks(profileString(profile, COMMON_SECTION, maskKey(line), "!"));
         if (value.empty() || value.front() != HEADER_LINE_MARKER) return false;
-        storeHeaderLine(line, value.data() + 1, value.size() - 1);
+        storeHeaderLine(block, line, value.data() + 1, value.size() - 1);
     }
     for (int tariff = 0; tariff < TARIFF_COUNT; ++tariff)
         for (const AmountKey& amount : AMOUNT_KEYS)
-            deviceData.tariffs[tariff].*amount.field = profileInt(profile, ratesSection(tariff), amount.key, 0);
+            block.tariffs[tariff].*amount.field = profileInt(profile, ratesSection(tariff), amount.key, 0);
     for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
-        deviceData.switchOnTimes[entry] = profileInt(profile, COMMON_SECTION, timeRateKey(entry), 0);
-    deviceData.pulsesPerKm =
-        std::max(profileInt(profile, COMMON_SECTION, "PULS", LOWEST_PULSES_PER_KM), LOWEST_PULSES_PER_KM);
+        block.switchOnTimes[entry] = profileInt(profile, COMMON_SECTION, timeRateKey(entry), 0);
+    block.pulsesPerKm = std::max(profileInt(profile, COMMON_SECTION, "PULS", PULSES_MINIMUM), PULSES_MINIMUM);
     return true;
 }
 
-void writeSettingsToProfile(IniProfile& profile)
+void writeSettingsToProfile(const DeviceData& block, IniProfile& profile)
 {
     for (int line = 0; line < HEADER_LINE_COUNT; ++line)
-        setProfileString(profile, COMMON_SECTION, maskKey(line), maskValue(line));
+        setProfileString(profile, COMMON_SECTION, maskKey(line), maskValue(block, line));
     for (int tariff = 0; tariff < TARIFF_COUNT; ++tariff)
         for (const AmountKey& amount : AMOUNT_KEYS)
             setProfileString(profile, ratesSection(tariff), amount.key,
-                             std::to_string(deviceData.tariffs[tariff].*amount.field));
+                             std::to_string(block.tariffs[tariff].*amount.field));
     for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
-        setProfileString(profile, COMMON_SECTION, timeRateKey(entry), std::to_string(deviceData.switchOnTimes[entry]));
-    setProfileString(profile, COMMON_SECTION, "PULS", std::to_string(deviceData.pulsesPerKm));
+        setProfileString(profile, COMMON_SECTION, timeRateKey(entry), std::to_string(block.switchOnTimes[entry]));
+    setProfileString(profile, COMMON_SECTION, "PULS", std::to_string(block.pulsesPerKm));
 }
 
-bool loadSettings(const std::optional<std::string>& path)
+bool loadSettings(DeviceData& block, const std::optional<std::string>& path)
 {
     IniProfile profile;
     // A missing file is no failure: every key takes its default.
     if (readIniProfile(fileOrWorkingFile(path), profile) == IniReadStatus::Unreadable) return false;
-    return loadSettingsFromProfile(profile);
+    return loadSettingsFromProfile(profile, block);
 }
 
-SaveResult saveSettings(const std::optional<std::string>& path)
+SaveResult saveSettings(const DeviceData& block, const std::optional<std::string>& path)
 {
     const std::string file = fileOrWorkingFile(path);
-    return replaceFileSafely(file, [&file]() -> std::optional<std::string> {
+    return replaceFileSafely(file, [&file, &block]() -> std::optional<std::string> {
         IniProfile profile;
         // A file that exists but cannot be read cannot be updated without losing its other lines.
         if (readIniProfile(file, profile) == IniReadStatus::Unreadable) return std::nullopt;
-        writeSettingsToProfile(profile);
+        writeSettingsToProfile(block, profile);
         std::string bytes = serializeIniProfile(profile);
         // What could not be read back is not written; the old file stays as it was.
         if (bytes.size() > LARGEST_SETTINGS_FILE) return std::nullopt;
@@ -150,41 +148,43 @@ SaveResult saveSettings(const std::optional<std::string>& path)
     });
 }
 
-void loadSettingsOrReset(const ErrorReporter& reporter, const std::optional<std::string>& path)
+void loadSettingsOrReset(DeviceData& block, const ErrorReporter& reporter, const std::optional<std::string>& path)
 {
-    const bool loaded = loadSettings(path);
+    const bool loaded = loadSettings(block, path);
     if (!path) workingFileKeptAtExit = !loaded && !backUpWorkingFile();
     if (loaded) return;
-    resetDeviceData();
+    resetDeviceData(block);
     report(reporter, LOAD_FAILED_TEXT);
     if (!path && workingFileKeptAtExit) report(reporter, BACKUP_FAILED_TEXT);
 }
 
-void openFileConfirmed(const std::string& path, const ErrorReporter& reporter)
+void openFileConfirmed(const std::string& path, DeviceData& block, DocumentState& document,
+                       const ErrorReporter& reporter)
 {
-    documentState.fileName = path;
-    loadSettingsOrReset(reporter, path);
-    documentState.modified = false;
+    document.fileName = path;
+    loadSettingsOrReset(block, reporter, path);
+    document.modified = false;
 }
 
-void saveFileConfirmed(const std::string& path, const ErrorReporter& reporter)
+void saveFileConfirmed(const std::string& path, const DeviceData& block, DocumentState& document,
+                       const ErrorReporter& reporter)
 {
-    documentState.fileName = path;
-    const SaveResult saved = saveSettings(path);
+    document.fileName = path;
+    const SaveResult saved = saveSettings(block, path);
     if (saved) {
-        documentState.modified = false;
+        document.modified = false;
         return;
     }
     report(reporter, saveFailedText(saved));
 }
 
-void saveWorkingFileAtExit(const ErrorReporter& reporter)
+void saveWorkingFileAtExit(const DeviceData& block, const ErrorReporter& reporter)
 {
     if (workingFileKeptAtExit) {
         report(reporter, SAVE_FAILED_TEXT);
         return;
     }
-    const SaveResult saved = saveSettings();
+    const SaveResult saved = saveSettings(block);
     if (!saved) report(reporter, saveFailedText(saved));
 }
 

@@ -48,24 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const IniProfile reparsed = parseIniProfile(serializeIniProfile(profile));
     require(profileLines(reparsed) == profileLines(profile));
 
-    resetDeviceData();
-    if (loadSettingsFromProfile(profile)) require(deviceData.pulsesPerKm >= 200);
+    resetDeviceData(deviceData);
+    if (loadSettingsFromProfile(profile, deviceData)) require(deviceData.pulsesPerKm >= 200);
     // Text and numbers of sections the settings block does not use are read too, as the port names are.
     (void)profileString(profile, "PORTS", "COM1", "");
     (void)profileInt(profile, "PORTS", "COM1", 0);
 
-    writeSettingsToProfile(profile);
+    writeSettingsToProfile(deviceData, profile);
     requireNumbersReadBack(profile);
 
     // A zero pulse count written comes back as 200 and header-line breaks as spaces, so the
     // block settles after one load; from then on a save and a load change nothing.
     IniProfile settled = parseIniProfile(serializeIniProfile(profile));
-    require(loadSettingsFromProfile(settled));
-    writeSettingsToProfile(settled);
+    require(loadSettingsFromProfile(settled, deviceData));
+    writeSettingsToProfile(deviceData, settled);
     const std::string saved = serializeIniProfile(settled);
     IniProfile reread = parseIniProfile(saved);
-    require(loadSettingsFromProfile(reread));
-    writeSettingsToProfile(reread);
+    require(loadSettingsFromProfile(reread, deviceData));
+    writeSettingsToProfile(deviceData, reread);
     require(serializeIniProfile(reread) == saved);
     return 0;
 }

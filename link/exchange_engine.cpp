@@ -2,17 +2,13 @@
 
 #include <cstdio>
 
+#include "data/captions.h"
+#include "data/device_data.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 #include "link/transfer_layouts.h"
 
 namespace taxi {
-
-int exchangeState = 0;
-int progressStep = 0;
-int delayTicks = 0;
-int failCount = 0;
-bool writeTariffsNotTaken = false;
 
 namespace {
 
@@ -30,26 +26,25 @@ constexpr int WRITE_RETRY_WAIT = 2;
 
 // Write sequence: steps 1..10 are the five header lines, 11..28 the nine tariffs;
 // each request has a send step (odd) and the check step after it.
-constexpr int HEADER_LINE_COUNT = 5;
-constexpr int WRITE_REQUEST_COUNT = 14;
+constexpr int WRITE_REQUEST_COUNT = HEADER_LINE_COUNT + TARIFF_COUNT;
 constexpr int WRITE_FIRST_STATE = 1281;
-constexpr int TARIFF_1_SEND_STATE = 1291;
-constexpr int TARIFF_1_CHECK_STATE = 1292;
+constexpr int TARIFF_1_SEND_STATE = WRITE_FIRST_STATE + 2 * HEADER_LINE_COUNT;  // 1291
+constexpr int TARIFF_1_CHECK_STATE = TARIFF_1_SEND_STATE + 1;                   // 1292
 constexpr int TARIFF_9_CHECK_STATE = WRITE_FIRST_STATE + 2 * WRITE_REQUEST_COUNT - 1;  // 1308
 
-// The exchange window is live between its opening and its ending. A real timer may still
-// deliver a tick queued before the window closed; that tick must not take another step.
-bool exchangeRunning = false;
-
-// While a step runs, the only ticks that can arrive are those delivered inside its nested
-// modal loops (the port message and the port dialog). They must not start a second step.
-bool stepInProgress = false;
+// One step's view of the exchange: its state, the records it works on and its window.
+struct Step {
+    Exchange& x;
+    const MeterRecords& records;
+    const WindowHost& window;
+};
 
 struct StepGuard {
-    StepGuard() { stepInProgress = true; }
-    ~StepGuard() { stepInProgress = false; }
+    explicit StepGuard(Exchange& exchange) : x(exchange) { x.stepInProgress = true; }
+    ~StepGuard() { x.stepInProgress = false; }
     StepGuard(const StepGuard&) = delete;
     StepGuard& operator=(const StepGuard&) = delete;
+    Exchange& x;
 };
 
 int operationOf(int state) { return state >> 8; }
@@ -74,190 +69,19 @@ std::uint8_t passwordCommand(ExchangeOperation operation)
     }
 }
 
-std::uint8_t replyCode() { return reply.buffer[1]; }
-
-void succeed(const WindowHost& window) { finishExchange(window, SUCCESS_RESULT); }
-
-// Every first state opens the port; when the operator gives up, the window has ended.
-bool openPortForStep(const WindowHost& window)
+void takeStep(Exchange& x, int nextState, const WindowHost& window, int delay)
 {
-    if (openPortOrAsk(window)) return true;
-    exchangeRunning = false;
-    return false;
+    if (nextState != 0) x.exchangeState = nextState;
+    window.setCaption(exchangeCaption(x));
+    window.setProgress((stepOf(x.exchangeState) + 1) * x.progressStep);
+    x.delayTicks = delay;
 }
 
-// A reply missed in READ, the password operations or DATE_TIME: the misses count over the
-// whole exchange, and the caption of the retry still shows the count before this miss.
-void retryAfterMiss(const WindowHost& window, int retryState)
+void takeStep(const Step& s, int nextState, int delay) { takeStep(s.x, nextState, s.window, delay); }
+
+void finishExchange(Exchange& x, const WindowHost& window, int result)
 {
-    takeStep(retryState, window, RETRY_WAIT);
-    ++failCount;
-    if (failCount == EXCHANGE_MISSES_ALLOWED) endNoAnswer(window);
-}
-
-void stepRead(const WindowHost& window)
-{
-    if (stepOf(exchangeState) == 1) {
-        if (!openPortForStep(window)) return;
-        takeStep(exchangeState + 1, window, READ_WAIT);
-        sendRequest(READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, true);
-    } else if (stepOf(exchangeState) == 2) {
-        // The code of a read reply is judged by the read command, not here.
-        if (collectReply()) succeed(window);
-        else retryAfterMiss(window, exchangeState - 1);
-    }
-}
-
-void stepPassword(const WindowHost& window)
-{
-    const auto operation = static_cast<ExchangeOperation>(operationOf(exchangeState));
-    if (stepOf(exchangeState) == 1) {
-        if (!openPortForStep(window)) return;
-        takeStep(exchangeState + 1, window, READ_WAIT);
-        sendNewPassword(passwordCommand(operation));
-    } else if (stepOf(exchangeState) == 2) {
-        if (!collectReply()) retryAfterMiss(window, exchangeState - 1);
-        else if (replyCode() == SHIFT_OPEN) endShiftOpen(window);
-        else succeed(window);
-    }
-}
-
-void sendWriteRequest(int request)
-{
-    if (request < HEADER_LINE_COUNT) sendHeaderLine(request);
-    else sendTariff(request - HEADER_LINE_COUNT);
-}
-
-void stepWrite(const WindowHost& window)
-{
-    const int step = stepOf(exchangeState);
-    if (step < 1 || step > 2 * WRITE_REQUEST_COUNT) return;
-    if (step % 2 == 1) {
-        // Only the first header line opens the port; its retries open it anew.
-        if (exchangeState == WRITE_FIRST_STATE && !openPortForStep(window)) return;
-        takeStep(exchangeState + 1, window, WRITE_WAIT);
-        sendWriteRequest((step - 1) / 2);
-        return;
-    }
-    const int checkState = exchangeState;
-    const int nextState = checkState == TARIFF_9_CHECK_STATE ? WRITE_COMPLETED_STATE : checkState + 1;
-    checkWriteReply(window, checkState - 1, nextState);
-    if (!exchangeRunning) return;
-
-    // The ninth miss of tariff 1 ends the write as done, although tariffs 2..9 were never
-    // sent; the marker beside WRITE_DONE lets the write command say so.
-    if (checkState == TARIFF_1_CHECK_STATE && exchangeState == TARIFF_1_SEND_STATE
-        && failCount == TARIFF_1_MISSES_TAKEN_AS_DONE) {
-        writeTariffsNotTaken = true;
-        reply.buffer[1] = WRITE_DONE;
-        succeed(window);
-    } else if (checkState == TARIFF_9_CHECK_STATE && exchangeState == WRITE_COMPLETED_STATE) {
-        reply.buffer[1] = WRITE_DONE;
-        succeed(window);
-    }
-}
-
-void stepDateTime(const WindowHost& window)
-{
-    const int first = firstState(ExchangeOperation::DATE_TIME);
-    switch (stepOf(exchangeState)) {
-    case 1:
-        if (!openPortForStep(window)) return;
-        takeStep(first + 1, window, CLOCK_WAIT);
-        sendDate();
-        break;
-    case 2:
-        if (!collectReply()) retryAfterMiss(window, first);
-        else if (replyCode() == SHIFT_OPEN) endShiftOpen(window);
-        else if (replyCode() == DATE_ACCEPTED) takeStep(first + 2, window, DATE_TO_TIME);
-        else if (replyCode() == INVALID_DATA) endBadData(window);
-        else finishExchange(window, 0);
-        break;
-    case 3:
-        takeStep(first + 3, window, CLOCK_WAIT);
-        sendTime();
-        break;
-    case 4:
-        // A missed time goes back to the date: the date step opens the port and sends it again.
-        if (!collectReply()) retryAfterMiss(window, first);
-        else if (replyCode() == SHIFT_OPEN) endShiftOpen(window);
-        else if (replyCode() == TIME_ACCEPTED) succeed(window);
-        else if (replyCode() == INVALID_DATA) endBadData(window);
-        else finishExchange(window, 0);
-        break;
-    default: break;
-    }
-}
-
-void runStep(const WindowHost& window)
-{
-    switch (static_cast<ExchangeOperation>(operationOf(exchangeState))) {
-    case ExchangeOperation::READ: stepRead(window); break;
-    case ExchangeOperation::PASSWORD_TAXIMETER:
-    case ExchangeOperation::PASSWORD_SHIFT:
-    case ExchangeOperation::PASSWORD_ADMIN: stepPassword(window); break;
-    case ExchangeOperation::WRITE: stepWrite(window); break;
-    case ExchangeOperation::DATE_TIME: stepDateTime(window); break;
-    default: break;  // a completed write, or a state that no operation has
-    }
-}
-
-void failWithMessage(const WindowHost& window, const char* text, const char* caption)
-{
-    // The timer stops before the message shows, so no step runs while it is on screen.
-    finishExchange(window, 0);
-    window.showError(text, caption);
-}
-
-}  // namespace
-
-void prepareExchange(ExchangeOperation operation)
-{
-    exchangeState = firstState(operation);
-    progressStep = progressStepOf(operation);
-}
-
-std::string exchangeCaption()
-{
-    char caption[64];
-    std::snprintf(caption, sizeof caption, "Идет обмен... (%d)", EXCHANGE_MISSES_ALLOWED - failCount);
-    return caption;
-}
-
-void openExchange(const WindowHost& window)
-{
-    failCount = 0;
-    writeTariffsNotTaken = false;
-    exchangeRunning = true;
-    stepInProgress = false;
-    takeStep(0, window, 0);
-    window.startTimer();
-}
-
-void exchangeTick(const WindowHost& window)
-{
-    if (!exchangeRunning || stepInProgress) return;
-    if (delayTicks > 0) {
-        --delayTicks;
-        return;
-    }
-    StepGuard guard;
-    runStep(window);
-}
-
-void cancelExchange(const WindowHost& window) { finishExchange(window, 0); }
-
-void takeStep(int nextState, const WindowHost& window, int delay)
-{
-    if (nextState != 0) exchangeState = nextState;
-    window.setCaption(exchangeCaption());
-    window.setProgress((stepOf(exchangeState) + 1) * progressStep);
-    delayTicks = delay;
-}
-
-void finishExchange(const WindowHost& window, int result)
-{
-    exchangeRunning = false;
+    x.running = false;
     if (result != 0) {
         window.setProgress(100);
         window.pause(SUCCESS_PAUSE_MS);
@@ -267,37 +91,207 @@ void finishExchange(const WindowHost& window, int result)
     window.endWindow(result);
 }
 
-void endNoAnswer(const WindowHost& window)
+void finishExchange(const Step& s, int result) { finishExchange(s.x, s.window, result); }
+
+void succeed(const Step& s) { finishExchange(s, SUCCESS_RESULT); }
+
+void failWithMessage(const Step& s, const char* text, const char* caption)
 {
-    failWithMessage(window, "Нет ответа от таксометра", "Ошибка связи");
+    // The timer stops before the message shows, so no step runs while it is on screen.
+    finishExchange(s, 0);
+    s.window.showError(text, caption);
 }
 
-void endShiftOpen(const WindowHost& window)
+void endNoAnswer(const Step& s) { failWithMessage(s, "Нет ответа от таксометра", "Ошибка связи"); }
+void endShiftOpen(const Step& s) { failWithMessage(s, "Смена не закрыта\nПрограммирование запрещено", ERROR_CAPTION); }
+void endBadData(const Step& s) { failWithMessage(s, "Неверные данные", ERROR_CAPTION); }
+
+bool collect(const Step& s) { return collectReply(s.records.reply) != 0; }
+std::uint8_t code(const Step& s) { return replyCode(s.records.reply); }
+
+// Every first state opens the port; when the operator gives up, the window has ended.
+bool openPortForStep(const Step& s)
 {
-    failWithMessage(window, "Смена не закрыта\nПрограммирование запрещено", "Ошибка");
+    if (openPortOrAsk(s.records.portNumber, s.window)) return true;
+    s.x.running = false;
+    return false;
 }
 
-void endBadData(const WindowHost& window) { failWithMessage(window, "Неверные данные", "Ошибка"); }
-
-void checkWriteReply(const WindowHost& window, int retryState, int nextState)
+// A reply missed in READ, the password operations or DATE_TIME: the misses count over the
+// whole exchange, and the caption of the retry still shows the count before this miss.
+void retryAfterMiss(const Step& s, int retryState)
 {
-    if (collectReply()) {
-        if (replyCode() == SHIFT_OPEN) {
-            endShiftOpen(window);
+    takeStep(s, retryState, RETRY_WAIT);
+    ++s.x.failCount;
+    if (s.x.failCount == EXCHANGE_MISSES_ALLOWED) endNoAnswer(s);
+}
+
+void stepRead(const Step& s)
+{
+    const int state = s.x.exchangeState;
+    if (stepOf(state) == 1) {
+        if (!openPortForStep(s)) return;
+        takeStep(s, state + 1, READ_WAIT);
+        sendRequest(READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, s.records.accessPassword);
+    } else if (stepOf(state) == 2) {
+        // The code of a read reply is judged by the read command, not here.
+        if (collect(s)) succeed(s);
+        else retryAfterMiss(s, state - 1);
+    }
+}
+
+void stepPassword(const Step& s)
+{
+    const int state = s.x.exchangeState;
+    const auto operation = static_cast<ExchangeOperation>(operationOf(state));
+    if (stepOf(state) == 1) {
+        if (!openPortForStep(s)) return;
+        takeStep(s, state + 1, READ_WAIT);
+        sendNewPassword(passwordCommand(operation), s.records.newPassword, s.records.accessPassword);
+    } else if (stepOf(state) == 2) {
+        if (!collect(s)) retryAfterMiss(s, state - 1);
+        else if (code(s) == SHIFT_OPEN) endShiftOpen(s);
+        else succeed(s);
+    }
+}
+
+void sendWriteRequest(const Step& s, int request)
+{
+    if (request < HEADER_LINE_COUNT) sendHeaderLine(s.records.block, request, s.records.accessPassword);
+    else sendTariff(s.records.block, request - HEADER_LINE_COUNT, s.records.accessPassword);
+}
+
+void checkWriteReply(const Step& s, int retryState, int nextState)
+{
+    if (collect(s)) {
+        if (code(s) == SHIFT_OPEN) {
+            endShiftOpen(s);
             return;
         }
         // The caption drawn here still shows the misses of this request.
-        takeStep(nextState, window, 0);
-        failCount = 0;
+        takeStep(s, nextState, 0);
+        s.x.failCount = 0;
         return;
     }
     // Each write request has its own ten attempts.
-    takeStep(retryState, window, WRITE_RETRY_WAIT);
-    ++failCount;
-    if (failCount == EXCHANGE_MISSES_ALLOWED) endNoAnswer(window);
+    takeStep(s, retryState, WRITE_RETRY_WAIT);
+    ++s.x.failCount;
+    if (s.x.failCount == EXCHANGE_MISSES_ALLOWED) endNoAnswer(s);
 }
 
-int openPortOrAsk(const WindowHost& window)
+void stepWrite(const Step& s)
+{
+    const int step = stepOf(s.x.exchangeState);
+    if (step < 1 || step > 2 * WRITE_REQUEST_COUNT) return;
+    if (step % 2 == 1) {
+        // Only the first header line opens the port; its retries open it anew.
+        if (s.x.exchangeState == WRITE_FIRST_STATE && !openPortForStep(s)) return;
+        takeStep(s, s.x.exchangeState + 1, WRITE_WAIT);
+        sendWriteRequest(s, (step - 1) / 2);
+        return;
+    }
+    const int checkState = s.x.exchangeState;
+    const int nextState = checkState == TARIFF_9_CHECK_STATE ? WRITE_COMPLETED_STATE : checkState + 1;
+    checkWriteReply(s, checkState - 1, nextState);
+    if (!s.x.running) return;
+
+    // The ninth miss of tariff 1 ends the write as done, although tariffs 2..9 were never
+    // sent; the marker beside WRITE_DONE lets the write command say so.
+    if (checkState == TARIFF_1_CHECK_STATE && s.x.exchangeState == TARIFF_1_SEND_STATE
+        && s.x.failCount == TARIFF_1_MISSES_TAKEN_AS_DONE) {
+        s.x.writeTariffsNotTaken = true;
+        s.records.reply.buffer[1] = WRITE_DONE;
+        succeed(s);
+    } else if (checkState == TARIFF_9_CHECK_STATE && s.x.exchangeState == WRITE_COMPLETED_STATE) {
+        s.records.reply.buffer[1] = WRITE_DONE;
+        succeed(s);
+    }
+}
+
+void stepDateTime(const Step& s)
+{
+    const int first = firstState(ExchangeOperation::DATE_TIME);
+    switch (stepOf(s.x.exchangeState)) {
+    case 1:
+        if (!openPortForStep(s)) return;
+        takeStep(s, first + 1, CLOCK_WAIT);
+        sendDate(s.records.clock, s.records.accessPassword);
+        break;
+    case 2:
+        if (!collect(s)) retryAfterMiss(s, first);
+        else if (code(s) == SHIFT_OPEN) endShiftOpen(s);
+        else if (code(s) == DATE_ACCEPTED) takeStep(s, first + 2, DATE_TO_TIME);
+        else if (code(s) == INVALID_DATA) endBadData(s);
+        else finishExchange(s, 0);
+        break;
+    case 3:
+        takeStep(s, first + 3, CLOCK_WAIT);
+        sendTime(s.records.clock, s.records.accessPassword);
+        break;
+    case 4:
+        // A missed time goes back to the date: the date step opens the port and sends it again.
+        if (!collect(s)) retryAfterMiss(s, first);
+        else if (code(s) == SHIFT_OPEN) endShiftOpen(s);
+        else if (code(s) == TIME_ACCEPTED) succeed(s);
+        else if (code(s) == INVALID_DATA) endBadData(s);
+        else finishExchange(s, 0);
+        break;
+    default: break;
+    }
+}
+
+void runStep(const Step& s)
+{
+    switch (static_cast<ExchangeOperation>(operationOf(s.x.exchangeState))) {
+    case ExchangeOperation::READ: stepRead(s); break;
+    case ExchangeOperation::PASSWORD_TAXIMETER:
+    case ExchangeOperation::PASSWORD_SHIFT:
+    case ExchangeOperation::PASSWORD_ADMIN: stepPassword(s); break;
+    case ExchangeOperation::WRITE: stepWrite(s); break;
+    case ExchangeOperation::DATE_TIME: stepDateTime(s); break;
+    default: break;  // a completed write, or a state that no operation has
+    }
+}
+
+}  // namespace
+
+void prepareExchange(Exchange& x, ExchangeOperation operation)
+{
+    x.exchangeState = firstState(operation);
+    x.progressStep = progressStepOf(operation);
+}
+
+std::string exchangeCaption(const Exchange& x)
+{
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "Идет обмен... (%d)", EXCHANGE_MISSES_ALLOWED - x.failCount);
+    return caption;
+}
+
+void openExchange(Exchange& x, const WindowHost& window)
+{
+    x.failCount = 0;
+    x.writeTariffsNotTaken = false;
+    x.running = true;
+    x.stepInProgress = false;
+    takeStep(x, 0, window, 0);
+    window.startTimer();
+}
+
+void exchangeTick(Exchange& x, const MeterRecords& records, const WindowHost& window)
+{
+    if (!x.running || x.stepInProgress) return;
+    if (x.delayTicks > 0) {
+        --x.delayTicks;
+        return;
+    }
+    StepGuard guard(x);
+    runStep(Step{x, records, window});
+}
+
+void cancelExchange(Exchange& x, const WindowHost& window) { finishExchange(x, window, 0); }
+
+int openPortOrAsk(const int& portNumber, const WindowHost& window)
 {
     while (!openPort(portNumber)) {
         window.showError("Порт не открывается :-(", "Жалко, но проблемы");

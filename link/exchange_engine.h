@@ -2,6 +2,9 @@
 // open the port, send one request, or collect and judge one reply.
 #pragma once
 
+#include <string>
+
+#include "link/meter_records.h"
 #include "link/window_host.h"
 
 namespace taxi {
@@ -20,39 +23,40 @@ inline constexpr int EXCHANGE_TICK_MS = 55;
 inline constexpr int EXCHANGE_MISSES_ALLOWED = 10;
 inline constexpr int WRITE_COMPLETED_STATE = 1;
 
-extern int exchangeState;  // operation * 256 + step
-extern int progressStep;
-extern int delayTicks;
-extern int failCount;
-
-// Set by the write's tariff-1 rule: the write ended as a success on the ninth miss of
-// tariff 1, so the header lines were taken but tariffs 2..9 were never sent.
-extern bool writeTariffsNotTaken;
+// The state of one exchange, from the meter command's first step to the window's ending.
+struct Exchange {
+    int exchangeState = 0;  // operation * 256 + step
+    int progressStep = 0;
+    int delayTicks = 0;
+    int failCount = 0;
+    // Set by the write's tariff-1 rule: the write ended as a success on the ninth miss of
+    // tariff 1, so the header lines were taken but tariffs 2..9 were never sent.
+    bool writeTariffsNotTaken = false;
+    // The exchange window is live between its opening and its ending. A real timer may still
+    // deliver a tick queued before the window closed; that tick must not take another step.
+    bool running = false;
+    // While a step runs, the only ticks that can arrive are those delivered inside its nested
+    // modal loops (the port message and the port dialog). They must not start a second step.
+    bool stepInProgress = false;
+};
 
 // The meter command's first step: exchangeState = the operation's first state, progressStep = its value.
-void prepareExchange(ExchangeOperation operation);
+void prepareExchange(Exchange& exchange, ExchangeOperation operation);
 
 // Opening the exchange window: failCount = 0, first caption and position, timer started.
-void openExchange(const WindowHost& window);
+void openExchange(Exchange& exchange, const WindowHost& window);
 
 // One tick of the window's timer.
-void exchangeTick(const WindowHost& window);
+void exchangeTick(Exchange& exchange, const MeterRecords& records, const WindowHost& window);
 
 // The Cancel button or Esc.
-void cancelExchange(const WindowHost& window);
-
-void takeStep(int nextState, const WindowHost& window, int delay);
-void finishExchange(const WindowHost& window, int result);
-void endNoAnswer(const WindowHost& window);
-void endShiftOpen(const WindowHost& window);
-void endBadData(const WindowHost& window);
-void checkWriteReply(const WindowHost& window, int retryState, int nextState);
+void cancelExchange(Exchange& exchange, const WindowHost& window);
 
 // Opens portNumber, or shows the port message and the port dialog until a port opens (1)
 // or the operator gives up (0, the window already ended with 0).
-int openPortOrAsk(const WindowHost& window);
+int openPortOrAsk(const int& portNumber, const WindowHost& window);
 
-// The exchange-window caption for the current failCount: "Идет обмен... (%d)".
-std::string exchangeCaption();
+// The exchange-window caption for the exchange's failCount: "Идет обмен... (%d)".
+std::string exchangeCaption(const Exchange& exchange);
 
 }  // namespace taxi

@@ -6,10 +6,6 @@
 
 namespace taxi {
 
-int meterFound = 0;
-int testPhase = 1;
-int linkTestTicks = 0;
-
 namespace {
 
 // 20 ticks for the meter to answer the operator's request, then 55 more after the
@@ -18,27 +14,24 @@ constexpr int VERDICT_WAIT = 20;
 constexpr int CYCLE_REST = 55;
 constexpr int BEEP_PAUSE_MS = 20;
 
-// A tick queued before Cancel closed the window must not send again on a closed port.
-bool linkTestRunning = false;
-
-void sendWithOperatorPassword(const WindowHost& window)
+void sendWithOperatorPassword(LinkTest& test, const MeterRecords& records, const WindowHost& window)
 {
     window.setStatusText("Пробуем...");
-    sendRequest(READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, true);
-    linkTestTicks = VERDICT_WAIT;
-    testPhase = 2;
+    sendRequest(READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, records.accessPassword);
+    test.linkTestTicks = VERDICT_WAIT;
+    test.testPhase = 2;
 }
 
 // Any accepted reply shows the meter as found, whatever its code. The substitute request
 // that follows makes the meter beep at a wrong password; its own reply is never judged,
 // since the next send clears the line first.
-void judgeAndBeep(const WindowHost& window)
+void judgeAndBeep(LinkTest& test, const MeterRecords& records, const WindowHost& window)
 {
-    meterFound = collectReply() != 0 ? 1 : 0;
+    test.meterFound = collectReply(records.reply) != 0 ? 1 : 0;
     window.redrawIndicator();
     window.setStatusText("");
-    linkTestTicks = CYCLE_REST;
-    testPhase = 1;
+    test.linkTestTicks = CYCLE_REST;
+    test.testPhase = 1;
     window.pause(BEEP_PAUSE_MS);
     window.setStatusText("Пищим...");
     sendWithSubstitutePassword(READ_SETTINGS);
@@ -46,32 +39,32 @@ void judgeAndBeep(const WindowHost& window)
 
 }  // namespace
 
-bool openLinkTest(const WindowHost& window)
+bool openLinkTest(LinkTest& test, const MeterRecords& records, const WindowHost& window)
 {
-    linkTestRunning = false;
-    if (!openPortOrAsk(window)) return false;
+    test.running = false;
+    if (!openPortOrAsk(records.portNumber, window)) return false;
     window.startTimer();
-    linkTestTicks = 0;
-    meterFound = 0;
-    testPhase = 1;
-    linkTestRunning = true;
+    test.linkTestTicks = 0;
+    test.meterFound = 0;
+    test.testPhase = 1;
+    test.running = true;
     return true;
 }
 
-void linkTestTick(const WindowHost& window)
+void linkTestTick(LinkTest& test, const MeterRecords& records, const WindowHost& window)
 {
-    if (!linkTestRunning) return;
-    if (linkTestTicks > 0) {
-        --linkTestTicks;
+    if (!test.running) return;
+    if (test.linkTestTicks > 0) {
+        --test.linkTestTicks;
         return;
     }
-    if (testPhase == 1) sendWithOperatorPassword(window);
-    else judgeAndBeep(window);
+    if (test.testPhase == 1) sendWithOperatorPassword(test, records, window);
+    else judgeAndBeep(test, records, window);
 }
 
-void cancelLinkTest(const WindowHost& window)
+void cancelLinkTest(LinkTest& test, const WindowHost& window)
 {
-    linkTestRunning = false;
+    test.running = false;
     window.stopTimer();
     closePort();
     window.endWindow(0);

@@ -2,6 +2,7 @@
 // its verdict on the indicator, then the same request with the substitute password.
 #pragma once
 
+#include "link/meter_records.h"
 #include "link/window_host.h"
 
 namespace taxi {
@@ -16,13 +17,18 @@ inline constexpr const char* LINK_TEST_HELP_TEXT =
 inline constexpr const char* METER_FOUND_TEXT = "Таксометр нашелся!";
 inline constexpr const char* METER_SILENT_TEXT = "Не отвечает :-(";
 
-extern int meterFound;   // 1 when the last judged reply was accepted
-extern int testPhase;    // 1: send with the operator's password; 2: judge, then send the substitute
-extern int linkTestTicks;
+// The state of one link test, from the window's opening to Cancel.
+struct LinkTest {
+    int meterFound = 0;     // 1 when the last judged reply was accepted
+    int testPhase = 1;      // 1: send with the operator's password; 2: judge, then send the substitute
+    int linkTestTicks = 0;  // ticks to wait before the next phase
+    // A tick queued before Cancel closed the window must not send again on a closed port.
+    bool running = false;
+};
 
 // Opening the window: the port (or false when the operator gave up), then the timer.
-bool openLinkTest(const WindowHost& window);
-void linkTestTick(const WindowHost& window);
-void cancelLinkTest(const WindowHost& window);
+bool openLinkTest(LinkTest& test, const MeterRecords& records, const WindowHost& window);
+void linkTestTick(LinkTest& test, const MeterRecords& records, const WindowHost& window);
+void cancelLinkTest(LinkTest& test, const WindowHost& window);
 
 }  // namespace taxi

@@ -2,7 +2,7 @@
 
 namespace taxi {
 
-PortProbe probePorts()
+PortProbe probePorts(int& portNumber)
 {
     PortProbe probe;
     int lowestOpened = 0;
@@ -20,7 +20,7 @@ PortProbe probePorts()
     return probe;
 }
 
-int confirmPortChoice(int checkedPort)
+int confirmPortChoice(int& portNumber, int checkedPort)
 {
     portNumber = 0;
     if (checkedPort >= 1 && checkedPort <= PORT_BUTTON_COUNT) portNumber = checkedPort;

@@ -19,9 +19,9 @@ struct PortProbe {
 // afterwards. A port that does not open is disabled, and portNumber is cleared when it named that
 // port; then, when portNumber is 0, it becomes the lowest port that opened (0 when none did).
 // So the earlier choice is kept while it still opens.
-PortProbe probePorts();
+PortProbe probePorts(int& portNumber);
 
 // OK: portNumber becomes the checked port, 0 when none is checked; that is the dialog's result.
-int confirmPortChoice(int checkedPort);
+int confirmPortChoice(int& portNumber, int checkedPort);
 
 }  // namespace taxi

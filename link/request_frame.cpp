@@ -9,10 +9,6 @@
 
 namespace taxi {
 
-AccessPassword accessPassword;
-AccessPassword newPassword;
-Reply reply;
-
 namespace {
 
 constexpr int COLLECTION_PAUSE_MS = 25;
@@ -39,6 +35,17 @@ long long lineClockMs(long long pausedMs) {
 
 }  // namespace
 
+std::uint32_t readBigEndian32(const std::uint8_t* b) {
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
+}
+
+void writeBigEndian32(std::uint8_t* b, std::uint32_t value) {
+    b[0] = static_cast<std::uint8_t>(value >> 24);
+    b[1] = static_cast<std::uint8_t>(value >> 16);
+    b[2] = static_cast<std::uint8_t>(value >> 8);
+    b[3] = static_cast<std::uint8_t>(value);
+}
+
 std::uint8_t frameChecksum(const std::uint8_t* bytes, std::size_t n) {
     return static_cast<std::uint8_t>(0x100 - byteSum(bytes, n));
 }
@@ -51,27 +58,30 @@ RequestFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, const 
     std::uint8_t* b = frame.bytes.data();
     b[0] = frame.length;
     b[1] = command;
-    b[2] = static_cast<std::uint8_t>(password.value >> 24);
-    b[3] = static_cast<std::uint8_t>(password.value >> 16);
-    b[4] = static_cast<std::uint8_t>(password.value >> 8);
-    b[5] = static_cast<std::uint8_t>(password.value);
-    b[6] = password.digitCount;
+    writeBigEndian32(b + FRAME_PASSWORD_AT, password.value);
+    b[FRAME_PASSWORD_AT + 4] = password.digitCount;
     const std::size_t payloadLength = frame.length - FRAME_HEADER_LENGTH;
-    if (payloadLength > 0 && payload != nullptr) std::copy_n(payload, payloadLength, b + 7);
+    if (payloadLength > 0 && payload != nullptr) std::copy_n(payload, payloadLength, b + FRAME_PAYLOAD_AT);
     b[frame.length - 1] = frameChecksum(b, frame.length - 1u);
     return frame;
 }
 
-void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload, bool useAccessPassword) {
+AccessPassword framePassword(const std::uint8_t* frame) {
+    return {readBigEndian32(frame + FRAME_PASSWORD_AT), frame[FRAME_PASSWORD_AT + 4]};
+}
+
+void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
+                 const AccessPassword& password) {
     clearPort();
-    const RequestFrame frame =
-        buildRequestFrame(command, length, payload, useAccessPassword ? accessPassword : SUBSTITUTE_PASSWORD);
+    const RequestFrame frame = buildRequestFrame(command, length, payload, password);
     writePort(frame.bytes.data(), frame.length);
 }
 
-void sendWithSubstitutePassword(std::uint8_t command) { sendRequest(command, FRAME_HEADER_LENGTH, nullptr, false); }
+void sendWithSubstitutePassword(std::uint8_t command) {
+    sendRequest(command, FRAME_HEADER_LENGTH, nullptr, SUBSTITUTE_PASSWORD);
+}
 
-int collectReply() {
+int collectReply(Reply& reply) {
     // The whole buffer is cleared, not only the count and the first two positions, so a short
     // reply can never carry bytes of an older one into the decode.
     reply.buffer.fill(0);

@@ -37,14 +37,17 @@ struct AccessPassword {
     std::uint8_t digitCount = 0;  // characters typed, leading zeros counted
 };
 
-extern AccessPassword accessPassword;  // in every request frame
-extern AccessPassword newPassword;     // payload of the password requests
-
 // The deliberately wrong password of the link test's second request; the meter beeps at it.
 inline constexpr AccessPassword SUBSTITUTE_PASSWORD{847, 1};
 
 inline constexpr std::size_t MAX_FRAME_LENGTH = 32;
 inline constexpr std::size_t FRAME_HEADER_LENGTH = 8;  // length, code, 4 password bytes, count, checksum
+inline constexpr std::size_t FRAME_PASSWORD_AT = 2;    // the access password's value, then its count
+inline constexpr std::size_t FRAME_PAYLOAD_AT = 7;     // between the count and the checksum
+
+// Numbers on the line are big-endian; a signed field travels as its bits.
+std::uint32_t readBigEndian32(const std::uint8_t* bytes);
+void writeBigEndian32(std::uint8_t* bytes, std::uint32_t value);
 
 struct RequestFrame {
     std::array<std::uint8_t, MAX_FRAME_LENGTH> bytes{};
@@ -58,6 +61,9 @@ std::uint8_t frameChecksum(const std::uint8_t* bytes, std::size_t n);
 RequestFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
                                const AccessPassword& password);
 
+// The access password a request frame carries.
+AccessPassword framePassword(const std::uint8_t* frame);
+
 inline constexpr std::size_t REPLY_CAPACITY = 1000;
 
 struct Reply {
@@ -65,16 +71,17 @@ struct Reply {
     std::int32_t count = 0;
 };
 
-extern Reply reply;
+// The code a reply carries after its length byte.
+inline std::uint8_t replyCode(const Reply& reply) { return reply.buffer[1]; }
 
-// Clears the port, builds the frame (accessPassword, or the substitute when useAccessPassword is false)
-// and writes it in one write.
-void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload, bool useAccessPassword);
+// Clears the port, builds the frame carrying password and writes it in one write.
+void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
+                 const AccessPassword& password);
 void sendWithSubstitutePassword(std::uint8_t command);
 
 // Gathers the answer into reply (clearing the whole buffer first) until a 25 ms pause finds
 // nothing new, the buffer is full, or 1 s of reading has passed, and judges it:
 // count when not empty, summing to 0 modulo 256 and byte 1 not 0x54; else 0.
-int collectReply();
+int collectReply(Reply& reply);
 
 }  // namespace taxi

@@ -6,7 +6,6 @@
 
 namespace taxi {
 
-int portNumber = 0;
 std::optional<std::string> portHandle;
 
 namespace {

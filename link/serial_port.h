@@ -39,9 +39,6 @@ const SerialBackend& serialBackend();
 inline constexpr int MAX_PORT_NUMBER = 4;   // only COM1..COM4 ever reach a device
 inline constexpr int PORT_BUTTON_COUNT = 8; // the port dialog offers COM1..COM8
 
-// 0 for none, otherwise 1..4. Written only by the port dialog.
-extern int portNumber;
-
 // The open device's name, or nothing when no port is open.
 extern std::optional<std::string> portHandle;
 

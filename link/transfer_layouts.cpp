@@ -5,11 +5,8 @@
 #include <cstring>
 
 #include "data/device_data.h"
-#include "link/request_frame.h"
 
 namespace taxi {
-
-ClockSetting clockSetting;
 
 namespace {
 
@@ -20,103 +17,184 @@ constexpr std::size_t PULSES_AT = 180;
 constexpr std::size_t LATER_TARIFFS_AT = 182;  // tariffs 4..9
 constexpr std::int32_t LATER_TARIFFS_NEED_MORE_THAN = 202;
 constexpr std::size_t TARIFF_BYTES = 16;
+constexpr int FIRST_TARIFF_COUNT = 3;
+static_assert(LATER_TARIFFS_AT + TARIFF_BYTES * (TARIFF_COUNT - FIRST_TARIFF_COUNT) == READ_REPLY_LAYOUT_LENGTH);
 
+constexpr std::size_t TARIFF_PULSES_AT = 16;  // in a tariff's payload, after its four amounts
+
+constexpr std::uint8_t READ_FRAME_LENGTH = FRAME_HEADER_LENGTH;
 constexpr std::uint8_t HEADER_FRAME_LENGTH = 32;
 constexpr std::uint8_t TARIFF_FRAME_LENGTH = 28;
 constexpr std::uint8_t PASSWORD_FRAME_LENGTH = 13;
 constexpr std::uint8_t DATE_FRAME_LENGTH = 11;
 constexpr std::uint8_t TIME_FRAME_LENGTH = 10;
 
-std::int32_t readBigEndian32(const std::uint8_t* b) {
-    const std::uint32_t bits = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
-                               (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
-    return static_cast<std::int32_t>(bits);  // 2^31 and above read as negative, bit for bit
+std::int32_t readSigned32(const std::uint8_t* b) {
+    return static_cast<std::int32_t>(readBigEndian32(b));  // 2^31 and above read as negative, bit for bit
 }
 
-void writeBigEndian32(std::uint8_t* b, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    b[0] = static_cast<std::uint8_t>(bits >> 24);
-    b[1] = static_cast<std::uint8_t>(bits >> 16);
-    b[2] = static_cast<std::uint8_t>(bits >> 8);
-    b[3] = static_cast<std::uint8_t>(bits);
-}
+void writeSigned32(std::uint8_t* b, std::int32_t value) { writeBigEndian32(b, static_cast<std::uint32_t>(value)); }
 
 TariffRecord readTariff(const std::uint8_t* b) {
-    return TariffRecord{readBigEndian32(b), readBigEndian32(b + 4), readBigEndian32(b + 8), readBigEndian32(b + 12)};
+    return TariffRecord{readSigned32(b), readSigned32(b + 4), readSigned32(b + 8), readSigned32(b + 12)};
+}
+
+void writeTariff(std::uint8_t* b, const TariffRecord& t) {
+    writeSigned32(b, t.MOV);
+    writeSigned32(b + 4, t.STOP);
+    writeSigned32(b + 8, t.SET);
+    writeSigned32(b + 12, t.ABON);
+}
+
+std::size_t tariffAt(int t) {
+    return t < FIRST_TARIFF_COUNT ? FIRST_TARIFFS_AT + TARIFF_BYTES * static_cast<std::size_t>(t)
+                                  : LATER_TARIFFS_AT + TARIFF_BYTES * static_cast<std::size_t>(t - FIRST_TARIFF_COUNT);
+}
+
+bool isPasswordCommand(std::uint8_t command) {
+    return command == SET_ADMIN_PASSWORD || command == SET_TAXIMETER_PASSWORD || command == SET_SHIFT_PASSWORD;
 }
 
 }  // namespace
 
-void decodeReadReply() {
-    resetDeviceData();
+void decodeReadReplyBlock(const Reply& reply, DeviceData& block) {
+    resetDeviceData(block);
     const std::uint8_t* r = reply.buffer.data();
-    std::memcpy(deviceData.headerLines, r + HEADER_LINES_AT, sizeof deviceData.headerLines);
-    for (int t = 0; t < 3; ++t) deviceData.tariffs[t] = readTariff(r + FIRST_TARIFFS_AT + TARIFF_BYTES * t);
-    deviceData.switchOnTimes[0] = r[SWITCH_ON_TIMES_AT] * 100 + r[SWITCH_ON_TIMES_AT + 1];
-    deviceData.switchOnTimes[1] = r[SWITCH_ON_TIMES_AT + 2] * 100 + r[SWITCH_ON_TIMES_AT + 3];
-    deviceData.pulsesPerKm = r[PULSES_AT] * 256 + r[PULSES_AT + 1];
+    std::memcpy(block.headerLines, r + HEADER_LINES_AT, sizeof block.headerLines);
+    for (int t = 0; t < FIRST_TARIFF_COUNT; ++t) block.tariffs[t] = readTariff(r + tariffAt(t));
+    block.switchOnTimes[0] = r[SWITCH_ON_TIMES_AT] * 100 + r[SWITCH_ON_TIMES_AT + 1];
+    block.switchOnTimes[1] = r[SWITCH_ON_TIMES_AT + 2] * 100 + r[SWITCH_ON_TIMES_AT + 3];
+    block.pulsesPerKm = r[PULSES_AT] * 256 + r[PULSES_AT + 1];
     if (reply.count > LATER_TARIFFS_NEED_MORE_THAN) {
-        for (int t = 3; t < TARIFF_COUNT; ++t)
-            deviceData.tariffs[t] = readTariff(r + LATER_TARIFFS_AT + TARIFF_BYTES * (t - 3));
+        for (int t = FIRST_TARIFF_COUNT; t < TARIFF_COUNT; ++t) block.tariffs[t] = readTariff(r + tariffAt(t));
     }
-    documentState.fileName = READ_FROM_METER_NAME;
-    documentState.modified = false;
+}
+
+void decodeReadReply(const Reply& reply, DeviceData& block, DocumentState& document) {
+    decodeReadReplyBlock(reply, block);
+    document.fileName = READ_FROM_METER_NAME;
+    document.modified = false;
+}
+
+void encodeReadReply(const DeviceData& block, std::uint8_t* r) {
+    std::memcpy(r + HEADER_LINES_AT, block.headerLines, sizeof block.headerLines);
+    for (int t = 0; t < TARIFF_COUNT; ++t) writeTariff(r + tariffAt(t), block.tariffs[t]);
+    for (int i = 0; i < SWITCH_ON_TIME_COUNT; ++i) {
+        r[SWITCH_ON_TIMES_AT + 2 * i] = static_cast<std::uint8_t>(block.switchOnTimes[i] / 100);
+        r[SWITCH_ON_TIMES_AT + 2 * i + 1] = static_cast<std::uint8_t>(block.switchOnTimes[i] % 100);
+    }
+    r[PULSES_AT] = static_cast<std::uint8_t>(block.pulsesPerKm >> 8);
+    r[PULSES_AT + 1] = static_cast<std::uint8_t>(block.pulsesPerKm);
 }
 
 std::uint8_t headerLineCommand(int i) { return static_cast<std::uint8_t>(WRITE_HEADER_LINE_1 + i); }
 
 std::uint8_t tariffCommand(int i) {
     // The meter takes tariffs 4..9 under codes of their own, not after tariff 3's.
-    return static_cast<std::uint8_t>(i < 3 ? WRITE_TARIFF_1 + i : WRITE_TARIFF_4 + (i - 3));
+    return static_cast<std::uint8_t>(i < FIRST_TARIFF_COUNT ? WRITE_TARIFF_1 + i
+                                                            : WRITE_TARIFF_4 + (i - FIRST_TARIFF_COUNT));
 }
 
-std::array<std::uint8_t, 20> tariffPayload(int i) {
+std::optional<int> headerLineOfCommand(std::uint8_t command) {
+    if (command >= WRITE_HEADER_LINE_1 && command < WRITE_HEADER_LINE_1 + HEADER_LINE_COUNT)
+        return command - WRITE_HEADER_LINE_1;
+    return std::nullopt;
+}
+
+std::optional<int> tariffOfCommand(std::uint8_t command) {
+    if (command >= WRITE_TARIFF_1 && command < WRITE_TARIFF_1 + FIRST_TARIFF_COUNT) return command - WRITE_TARIFF_1;
+    if (command >= WRITE_TARIFF_4 && command < WRITE_TARIFF_4 + (TARIFF_COUNT - FIRST_TARIFF_COUNT))
+        return FIRST_TARIFF_COUNT + command - WRITE_TARIFF_4;
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> requestFrameLength(std::uint8_t command) {
+    if (command == READ_SETTINGS) return READ_FRAME_LENGTH;
+    if (headerLineOfCommand(command)) return HEADER_FRAME_LENGTH;
+    if (tariffOfCommand(command)) return TARIFF_FRAME_LENGTH;
+    if (command == SET_TIME) return TIME_FRAME_LENGTH;
+    if (command == SET_DATE) return DATE_FRAME_LENGTH;
+    if (isPasswordCommand(command)) return PASSWORD_FRAME_LENGTH;
+    return std::nullopt;
+}
+
+std::array<std::uint8_t, 20> tariffPayload(const DeviceData& block, int i) {
     std::array<std::uint8_t, 20> p{};
-    const TariffRecord& t = deviceData.tariffs[i];
-    writeBigEndian32(&p[0], t.MOV);
-    writeBigEndian32(&p[4], t.STOP);
-    writeBigEndian32(&p[8], t.SET);
-    writeBigEndian32(&p[12], t.ABON);
-    writeBigEndian32(&p[16], deviceData.pulsesPerKm);
+    writeTariff(&p[0], block.tariffs[i]);
+    writeSigned32(&p[TARIFF_PULSES_AT], block.pulsesPerKm);
     if (i < SWITCH_ON_TIME_COUNT) {
         // Tariffs 1 and 2 carry their switch-on time in the two high bytes of the pulse field.
-        const std::int32_t time = deviceData.switchOnTimes[i];
-        p[16] = static_cast<std::uint8_t>(time / 100);
-        p[17] = static_cast<std::uint8_t>(time % 100);
+        const std::int32_t time = block.switchOnTimes[i];
+        p[TARIFF_PULSES_AT] = static_cast<std::uint8_t>(time / 100);
+        p[TARIFF_PULSES_AT + 1] = static_cast<std::uint8_t>(time % 100);
     }
     return p;
 }
 
-std::array<std::uint8_t, 5> newPasswordPayload() {
+void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* p) {
+    block.tariffs[i] = readTariff(p);
+    const std::uint8_t* pulses = p + TARIFF_PULSES_AT;
+    if (i < SWITCH_ON_TIME_COUNT) {
+        block.switchOnTimes[i] = pulses[0] * 100 + pulses[1];
+        block.pulsesPerKm = pulses[2] * 256 + pulses[3];
+    } else {
+        block.pulsesPerKm = readSigned32(pulses);
+    }
+}
+
+std::array<std::uint8_t, 5> newPasswordPayload(const AccessPassword& newPassword) {
     std::array<std::uint8_t, 5> p{};
-    writeBigEndian32(&p[0], static_cast<std::int32_t>(newPassword.value));
+    writeBigEndian32(&p[0], newPassword.value);
     p[4] = newPassword.digitCount;
     return p;
 }
 
-void sendHeaderLine(int i) { sendRequest(headerLineCommand(i), HEADER_FRAME_LENGTH, deviceData.headerLines[i], true); }
+AccessPassword newPasswordFromPayload(const std::uint8_t* p) { return {readBigEndian32(p), p[4]}; }
 
-void sendTariff(int i) {
-    const std::array<std::uint8_t, 20> payload = tariffPayload(i);
-    sendRequest(tariffCommand(i), TARIFF_FRAME_LENGTH, payload.data(), true);
+std::array<std::uint8_t, 3> datePayload(const ClockSetting& clock) {
+    return {static_cast<std::uint8_t>(clock.wDay), static_cast<std::uint8_t>(clock.wMonth),
+            static_cast<std::uint8_t>(clock.wYear)};
 }
 
-void sendNewPassword(std::uint8_t command) {
-    const std::array<std::uint8_t, 5> payload = newPasswordPayload();
-    sendRequest(command, PASSWORD_FRAME_LENGTH, payload.data(), true);
+std::array<std::uint8_t, 2> timePayload(const ClockSetting& clock) {
+    return {static_cast<std::uint8_t>(clock.wHour), static_cast<std::uint8_t>(clock.wMinute)};
 }
 
-void sendDate() {
-    const std::uint8_t payload[] = {static_cast<std::uint8_t>(clockSetting.wDay),
-                                    static_cast<std::uint8_t>(clockSetting.wMonth),
-                                    static_cast<std::uint8_t>(clockSetting.wYear)};
-    sendRequest(SET_DATE, DATE_FRAME_LENGTH, payload, true);
+ClockSetting clockFromDatePayload(const std::uint8_t* p) {
+    ClockSetting clock;
+    clock.wDay = p[0];
+    clock.wMonth = p[1];
+    clock.wYear = p[2];
+    return clock;
 }
 
-void sendTime() {
-    const std::uint8_t payload[] = {static_cast<std::uint8_t>(clockSetting.wHour),
-                                    static_cast<std::uint8_t>(clockSetting.wMinute)};
-    sendRequest(SET_TIME, TIME_FRAME_LENGTH, payload, true);
+ClockSetting clockFromTimePayload(const std::uint8_t* p) {
+    ClockSetting clock;
+    clock.wHour = p[0];
+    clock.wMinute = p[1];
+    return clock;
+}
+
+void sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access) {
+    sendRequest(headerLineCommand(i), HEADER_FRAME_LENGTH, block.headerLines[i], access);
+}
+
+void sendTariff(const DeviceData& block, int i, const AccessPassword& access) {
+    const std::array<std::uint8_t, 20> payload = tariffPayload(block, i);
+    sendRequest(tariffCommand(i), TARIFF_FRAME_LENGTH, payload.data(), access);
+}
+
+void sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, const AccessPassword& access) {
+    const std::array<std::uint8_t, 5> payload = newPasswordPayload(newPassword);
+    sendRequest(command, PASSWORD_FRAME_LENGTH, payload.data(), access);
+}
+
+void sendDate(const ClockSetting& clock, const AccessPassword& access) {
+    sendRequest(SET_DATE, DATE_FRAME_LENGTH, datePayload(clock).data(), access);
+}
+
+void sendTime(const ClockSetting& clock, const AccessPassword& access) {
+    sendRequest(SET_TIME, TIME_FRAME_LENGTH, timePayload(clock).data(), access);
 }
 
 }  // namespace taxi

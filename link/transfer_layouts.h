@@ -1,11 +1,19 @@
 // How the settings block and the operator's other inputs travel in frames:
 // the read-reply layout and the payloads of the write, password, date and time requests.
+// Both directions are here, so the program and the simulated meter share one layout.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "link/request_frame.h"
 
 namespace taxi {
+
+struct DeviceData;
+struct DocumentState;
 
 // A date and time record with the fields of the platform's date/time record.
 struct ClockSetting {
@@ -19,23 +27,43 @@ struct ClockSetting {
     std::uint16_t wMilliseconds = 0;
 };
 
-extern ClockSetting clockSetting;
-
 inline constexpr const char* READ_FROM_METER_NAME = "Считано_из_таксометра";
 
-// Replaces deviceData from reply (tariffs 4..9 only when count > 202) and sets
-// fileName to "Считано_из_таксометра", modified = 0.
-void decodeReadReply();
+// Positions 0..277 of a read reply hold the block; a full reply adds its checksum.
+inline constexpr std::size_t READ_REPLY_LAYOUT_LENGTH = 278;
+
+// Replaces block from reply (tariffs 4..9 only when count > 202).
+void decodeReadReplyBlock(const Reply& reply, DeviceData& block);
+// The read command's decode: the block, then fileName "Считано_из_таксометра", modified = 0.
+void decodeReadReply(const Reply& reply, DeviceData& block, DocumentState& document);
+// Lays block out at its positions of a read reply of READ_REPLY_LAYOUT_LENGTH bytes or more;
+// the other positions are left as they are.
+void encodeReadReply(const DeviceData& block, std::uint8_t* replyBytes);
 
 std::uint8_t headerLineCommand(int i);  // 0x62 + i
 std::uint8_t tariffCommand(int i);      // 0x67 + i for i < 3, else 0x1D + i
-std::array<std::uint8_t, 20> tariffPayload(int i);
-std::array<std::uint8_t, 5> newPasswordPayload();
+// The header line (0..4) or the tariff (0..8) a write command carries, or nothing.
+std::optional<int> headerLineOfCommand(std::uint8_t command);
+std::optional<int> tariffOfCommand(std::uint8_t command);
+// The length of the frame each request comes in, or nothing for a command the meter does not know.
+std::optional<std::uint8_t> requestFrameLength(std::uint8_t command);
 
-void sendHeaderLine(int i);  // i = 0..4
-void sendTariff(int i);      // i = 0..8
-void sendNewPassword(std::uint8_t command);
-void sendDate();
-void sendTime();
+std::array<std::uint8_t, 20> tariffPayload(const DeviceData& block, int i);
+// The meter's side of tariffPayload: the amounts, and the pulse count with, for tariffs 1
+// and 2, their switch-on time from the pulse field's two high bytes.
+void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* payload);
+std::array<std::uint8_t, 5> newPasswordPayload(const AccessPassword& newPassword);
+AccessPassword newPasswordFromPayload(const std::uint8_t* payload);
+std::array<std::uint8_t, 3> datePayload(const ClockSetting& clock);  // day, month, two-digit year
+std::array<std::uint8_t, 2> timePayload(const ClockSetting& clock);  // hour, minute
+ClockSetting clockFromDatePayload(const std::uint8_t* payload);
+ClockSetting clockFromTimePayload(const std::uint8_t* payload);
+
+// Each request carries the access password.
+void sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access);  // i = 0..4
+void sendTariff(const DeviceData& block, int i, const AccessPassword& access);      // i = 0..8
+void sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, const AccessPassword& access);
+void sendDate(const ClockSetting& clock, const AccessPassword& access);
+void sendTime(const ClockSetting& clock, const AccessPassword& access);
 
 }  // namespace taxi

@@ -10,6 +10,7 @@
 
 #include "data/device_data.h"
 #include "link/request_frame.h"
+#include "link/transfer_layouts.h"
 
 namespace taxi::sim {
 
@@ -17,8 +18,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The code of the meter's acknowledgement of a header line, a tariff or a new password.
 inline constexpr std::uint8_t WRITE_ACCEPTED = 0x91;
-// The read reply: positions 0..277 of the layout and the checksum.
-inline constexpr std::size_t READ_REPLY_LENGTH = 279;
+// The read reply: the positions of the layout and the checksum.
+inline constexpr std::size_t READ_REPLY_LENGTH = READ_REPLY_LAYOUT_LENGTH + 1;
 
 struct MeterClock {
     int day = 1;

@@ -93,11 +93,13 @@ bool prepareMeter(const SimOptions& options, SimulatedMeter& meter, std::string&
     meter.state.shiftOpen = options.shiftOpen;
     if (options.settingsFile) {
         std::error_code ignored;
-        if (!std::filesystem::is_regular_file(*options.settingsFile, ignored) || !loadSettings(*options.settingsFile)) {
+        DeviceData block{};
+        if (!std::filesystem::is_regular_file(*options.settingsFile, ignored) ||
+            !loadSettings(block, *options.settingsFile)) {
             error = "cannot load the settings file " + *options.settingsFile;
             return false;
         }
-        meter.state.block = deviceData;
+        meter.state.block = block;
     }
     for (const std::string& fault : options.faults)
         if (!setFault(meter.faults, meter.state, fault, error)) return false;

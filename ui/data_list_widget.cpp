@@ -6,6 +6,7 @@
 #include "data/data_list.h"
 #include "ui/tariff_editor.h"
 #include "ui/value_editors.h"
+#include "ui/process_records.h"
 
 namespace taxi {
 
@@ -59,7 +60,7 @@ void fillDataList(QListWidget& list)
 
 bool addDataListLine(QListWidget& list, int index)
 {
-    const std::optional<std::string> text = dataListLineText(index);
+    const std::optional<std::string> text = dataListLineText(deviceData, index);
     if (!text) return false;
     list.addItem(QString::fromStdString(*text));
     return true;
@@ -67,11 +68,11 @@ bool addDataListLine(QListWidget& list, int index)
 
 void editSelectedLine(QListWidget& list, QWidget* owner, const std::function<void()>& updateTitle)
 {
-    if (!beginLineEdit(selectedRow(list))) return;
+    if (!beginLineEdit(selectedLine, selectedRow(list))) return;
     const int index = selectedLine;
     if (runEditorForLine(index, owner) == 0) return;
     delete list.takeItem(index);
-    confirmLineEdit();
+    confirmLineEdit(documentState);
     updateTitle();
     addDataListLine(list, index);
     list.setCurrentRow(index, QItemSelectionModel::ClearAndSelect);

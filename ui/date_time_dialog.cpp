@@ -14,6 +14,7 @@
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 #include "ui/one_field_dialog.h"
+#include "ui/process_records.h"
 
 namespace taxi {
 

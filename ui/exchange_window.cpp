@@ -20,8 +20,9 @@ std::function<void()> tickObserver;
 // Template 132: 187 x 63 dialog units, a caption bar without system menu or close box.
 class ExchangeWindow : public QDialog {
 public:
-    explicit ExchangeWindow(QWidget* owner)
-        : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    ExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records)
+        : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), exchange_(exchange),
+          records_(records)
     {
         setObjectName(QStringLiteral("ExchangeWindow"));
         setFont(smallDialogFont());
@@ -45,7 +46,7 @@ public:
         timer_.setInterval(tickPeriodMs);
         connect(&timer_, &QTimer::timeout, this, [this] {
             if (tickObserver) tickObserver();
-            exchangeTick(host_);
+            exchangeTick(exchange_, records_, host_);
         });
 
         host_ = makeHost();
@@ -53,12 +54,12 @@ public:
 
     int run()
     {
-        openExchange(host_);
+        openExchange(exchange_, host_);
         return exec();
     }
 
     // Esc, the Cancel button and a close request all end the exchange with 0.
-    void reject() override { cancelExchange(host_); }
+    void reject() override { cancelExchange(exchange_, host_); }
 
 private:
     WindowHost makeHost()
@@ -69,6 +70,8 @@ private:
         return host;
     }
 
+    Exchange& exchange_;
+    const MeterRecords& records_;
     QProgressBar* progress_ = nullptr;
     QTimer timer_;
     WindowHost host_;
@@ -76,9 +79,9 @@ private:
 
 }  // namespace
 
-int runExchangeWindow(QWidget* owner)
+int runExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records)
 {
-    ExchangeWindow window(owner);
+    ExchangeWindow window(owner, exchange, records);
     return window.run();
 }
 

@@ -4,13 +4,15 @@
 
 #include <functional>
 
+#include "link/exchange_engine.h"
+
 class QWidget;
 
 namespace taxi {
 
-// Runs the operation whose first state stands in exchangeState, modally over owner.
+// Runs the operation whose first state stands in exchange, on records, modally over owner.
 // Returns -1 on success and 0 on failure, Cancel, or when the operator gave up choosing a port.
-int runExchangeWindow(QWidget* owner);
+int runExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records);
 
 // Tests and the timing benchmark only: a shorter tick for long exchanges (0 restores 55 ms),
 // and an observer called at the start of every tick.

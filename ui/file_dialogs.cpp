@@ -10,6 +10,7 @@
 
 #include "data/device_data.h"
 #include "files/settings_file.h"
+#include "ui/process_records.h"
 
 namespace taxi {
 

@@ -17,16 +17,16 @@ namespace taxi {
 
 namespace {
 
-// The indicator draws only from meterFound: a disabled flat button, so it can be
+// The indicator draws only from the test's meterFound: a disabled flat button, so it can be
 // neither clicked nor focused, whose look never depends on its own state.
 class LinkIndicator : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    LinkIndicator(const LinkTest& test, QWidget* parent) : QPushButton(parent), test_(test) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const bool found = meterFound != 0;
+        const bool found = test_.meterFound != 0;
         const QColor fill = found ? QColor(0, 255, 0) : QColor(255, 0, 0);
         const QColor ink = found ? QColor(0, 0, 0) : QColor(255, 255, 255);
         QPainter painter(this);
@@ -35,6 +35,9 @@ protected:
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine,
                          QString::fromUtf8(found ? METER_FOUND_TEXT : METER_SILENT_TEXT));
     }
+
+private:
+    const LinkTest& test_;
 };
 
 // Status text 1013: a static with a border and a dialog-frame edge, drawn in those two layers:
@@ -66,7 +69,8 @@ private:
 // Template 134: 300 x 178 dialog units, caption "Проверка таксометров", with a close box.
 class LinkTestWindow : public QDialog {
 public:
-    explicit LinkTestWindow(QWidget* owner) : QDialog(owner)
+    LinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records)
+        : QDialog(owner), test_(test), records_(records)
     {
         setObjectName(QStringLiteral("LinkTest"));
         setWindowTitle(QStringLiteral("Проверка таксометров"));
@@ -85,7 +89,7 @@ public:
         status_->setObjectName(QStringLiteral("1013"));
         status_->setGeometry(units.rect(14, 87, 269, 27));
 
-        indicator_ = new LinkIndicator(this);
+        indicator_ = new LinkIndicator(test_, this);
         indicator_->setObjectName(QStringLiteral("1017"));
         indicator_->setGeometry(units.rect(14, 118, 269, 26));
         indicator_->setFlat(true);
@@ -100,7 +104,7 @@ public:
 
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(EXCHANGE_TICK_MS);
-        connect(&timer_, &QTimer::timeout, this, [this] { linkTestTick(host_); });
+        connect(&timer_, &QTimer::timeout, this, [this] { linkTestTick(test_, records_, host_); });
 
         host_ = makeHost();
         help->setText(QString::fromUtf8(LINK_TEST_HELP_TEXT));
@@ -108,12 +112,12 @@ public:
 
     int run()
     {
-        if (!openLinkTest(host_)) return 0;
+        if (!openLinkTest(test_, records_, host_)) return 0;
         return exec();
     }
 
     // Esc, the Cancel button and the close box.
-    void reject() override { cancelLinkTest(host_); }
+    void reject() override { cancelLinkTest(test_, host_); }
 
 private:
     WindowHost makeHost()
@@ -124,6 +128,8 @@ private:
         return host;
     }
 
+    LinkTest& test_;
+    const MeterRecords& records_;
     QLabel* status_ = nullptr;
     LinkIndicator* indicator_ = nullptr;
     QTimer timer_;
@@ -132,9 +138,9 @@ private:
 
 }  // namespace
 
-int runLinkTestWindow(QWidget* owner)
+int runLinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records)
 {
-    LinkTestWindow window(owner);
+    LinkTestWindow window(owner, test, records);
     window.run();
     return 0;
 }

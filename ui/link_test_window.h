@@ -2,12 +2,14 @@
 // green or red indicator of the link test's cycle, until Cancel.
 #pragma once
 
+#include "link/link_test.h"
+
 class QWidget;
 
 namespace taxi {
 
 // Runs the window modally over owner. Always returns 0; when the port cannot be opened and
 // the operator gives up, it returns at once without showing the window.
-int runLinkTestWindow(QWidget* owner);
+int runLinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records);
 
 }  // namespace taxi

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/captions.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "ui/date_time_dialog.h"
@@ -9,13 +10,11 @@
 #include "ui/link_test_window.h"
 #include "ui/message_boxes.h"
 #include "ui/password_prompt.h"
+#include "ui/process_records.h"
 
 namespace taxi {
 
 namespace {
-
-constexpr const char* ERROR_CAPTION_TEXT = "Ошибка";
-constexpr const char* DONE_CAPTION = "Ок";  // Cyrillic О and к
 
 struct PasswordCommandTexts {
     ExchangeOperation operation;
@@ -38,35 +37,38 @@ const PasswordCommandTexts* passwordCommandTexts(ExchangeOperation operation)
 
 int accessPrompt(const MainWindowLink& mainWindow) { return runPasswordPrompt(mainWindow.window); }
 
-std::uint8_t replyCode() { return reply.buffer[1]; }
+int runExchange(const MainWindowLink& mainWindow)
+{
+    return runExchangeWindow(mainWindow.window, exchange, processMeterRecords());
+}
 
 }  // namespace
 
 void readCommand(const MainWindowLink& mainWindow)
 {
-    prepareExchange(ExchangeOperation::READ);
+    prepareExchange(exchange, ExchangeOperation::READ);
     if (!accessPrompt(mainWindow)) return;
-    if (!runExchangeWindow(mainWindow.window)) return;
+    if (!runExchange(mainWindow)) return;
     // Any accepted reply ends the read well; only the settings code carries the block, and
     // the meter answers a wrong password with another one.
-    if (replyCode() != SETTINGS_FOLLOW) {
-        showErrorBox(mainWindow.window, "Неверный пароль доступа", ERROR_CAPTION_TEXT);
+    if (replyCode(reply) != SETTINGS_FOLLOW) {
+        showErrorBox(mainWindow.window, "Неверный пароль доступа", ERROR_CAPTION);
         return;
     }
-    decodeReadReply();
+    decodeReadReply(reply, deviceData, documentState);
     if (mainWindow.fillDataList) mainWindow.fillDataList();
     if (mainWindow.updateTitle) mainWindow.updateTitle();
 }
 
 void writeCommand(const MainWindowLink& mainWindow)
 {
-    prepareExchange(ExchangeOperation::WRITE);
+    prepareExchange(exchange, ExchangeOperation::WRITE);
     if (!accessPrompt(mainWindow)) return;
-    if (!runExchangeWindow(mainWindow.window)) return;
-    if (replyCode() != WRITE_DONE) return;
+    if (!runExchange(mainWindow)) return;
+    if (replyCode(reply) != WRITE_DONE) return;
     // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter:
     // the operator must not read that as a full success.
-    if (writeTariffsNotTaken)
+    if (exchange.writeTariffsNotTaken)
         showWarningBox(mainWindow.window, "Клише записаны в таксометре\nТарифы таксометр не принял", "Внимание");
     else
         showPlainBox(mainWindow.window, "Данные успешно записаны в таксометре", "Ok");  // Latin O and k
@@ -74,10 +76,10 @@ void writeCommand(const MainWindowLink& mainWindow)
 
 void dateTimeCommand(const MainWindowLink& mainWindow)
 {
-    prepareExchange(ExchangeOperation::DATE_TIME);
+    prepareExchange(exchange, ExchangeOperation::DATE_TIME);
     if (!accessPrompt(mainWindow)) return;
     if (!runDateTimeDialog(mainWindow.window)) return;
-    if (runExchangeWindow(mainWindow.window))
+    if (runExchange(mainWindow))
         showPlainBox(mainWindow.window, "Дата и время установлены", DONE_CAPTION);
     else
         showErrorBox(mainWindow.window, "Не получилось", "Ошибка!");
@@ -87,16 +89,16 @@ void passwordCommand(const MainWindowLink& mainWindow, ExchangeOperation operati
 {
     const PasswordCommandTexts* texts = passwordCommandTexts(operation);
     if (!texts) return;
-    prepareExchange(operation);
+    prepareExchange(exchange, operation);
     if (!runPasswordPrompt(mainWindow.window, &newPassword.value, &newPassword.digitCount, texts->prompt)) return;
     if (!accessPrompt(mainWindow)) return;
-    if (runExchangeWindow(mainWindow.window)) showPlainBox(mainWindow.window, texts->success, DONE_CAPTION);
+    if (runExchange(mainWindow)) showPlainBox(mainWindow.window, texts->success, DONE_CAPTION);
 }
 
 void linkTestCommand(const MainWindowLink& mainWindow)
 {
     if (!accessPrompt(mainWindow)) return;
-    runLinkTestWindow(mainWindow.window);
+    runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords());
 }
 
 }  // namespace taxi

@@ -5,6 +5,7 @@
 #include "data/prompt_rules.h"
 #include "link/request_frame.h"
 #include "ui/one_field_dialog.h"
+#include "ui/process_records.h"
 
 namespace taxi {
 

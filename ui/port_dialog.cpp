@@ -16,6 +16,7 @@
 #include "link/serial_port.h"
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
+#include "ui/process_records.h"
 
 namespace taxi {
 
@@ -98,11 +99,11 @@ public:
         connect(cancel, &QPushButton::clicked, this, &PortDialog::reject);
 
         const DeviceListOnce listOnce;
-        applyProbe(probePorts());
+        applyProbe(probePorts(portNumber));
         ok_->setFocus(Qt::OtherFocusReason);
     }
 
-    void accept() override { done(confirmPortChoice(checkedPort())); }
+    void accept() override { done(confirmPortChoice(portNumber, checkedPort())); }
 
 protected:
     // The dialog may be the first window of the run, with no owner: bring it to the front.

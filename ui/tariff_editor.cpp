@@ -12,6 +12,7 @@
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 #include "ui/one_field_dialog.h"
+#include "ui/process_records.h"
 
 namespace taxi {
 
@@ -60,7 +61,7 @@ public:
         connect(ok, &QPushButton::clicked, this, &TariffEditor::accept);
         connect(cancel, &QPushButton::clicked, this, &TariffEditor::reject);
 
-        const auto texts = tariffFieldTexts(tariff_);
+        const auto texts = tariffFieldTexts(deviceData, tariff_);
         for (std::size_t i = 0; i < AMOUNT_ROWS.size(); ++i) {
             const AmountRow& row = AMOUNT_ROWS[i];
             auto* field = new QLineEdit(QString::fromStdString(texts[i]), this);
@@ -88,7 +89,7 @@ public:
     {
         std::array<std::string, 4> texts;
         for (std::size_t i = 0; i < fields_.size(); ++i) texts[i] = fields_[i]->text().toStdString();
-        storeTariffFields(tariff_, texts);
+        storeTariffFields(deviceData, tariff_, texts);
         QDialog::accept();
     }
 
@@ -116,7 +117,7 @@ private:
 
 int runTariffEditor(QWidget* owner)
 {
-    TariffEditor editor(owner, selectedLine - 5);
+    TariffEditor editor(owner, selectedLine - FIRST_TARIFF_LINE);
     return editor.exec() == QDialog::Accepted ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include "data/editor_rules.h"
 #include "ui/message_boxes.h"
 #include "ui/one_field_dialog.h"
+#include "ui/process_records.h"
 
 namespace taxi {
 
@@ -29,9 +30,9 @@ int runHeaderLineEditor(QWidget* owner)
     const QString caption = fromUtf8(headerLineEditorCaption(line));
     dialog.setCaption(caption);
     dialog.setFieldLabel(TEXT_FIELD_ID, caption);
-    field->setText(fromUtf8(headerLineFieldText(line)));
+    field->setText(fromUtf8(headerLineFieldText(deviceData, line)));
     dialog.setOkHandler([&] {
-        storeHeaderLineField(line, toUtf8(field));
+        storeHeaderLineField(deviceData, line, toUtf8(field));
         return true;
     });
     return dialog.exec() == QDialog::Accepted ? 1 : 0;
@@ -39,7 +40,7 @@ int runHeaderLineEditor(QWidget* owner)
 
 int runSwitchOnTimeEditor(QWidget* owner)
 {
-    const int entry = selectedLine - 14;
+    const int entry = selectedLine - FIRST_TIME_LINE;
     OneFieldDialog dialog(owner);
     QLineEdit* hours = dialog.field(NUMBER_FIELD_ID);
     QLineEdit* minutes = dialog.field(SECOND_NUMBER_FIELD_ID);
@@ -50,11 +51,11 @@ int runSwitchOnTimeEditor(QWidget* owner)
     dialog.setFieldLabel(NUMBER_FIELD_ID, QStringLiteral("час"));
     dialog.setFieldLabel(SECOND_NUMBER_FIELD_ID, QStringLiteral("мин"));
     dialog.setCaption(fromUtf8(switchOnTimeEditorCaption(entry)));
-    const auto texts = switchOnTimeFieldTexts(entry);
+    const auto texts = switchOnTimeFieldTexts(deviceData, entry);
     hours->setText(fromUtf8(texts[0]));
     minutes->setText(fromUtf8(texts[1]));
     dialog.setOkHandler([&] {
-        const SwitchOnTimeCheck check = storeSwitchOnTimeFields(entry, toUtf8(hours), toUtf8(minutes));
+        const SwitchOnTimeCheck check = storeSwitchOnTimeFields(deviceData, entry, toUtf8(hours), toUtf8(minutes));
         if (check == SwitchOnTimeCheck::Stored) return true;
         showErrorBox(&dialog, BAD_VALUE_TEXT, INPUT_ERROR_CAPTION);
         (check == SwitchOnTimeCheck::BadHours ? hours : minutes)->setFocus(Qt::OtherFocusReason);
@@ -72,9 +73,9 @@ int runPulsesEditor(QWidget* owner)
     const QString caption = QString::fromUtf8(PULSES_EDITOR_CAPTION);
     dialog.setCaption(caption);
     dialog.setFieldLabel(NUMBER_FIELD_ID, caption);
-    field->setText(fromUtf8(pulsesFieldText()));
+    field->setText(fromUtf8(pulsesFieldText(deviceData)));
     dialog.setOkHandler([&] {
-        const std::optional<std::string> refusal = storePulsesField(toUtf8(field));
+        const std::optional<std::string> refusal = storePulsesField(deviceData, toUtf8(field));
         if (!refusal) return true;
         showErrorBox(&dialog, *refusal, INPUT_ERROR_CAPTION);
         return false;

@@ -1,3 +1,4 @@
+#include "ui/process_records.h"
 #include "app/main_window.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetDeviceData();
+        resetDeviceData(deviceData);
         documentState = {};
         portNumber = 0;
         charCell = {};
@@ -46,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        resetDeviceData();
+        resetDeviceData(deviceData);
         documentState = {};
         portNumber = 0;
     }
@@ -109,7 +110,7 @@ TEST_F(MainWindowTest, StartUpRunsThePortDialogFirstThenLoadsFillsAndTitles)
     EXPECT_TRUE(messages.empty());
     ASSERT_EQ(window->dataList()->count(), 17);
     EXPECT_EQ(window->dataList()->item(0)->text(), firstLineOfWorkingFile());
-    EXPECT_EQ(window->dataList()->item(16)->text().toStdString(), *dataListLineText(16));
+    EXPECT_EQ(window->dataList()->item(16)->text().toStdString(), *dataListLineText(deviceData, 16));
     EXPECT_EQ(portNumber, 1);
     EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
     EXPECT_EQ(window->dataList()->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());

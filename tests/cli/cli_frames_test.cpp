@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "ui/process_records.h"
 #include "data/code_pages.h"
 #include "data/device_data.h"
 #include "files/ini_profile.h"
@@ -47,9 +48,8 @@ DeviceData unusualBlock()
 
 std::string settingsFileOf(const DeviceData& block)
 {
-    deviceData = block;
     IniProfile profile;
-    writeSettingsToProfile(profile);
+    writeSettingsToProfile(block, profile);
     return serializeIniProfile(profile);
 }
 
@@ -94,7 +94,7 @@ protected:
     // What the window program sends for the block in park.dRk: opened, then the command run.
     std::vector<std::vector<std::uint8_t>> windowFrames(void (*command)(const MainWindowLink&), bool thenRead)
     {
-        openFileConfirmed(window_.folder->file("park.dRk"), {});
+        openFileConfirmed(window_.folder->file("park.dRk"), deviceData, documentState, {});
         ModalScript script;
         script.type(ACCESS, QString::fromLatin1(PASSWORD));
         if (command == writeCommand) script.message();

@@ -19,9 +19,8 @@ namespace {
 // The settings file of a block, as the program writes it.
 std::string settingsFile(const DeviceData& block)
 {
-    deviceData = block;
     IniProfile profile;
-    writeSettingsToProfile(profile);
+    writeSettingsToProfile(block, profile);
     return serializeIniProfile(profile);
 }
 

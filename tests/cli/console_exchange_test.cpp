@@ -17,8 +17,8 @@ class ConsoleExchange : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        usePort(1);
-        useAccessPassword({7, 3});
+        core.portNumber = 1;
+        core.accessPassword = {7, 3};
         line_.meter = [this](const test::Bytes& frame) {
             writtenAtMs_.push_back(ms());
             return frame[1] == READ_SETTINGS ? test::replyWithCode(SETTINGS_FOLLOW) : test::replyWithCode(0x91);
@@ -46,11 +46,12 @@ protected:
     std::vector<long long> writtenAtMs_;
     std::vector<std::string> messages_;
     int portExplained_ = 0;
+    CoreRecords core;
 };
 
 TEST_F(ConsoleExchange, WriteSendsARequestEveryTenTicksAndEndsOnTick140)
 {
-    useBlockToWrite(DeviceData{});
+    core.block = DeviceData{};
     ConsoleIo withBar = io();
     std::vector<int> positions;
     std::string caption;
@@ -58,9 +59,9 @@ TEST_F(ConsoleExchange, WriteSendsARequestEveryTenTicksAndEndsOnTick140)
         caption = text;
         if (positions.empty() || positions.back() != position) positions.push_back(position);
     };
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, withBar);
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, core, withBar);
     EXPECT_NE(end.result, 0);
-    EXPECT_EQ(lastReplyCode(), WRITE_DONE);
+    EXPECT_EQ(replyCode(core.reply), WRITE_DONE);
     ASSERT_EQ(writtenAtMs_.size(), 14u);
     for (std::size_t k = 0; k < writtenAtMs_.size(); ++k) EXPECT_EQ(writtenAtMs_[k], 55 * (1 + 10 * long(k))) << k;
     EXPECT_EQ(ms(), 140 * 55 + 50) << "the success ending on tick 140, then the bar full for 50 ms";
@@ -73,7 +74,7 @@ TEST_F(ConsoleExchange, WriteSendsARequestEveryTenTicksAndEndsOnTick140)
 
 TEST_F(ConsoleExchange, ReadEndsOnTick14AndNoAnswerOnTick230)
 {
-    ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, io());
+    ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, core, io());
     EXPECT_NE(end.result, 0);
     EXPECT_EQ(writtenAtMs_, std::vector<long long>{55});
     EXPECT_EQ(ms(), 14 * 55) << "no bar to keep full, so no pause after the ending";
@@ -84,7 +85,7 @@ TEST_F(ConsoleExchange, ReadEndsOnTick14AndNoAnswerOnTick230)
     };
     writtenAtMs_.clear();
     now_ = {};
-    end = runConsoleExchange(ExchangeOperation::READ, io());
+    end = runConsoleExchange(ExchangeOperation::READ, core, io());
     EXPECT_EQ(end.result, 0);
     EXPECT_TRUE(end.noAnswer);
     EXPECT_EQ(writtenAtMs_.size(), 10u);
@@ -94,9 +95,9 @@ TEST_F(ConsoleExchange, ReadEndsOnTick14AndNoAnswerOnTick230)
 
 TEST_F(ConsoleExchange, CtrlCCancelsAtTheNextTickAsTheCancelButtonAndClosesThePort)
 {
-    useBlockToWrite(DeviceData{});
+    core.block = DeviceData{};
     cancelAtMs_ = 2000;
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, io());
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, core, io());
     EXPECT_EQ(end.result, 0);
     EXPECT_TRUE(end.cancelled);
     EXPECT_EQ(writtenAtMs_.size(), 4u) << "ticks 1, 11, 21 and 31 came before 2 s";
@@ -109,7 +110,7 @@ TEST_F(ConsoleExchange, CtrlCCancelsAtTheNextTickAsTheCancelButtonAndClosesThePo
 TEST_F(ConsoleExchange, APortThatDoesNotOpenIsSaidAndSendsNothing)
 {
     line_.busyDevices = {line_.devices[0]};
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, io());
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, core, io());
     EXPECT_EQ(end.result, 0);
     EXPECT_TRUE(end.portRefused);
     EXPECT_EQ(messages_, std::vector<std::string>{"Порт не открывается :-("});
@@ -120,7 +121,7 @@ TEST_F(ConsoleExchange, APortThatDoesNotOpenIsSaidAndSendsNothing)
 TEST_F(ConsoleExchange, LinkTestJudgesOnTicks22_99_176ThenEndsAsCancel)
 {
     std::vector<long long> verdictAtMs;
-    const LinkTestEnd end = runConsoleLinkTest(3, io(), [&](int, bool found) {
+    const LinkTestEnd end = runConsoleLinkTest(3, core, io(), [&](int, bool found) {
         EXPECT_TRUE(found);
         verdictAtMs.push_back(ms());
     });

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "ui/process_records.h"
 #include "data/device_data.h"
 #include "data/window_title.h"
 #include "files/settings_file.h"
@@ -42,10 +43,10 @@ const SeenMessage NOT_DONE{"Не получилось", "Ошибка!", QMessag
 // A block unlike the meter's, so that a read that takes nothing can be told from one that does.
 void fillOwnBlock()
 {
-    resetDeviceData();
+    resetDeviceData(deviceData);
     for (int i = 0; i < HEADER_LINE_COUNT; ++i) {
         const std::string line = "Clishe " + std::to_string(i + 1);
-        storeHeaderLine(i, line.data(), line.size());
+        storeHeaderLine(deviceData, i, line.data(), line.size());
     }
     for (int t = 0; t < TARIFF_COUNT; ++t) deviceData.tariffs[t] = {500 + t, 6000 + t, 1000 + t, 200 + t};
     deviceData.switchOnTimes[0] = 600;
@@ -115,7 +116,7 @@ TEST_F(MeterCommandsTest, ReadTakesTheMetersBlockIntoTheListAndTheTitle)
     EXPECT_TRUE(script_.messages.empty());
     EXPECT_EQ(meter_->frames().size(), 1u);
     EXPECT_EQ(listFills_, 1);
-    EXPECT_EQ(trimTrailingBlanks(headerLineText(1)), "taxiprog-sim");  // the simulator's own block
+    EXPECT_EQ(trimTrailingBlanks(headerLineText(deviceData, 1)), "taxiprog-sim");  // the simulator's own block
     EXPECT_EQ(deviceData.pulsesPerKm, 1000);
     EXPECT_EQ(deviceData.tariffs[8].MOV, 9100);
     EXPECT_EQ(deviceData.switchOnTimes[1], 2200);

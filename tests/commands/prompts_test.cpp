@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/process_records.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "modal_script.h"

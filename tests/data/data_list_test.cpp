@@ -12,15 +12,12 @@ namespace {
 
 class DataList : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        resetDeviceData();
-        documentState = {};
-        selectedLine = 0;
-    }
-};
+    std::string line(int index) const { return dataListLineText(deviceData, index).value_or("<none>"); }
 
-std::string line(int index) { return dataListLineText(index).value_or("<none>"); }
+    DeviceData deviceData{};
+    DocumentState documentState;
+    int selectedLine = 0;
+};
 
 TEST_F(DataList, ResetBlockShowsEveryLineWithItsNumberColumnAndLegend)
 {
@@ -49,7 +46,7 @@ TEST_F(DataList, ResetBlockShowsEveryLineWithItsNumberColumnAndLegend)
 
 TEST_F(DataList, NoLineOutsideTheSeventeen)
 {
-    for (int index : {-1, 17, 18, 1000}) EXPECT_FALSE(dataListLineText(index).has_value()) << index;
+    for (int index : {-1, 17, 18, 1000}) EXPECT_FALSE(dataListLineText(deviceData, index).has_value()) << index;
 }
 
 TEST_F(DataList, AmountsSplitIntoRoublesAndKopecksBySignedDivision)
@@ -67,7 +64,7 @@ TEST_F(DataList, AmountsSplitIntoRoublesAndKopecksBySignedDivision)
         {INT_MIN, "-21474836р-48к"},  // a meter number of 2^31 and above reads as negative
     };
     for (const auto& c : cases) {
-        resetDeviceData();
+        resetDeviceData(deviceData);
         deviceData.tariffs[1] = {c.amount, 1, 100, 199};
         EXPECT_EQ(line(6), "07. Тариф 2:" + c.text + ",    0р01к,    1р00к,    1р99к") << c.amount;
     }
@@ -132,13 +129,13 @@ TEST_F(DataList, EachLineHasItsEditor)
 
 TEST_F(DataList, AnEditStartsOnlyWithASelectionAndOkMarksTheDocumentModified)
 {
-    EXPECT_FALSE(beginLineEdit(-1));
+    EXPECT_FALSE(beginLineEdit(selectedLine, -1));
     EXPECT_EQ(selectedLine, -1);  // kept, as the list reported it
     EXPECT_FALSE(documentState.modified);
 
-    EXPECT_TRUE(beginLineEdit(8));
+    EXPECT_TRUE(beginLineEdit(selectedLine, 8));
     EXPECT_EQ(selectedLine, 8);
-    confirmLineEdit();
+    confirmLineEdit(documentState);
     EXPECT_TRUE(documentState.modified);
     EXPECT_EQ(selectedLine, 8);
 }

@@ -8,23 +8,29 @@
 namespace taxi {
 namespace {
 
-void setLine(int i, const std::string& bytes)
-{
-    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(HEADER_LINE_LENGTH));
-    std::memcpy(deviceData.headerLines[i], bytes.data(), HEADER_LINE_LENGTH);
-}
+class DeviceDataTest : public ::testing::Test {
+protected:
+    void setLine(int i, const std::string& bytes)
+    {
+        ASSERT_EQ(bytes.size(), static_cast<std::size_t>(HEADER_LINE_LENGTH));
+        std::memcpy(deviceData.headerLines[i], bytes.data(), HEADER_LINE_LENGTH);
+    }
 
-std::string lineBytes(int i)
-{
-    return std::string(reinterpret_cast<const char*>(deviceData.headerLines[i]), HEADER_LINE_LENGTH);
-}
+    std::string lineBytes(int i) const
+    {
+        return std::string(reinterpret_cast<const char*>(deviceData.headerLines[i]), HEADER_LINE_LENGTH);
+    }
 
-TEST(DeviceData, ResetClearsEveryByteAndLeavesTheDocumentAlone)
+    DeviceData deviceData{};
+    DocumentState documentState;
+};
+
+TEST_F(DeviceDataTest, ResetClearsEveryByteAndLeavesTheDocumentAlone)
 {
     std::memset(&deviceData, 0xA5, sizeof deviceData);
     documentState = {"file.dRk", true};
 
-    resetDeviceData();
+    resetDeviceData(deviceData);
 
     const auto* bytes = reinterpret_cast<const unsigned char*>(&deviceData);
     for (std::size_t i = 0; i < sizeof deviceData; ++i) ASSERT_EQ(bytes[i], 0) << "byte " << i;
@@ -33,7 +39,7 @@ TEST(DeviceData, ResetClearsEveryByteAndLeavesTheDocumentAlone)
     EXPECT_TRUE(documentState.modified);
 }
 
-TEST(DeviceData, HeaderLineTextEndsAtTheFirstZeroByteAndNeverPastTheLine)
+TEST_F(DeviceDataTest, HeaderLineTextEndsAtTheFirstZeroByteAndNeverPastTheLine)
 {
     const struct {
         std::string bytes;
@@ -44,16 +50,15 @@ TEST(DeviceData, HeaderLineTextEndsAtTheFirstZeroByteAndNeverPastTheLine)
         {"ABCDEFGHIJKLMNOPQRSTUVWX", "ABCDEFGHIJKLMNOPQRSTUVWX"},
         {"Taxi" + std::string(20, ' '), "Taxi" + std::string(20, ' ')},
     };
-    resetDeviceData();
     // Line 1 filled after line 0, so a read past line 0 would show line 1's bytes.
     setLine(1, std::string(24, 'Z'));
     for (const auto& c : cases) {
         setLine(0, c.bytes);
-        EXPECT_EQ(headerLineText(0), c.text);
+        EXPECT_EQ(headerLineText(deviceData, 0), c.text);
     }
 }
 
-TEST(DeviceData, TrimTrailingBlanksRemovesControlBytesAndSpacesFromTheEndOnly)
+TEST(DeviceDataText, TrimTrailingBlanksRemovesControlBytesAndSpacesFromTheEndOnly)
 {
     const struct {
         std::string in;
@@ -71,7 +76,7 @@ TEST(DeviceData, TrimTrailingBlanksRemovesControlBytesAndSpacesFromTheEndOnly)
     for (const auto& c : cases) EXPECT_EQ(trimTrailingBlanks(c.in), c.out) << '"' << c.in << '"';
 }
 
-TEST(DeviceData, StoreHeaderLinePadsWithSpacesAndTakesAtMost24Bytes)
+TEST_F(DeviceDataTest, StoreHeaderLinePadsWithSpacesAndTakesAtMost24Bytes)
 {
     const std::string thirty = "123456789012345678901234567890";
     const struct {
@@ -85,8 +90,8 @@ TEST(DeviceData, StoreHeaderLinePadsWithSpacesAndTakesAtMost24Bytes)
         {thirty, 30, thirty.substr(0, 24)},
     };
     for (const auto& c : cases) {
-        resetDeviceData();
-        storeHeaderLine(4, c.bytes.data(), c.n);
+        resetDeviceData(deviceData);
+        storeHeaderLine(deviceData, 4, c.bytes.data(), c.n);
         EXPECT_EQ(lineBytes(4), c.stored);
         EXPECT_EQ(deviceData.tariffs[0].MOV, 0);  // the next field is untouched
     }

@@ -12,6 +12,7 @@
 
 #include "data/device_data.h"
 #include "link/exchange_engine.h"
+#include "link/link_test.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 #include "link/transfer_layouts.h"
@@ -67,17 +68,11 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        reply = {};
-        accessPassword = {4321, 4};
-        newPassword = {777, 3};
-        portNumber = 1;
-        clockSetting = {};
         clockSetting.wDay = 5;
         clockSetting.wMonth = 3;
         clockSetting.wYear = 9;
         clockSetting.wHour = 22;
         clockSetting.wMinute = 30;
-        resetDeviceData();
         line.meter = [this](const Bytes& frame) {
             const std::uint8_t command = frame.size() > 1 ? frame[1] : 0;
             return script(command, asked[command]++);
@@ -90,8 +85,8 @@ protected:
     // more, which must do nothing) or until maxTicks.
     void runExchange(ExchangeOperation operation, int maxTicks = 1000)
     {
-        prepareExchange(operation);
-        openExchange(host);
+        prepareExchange(exchange, operation);
+        openExchange(exchange, host);
         ticks(maxTicks, true);
     }
 
@@ -100,7 +95,7 @@ protected:
     {
         for (int i = 0; i < n; ++i) {
             rec.tick = ++tickCount;
-            exchangeTick(host);
+            exchangeTick(exchange, records, host);
             if (stopAtEnd && rec.ended() && tickCount >= rec.endTick + LATE_TICKS) return;
         }
     }
@@ -114,12 +109,23 @@ protected:
 
     static constexpr int LATE_TICKS = 3;
 
+    // The records the exchange works on, the test's own.
+    DeviceData deviceData{};
+    Reply reply;
+    AccessPassword accessPassword{4321, 4};
+    AccessPassword newPassword{777, 3};
+    ClockSetting clockSetting;
+    int portNumber = 1;
+    Exchange exchange;
+    LinkTest linkTest;
+    MeterRecords records{deviceData, reply, accessPassword, newPassword, clockSetting, portNumber};
+
     MemoryLine line;
     InstalledLine installed{line};
     WorkingFolder folder;  // no working file, so port n is the n-th listed device
     MeterScript script = goodMeter();
     std::map<std::uint8_t, int> asked;
-    RecordingHost rec;
+    RecordingHost rec = recordingInto(portNumber);
     WindowHost host = rec.host();
     int tickCount = 0;
 };

@@ -17,9 +17,9 @@ TEST_F(EngineTest, PrepareSetsFirstStateAndProgressStep)
         {ExchangeOperation::WRITE, 1281, 3},         {ExchangeOperation::DATE_TIME, 1537, 20},
     };
     for (const auto& c : cases) {
-        prepareExchange(c.operation);
-        EXPECT_EQ(exchangeState, c.firstState);
-        EXPECT_EQ(progressStep, c.progressStep);
+        prepareExchange(exchange, c.operation);
+        EXPECT_EQ(exchange.exchangeState, c.firstState);
+        EXPECT_EQ(exchange.progressStep, c.progressStep);
     }
 }
 
@@ -37,7 +37,7 @@ protected:
 
     void nestedTicks()
     {
-        for (int i = 0; i < 5; ++i) exchangeTick(host);
+        for (int i = 0; i < 5; ++i) exchangeTick(exchange, records, host);
     }
 };
 
@@ -52,7 +52,7 @@ TEST_F(PortFailsAtFirstStep, GivingUpEndsWithZeroAndNoFurtherMessage)
     EXPECT_EQ(rec.endTick, 1);
     EXPECT_TRUE(line.writes.empty());
     EXPECT_FALSE(line.openDevice);
-    EXPECT_EQ(exchangeState, 257) << "no step was taken";
+    EXPECT_EQ(exchange.exchangeState, 257) << "no step was taken";
 }
 
 TEST_F(PortFailsAtFirstStep, ChosenPortContinuesTheSameStep)
@@ -85,13 +85,13 @@ TEST_F(PortFailsAtFirstStep, ChosenPortThatAlsoFailsAsksAgain)
 TEST_F(EngineTest, TicksAfterTheEndingDoNothing)
 {
     script = noMeter();
-    prepareExchange(ExchangeOperation::READ);
-    openExchange(host);
+    prepareExchange(exchange, ExchangeOperation::READ);
+    openExchange(exchange, host);
     ticks(230);
     ASSERT_EQ(rec.endTick, 230);
     const auto writes = line.writes.size();
     const auto captions = rec.captions.size();
-    const int state = exchangeState;
+    const int state = exchange.exchangeState;
 
     ticks(50);  // a real timer may deliver one more, queued before the window closed
 
@@ -99,8 +99,8 @@ TEST_F(EngineTest, TicksAfterTheEndingDoNothing)
     EXPECT_EQ(rec.captions.size(), captions);
     EXPECT_EQ(rec.endResults.size(), 1u);
     EXPECT_EQ(rec.errors.size(), 1u);
-    EXPECT_EQ(exchangeState, state) << "the last values stay after the ending";
-    EXPECT_EQ(failCount, 10);
+    EXPECT_EQ(exchange.exchangeState, state) << "the last values stay after the ending";
+    EXPECT_EQ(exchange.failCount, 10);
 }
 
 // Cancel on any tick of any operation: result 0, the port closed, no message, and nothing
@@ -123,11 +123,11 @@ TEST_F(EngineTest, CancelAtAnyTick)
             rec = RecordingHost{};
             tickCount = 0;
 
-            prepareExchange(op.operation);
-            openExchange(host);
+            prepareExchange(exchange, op.operation);
+            openExchange(exchange, host);
             ticks(cancelAfter);
             const auto sentBefore = line.writes.size();
-            cancelExchange(host);
+            cancelExchange(exchange, host);
             ticks(200);
 
             EXPECT_EQ(rec.endResults, std::vector<int>{0});
@@ -144,23 +144,23 @@ TEST_F(EngineTest, NextExchangeStartsAfresh)
 {
     script = except(0x67, silence());
     runExchange(ExchangeOperation::WRITE);
-    ASSERT_TRUE(writeTariffsNotTaken);
+    ASSERT_TRUE(exchange.writeTariffsNotTaken);
 
     script = noMeter();
     rec = RecordingHost{};
     tickCount = 0;
     runExchange(ExchangeOperation::READ);
     ASSERT_EQ(rec.errors, std::vector<ErrorBox>{NO_ANSWER});
-    EXPECT_FALSE(writeTariffsNotTaken);
+    EXPECT_FALSE(exchange.writeTariffsNotTaken);
 
     rec = RecordingHost{};
     tickCount = 0;
-    prepareExchange(ExchangeOperation::READ);
-    openExchange(host);
+    prepareExchange(exchange, ExchangeOperation::READ);
+    openExchange(exchange, host);
     EXPECT_EQ(rec.captions, std::vector<std::string>{captionFor(10)});
     EXPECT_EQ(rec.positions, std::vector<int>{66});
-    EXPECT_EQ(delayTicks, 0);
-    EXPECT_EQ(failCount, 0);
+    EXPECT_EQ(exchange.delayTicks, 0);
+    EXPECT_EQ(exchange.failCount, 0);
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_P(ExchangeScenario, EndsOnItsTickWithItsOutcome)
 
     const bool writeDone = s.operation == ExchangeOperation::WRITE && s.result != 0;
     EXPECT_EQ(reply.buffer[1] == WRITE_DONE, writeDone);
-    EXPECT_EQ(writeTariffsNotTaken, s.tariffsNotTaken);
+    EXPECT_EQ(exchange.writeTariffsNotTaken, s.tariffsNotTaken);
 
     for (const WrittenFrame& frame : line.writes) {
         ASSERT_GE(frame.bytes.size(), 8u);

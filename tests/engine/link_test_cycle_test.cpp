@@ -18,8 +18,8 @@ protected:
     {
         while (tickCount < last) {
             rec.tick = ++tickCount;
-            linkTestTick(host);
-            found.push_back(meterFound);
+            linkTestTick(linkTest, records, host);
+            found.push_back(linkTest.meterFound);
         }
     }
 
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(LinkTestCycle, MeterThatAnswersTurnsGreenOnTick22AndStays)
 {
-    ASSERT_TRUE(openLinkTest(host));
+    ASSERT_TRUE(openLinkTest(linkTest, records, host));
     EXPECT_EQ(rec.timerStarts, 1);
     EXPECT_EQ(line.openCount, 1);
 
@@ -54,7 +54,7 @@ TEST_F(LinkTestCycle, MeterThatAnswersTurnsGreenOnTick22AndStays)
 TEST_F(LinkTestCycle, TwoRequestsEvery77TicksTheSecondWithTheSubstitute)
 {
     script = noMeter();
-    ASSERT_TRUE(openLinkTest(host));
+    ASSERT_TRUE(openLinkTest(linkTest, records, host));
 
     std::vector<int> sendTicks;
     while (tickCount < 4 * 77) {
@@ -98,9 +98,9 @@ TEST_F(LinkTestCycle, VerdictFollowsWhatCollectionAccepts)
         tickCount = 0;
         found = {0};
         script = [&](std::uint8_t, int) { return c.answer; };
-        ASSERT_TRUE(openLinkTest(host));
+        ASSERT_TRUE(openLinkTest(linkTest, records, host));
         tickUntil(22);
-        EXPECT_EQ(meterFound, c.meterFound);
+        EXPECT_EQ(linkTest.meterFound, c.meterFound);
     }
     script = noMeter();
 }
@@ -112,7 +112,7 @@ TEST_F(LinkTestCycle, AnswerAfterTheVerdictIsDiscarded)
     line.meter = [](const Bytes& frame) {
         return frame[2] == 0 && frame[3] == 0 && frame[4] == 0x03 && frame[5] == 0x4F ? replyWithCode(0x71) : Bytes{};
     };
-    ASSERT_TRUE(openLinkTest(host));
+    ASSERT_TRUE(openLinkTest(linkTest, records, host));
     tickUntil(3 * 77);
     for (int t = 0; t <= tickCount; ++t) EXPECT_EQ(found[t], 0) << "tick " << t;
 }
@@ -120,7 +120,7 @@ TEST_F(LinkTestCycle, AnswerAfterTheVerdictIsDiscarded)
 TEST_F(LinkTestCycle, MeterGoingSilentTurnsRedOnTheNextVerdict)
 {
     script = [](std::uint8_t command, int nth) { return nth < 2 ? goodAnswer(command) : silence(); };
-    ASSERT_TRUE(openLinkTest(host));
+    ASSERT_TRUE(openLinkTest(linkTest, records, host));
     tickUntil(99);
     EXPECT_EQ(found[98], 1);
     EXPECT_EQ(found[99], 0);
@@ -128,9 +128,9 @@ TEST_F(LinkTestCycle, MeterGoingSilentTurnsRedOnTheNextVerdict)
 
 TEST_F(LinkTestCycle, CancelWhileVerdictAwaitedJudgesNothing)
 {
-    ASSERT_TRUE(openLinkTest(host));
+    ASSERT_TRUE(openLinkTest(linkTest, records, host));
     tickUntil(10);
-    cancelLinkTest(host);
+    cancelLinkTest(linkTest, host);
     const auto sent = line.writes.size();
     tickUntil(200);
 
@@ -138,7 +138,7 @@ TEST_F(LinkTestCycle, CancelWhileVerdictAwaitedJudgesNothing)
     EXPECT_FALSE(line.openDevice);
     EXPECT_EQ(rec.endResults, std::vector<int>{0});
     EXPECT_EQ(line.writes.size(), sent);
-    EXPECT_EQ(meterFound, 0);
+    EXPECT_EQ(linkTest.meterFound, 0);
     EXPECT_EQ(rec.redraws, 0);
 }
 
@@ -147,7 +147,7 @@ TEST_F(LinkTestCycle, PortThatDoesNotOpenAndDialogCancelled)
     line.busyDevices = {line.devices[0]};
     rec.portDialogAnswers = {0};
 
-    EXPECT_FALSE(openLinkTest(host));
+    EXPECT_FALSE(openLinkTest(linkTest, records, host));
     tickUntil(100);  // a stray tick, had the window any timer
 
     EXPECT_EQ(rec.errors, std::vector<ErrorBox>{PORT_FAILS});
@@ -160,13 +160,13 @@ TEST_F(LinkTestCycle, PortThatDoesNotOpenAndDialogCancelled)
 
 TEST_F(LinkTestCycle, OpeningResetsTheVerdict)
 {
-    meterFound = 1;
-    testPhase = 2;
-    linkTestTicks = 40;
-    ASSERT_TRUE(openLinkTest(host));
-    EXPECT_EQ(meterFound, 0);
-    EXPECT_EQ(testPhase, 1);
-    EXPECT_EQ(linkTestTicks, 0);
+    linkTest.meterFound = 1;
+    linkTest.testPhase = 2;
+    linkTest.linkTestTicks = 40;
+    ASSERT_TRUE(openLinkTest(linkTest, records, host));
+    EXPECT_EQ(linkTest.meterFound, 0);
+    EXPECT_EQ(linkTest.testPhase, 1);
+    EXPECT_EQ(linkTest.linkTestTicks, 0);
     tickUntil(1);
     EXPECT_EQ(line.writes.size(), 1u) << "the first request goes out on the first tick";
 }

@@ -35,6 +35,7 @@ struct RecordingHost {
     // What the port dialog answers, one entry per run; each answer also becomes portNumber,
     // as the real dialog leaves its choice there. An empty queue answers 0.
     std::deque<int> portDialogAnswers;
+    int* dialogPort = nullptr;  // where the port dialog leaves its choice
     // Run inside the nested modal loops, where a real window still receives timer ticks.
     std::function<void()> insideErrorBox;
     std::function<void()> insidePortDialog;
@@ -55,7 +56,7 @@ struct RecordingHost {
             if (insidePortDialog) insidePortDialog();
             const int answer = portDialogAnswers.empty() ? 0 : portDialogAnswers.front();
             if (!portDialogAnswers.empty()) portDialogAnswers.pop_front();
-            portNumber = answer;
+            if (dialogPort) *dialogPort = answer;
             return answer;
         };
         h.endWindow = [this](int result) {
@@ -70,5 +71,13 @@ struct RecordingHost {
         return h;
     }
 };
+
+// A recording host whose port dialog leaves its choice in portNumber.
+inline RecordingHost recordingInto(int& portNumber)
+{
+    RecordingHost rec;
+    rec.dialogPort = &portNumber;
+    return rec;
+}
 
 }  // namespace taxi::test

@@ -40,12 +40,6 @@ protected:
     void SetUp() override
     {
         folder.mapPorts({{1, link}});
-        portNumber = 1;
-        reply = {};
-        accessPassword = {};
-        newPassword = {};
-        clockSetting = {};
-        resetDeviceData();
     }
 
     void TearDown() override { closePort(); }
@@ -60,14 +54,14 @@ protected:
     // One exchange from the command's first step to its ending; the outcome is in rec.
     void runExchange(ExchangeOperation operation, int maxTicks = 600)
     {
-        rec = RecordingHost{};
+        rec = recordingInto(portNumber);
         frames.clear();
-        prepareExchange(operation);
-        openExchange(host);
+        prepareExchange(exchange, operation);
+        openExchange(exchange, host);
         for (int tick = 1; tick <= maxTicks && !rec.ended(); ++tick) {
             std::this_thread::sleep_for(TICK_PERIOD);
             rec.tick = tick;
-            exchangeTick(host);
+            exchangeTick(exchange, records, host);
         }
     }
 
@@ -94,7 +88,17 @@ protected:
     std::unique_ptr<SimProcess> sim;
     std::vector<Bytes> frames;
     InstalledLine installed{recordingBackend()};
-    RecordingHost rec;
+    DeviceData deviceData{};
+    DocumentState documentState;
+    Reply reply;
+    AccessPassword accessPassword;
+    AccessPassword newPassword;
+    ClockSetting clockSetting;
+    int portNumber = 1;
+    Exchange exchange;
+    LinkTest linkTest;
+    MeterRecords records{deviceData, reply, accessPassword, newPassword, clockSetting, portNumber};
+    RecordingHost rec = recordingInto(portNumber);
     WindowHost host = rec.host();
 };
 
@@ -107,7 +111,7 @@ TEST_F(AgainstSimulator, FullRead)
     EXPECT_EQ(rec.endTick, 14);
     EXPECT_EQ(reply.buffer[1], SETTINGS_FOLLOW);
     EXPECT_EQ(reply.count, 279);
-    decodeReadReply();
+    decodeReadReply(reply, deviceData, documentState);
     for (int t = 0; t < TARIFF_COUNT; ++t) {
         EXPECT_EQ(deviceData.tariffs[t].MOV, (t + 1) * 1000 + 100);
         EXPECT_EQ(deviceData.tariffs[t].ABON, (t + 1) * 1000 + 400);
@@ -139,13 +143,13 @@ TEST_F(AgainstSimulator, FullWriteReadsBackEqual)
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 140);
     EXPECT_EQ(reply.buffer[1], WRITE_DONE);
-    EXPECT_FALSE(writeTariffsNotTaken);
+    EXPECT_FALSE(exchange.writeTariffsNotTaken);
     EXPECT_EQ(sentCommands().size(), 14u);
 
-    resetDeviceData();
+    resetDeviceData(deviceData);
     runExchange(ExchangeOperation::READ);
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
-    decodeReadReply();
+    decodeReadReply(reply, deviceData, documentState);
     EXPECT_EQ(std::memcmp(&deviceData, &written, sizeof(DeviceData)), 0);
 }
 
@@ -160,11 +164,11 @@ TEST_F(AgainstSimulator, WriteEndingOnTariff1LeavesTheMetersTariffs)
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 156);
     EXPECT_EQ(reply.buffer[1], WRITE_DONE);
-    EXPECT_TRUE(writeTariffsNotTaken);
+    EXPECT_TRUE(exchange.writeTariffsNotTaken);
 
-    resetDeviceData();
+    resetDeviceData(deviceData);
     runExchange(ExchangeOperation::READ);
-    decodeReadReply();
+    decodeReadReply(reply, deviceData, documentState);
     const DeviceData written = distinctBlock();
     EXPECT_EQ(std::memcmp(deviceData.headerLines, written.headerLines, sizeof written.headerLines), 0);
     EXPECT_EQ(deviceData.tariffs[1].MOV, 2100) << "tariff 2 was never sent";
@@ -294,20 +298,20 @@ TEST_F(AgainstSimulator, LinkTest)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         startSimulator(c.faults);
-        rec = RecordingHost{};
+        rec = recordingInto(portNumber);
         frames.clear();
-        ASSERT_TRUE(openLinkTest(host));
+        ASSERT_TRUE(openLinkTest(linkTest, records, host));
         for (int tick = 1; tick <= 22; ++tick) {
             std::this_thread::sleep_for(TICK_PERIOD);
-            linkTestTick(host);
+            linkTestTick(linkTest, records, host);
             if (tick == 21) {
-                EXPECT_EQ(meterFound, 0);
+                EXPECT_EQ(linkTest.meterFound, 0);
             }
         }
-        EXPECT_EQ(meterFound, c.meterFound);
+        EXPECT_EQ(linkTest.meterFound, c.meterFound);
         ASSERT_EQ(frames.size(), 2u);
         EXPECT_EQ(frames[1][5], 0x4F) << "the second request carries 847";
-        cancelLinkTest(host);
+        cancelLinkTest(linkTest, host);
         EXPECT_EQ(rec.endResults, std::vector<int>{0});
         sim.reset();
     }

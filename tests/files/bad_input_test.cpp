@@ -25,6 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The block these checks load and save: this program's own record, not the window program's.
+DeviceData deviceData{};
+
 std::string lineBytes(int i)
 {
     return std::string(reinterpret_cast<const char*>(deviceData.headerLines[i]), HEADER_LINE_LENGTH);
@@ -158,7 +161,7 @@ TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
         std::memset(&deviceData, 0x5A, sizeof deviceData);
         int messages = 0;
 
-        loadSettingsOrReset([&](const std::string& text, const std::string&) {
+        loadSettingsOrReset(deviceData, [&](const std::string& text, const std::string&) {
             if (text == BACKUP_FAILED_TEXT) return;  // the backup's own message is the backup tests' business
             EXPECT_EQ(text, LOAD_FAILED_TEXT);
             ++messages;
@@ -235,7 +238,7 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
         const bool existed = fs::is_regular_file(fsPath(path));
         const std::string before = existed ? readBytes(path) : "";
 
-        EXPECT_FALSE(saveSettings(path));
+        EXPECT_FALSE(saveSettings(deviceData, path));
 
         if (existed) {
             EXPECT_TRUE(readBytes(path) == before);
@@ -255,10 +258,10 @@ TEST(BadInput, ASaveIntoAStrangeFileKeepsEveryLineOfIt)
     for (const std::string& bytes : strange) {
         test::TempFolder folder;
         writeBytes(folder.workingFile(), bytes);
-        resetDeviceData();
+        resetDeviceData(deviceData);
         deviceData.tariffs[8].ABON = 99;
 
-        ASSERT_TRUE(saveSettings());
+        ASSERT_TRUE(saveSettings(deviceData));
 
         const std::string saved = readBytes(folder.workingFile());
         const IniProfile after = parseIniProfile(saved);

@@ -25,16 +25,6 @@ std::string crlfLines(const std::vector<std::string>& lines)
     return text;
 }
 
-void setLine(int i, const std::string& bytes)
-{
-    std::memset(deviceData.headerLines[i], 0, HEADER_LINE_LENGTH);
-    std::memcpy(deviceData.headerLines[i], bytes.data(), std::min<std::size_t>(bytes.size(), HEADER_LINE_LENGTH));
-}
-
-std::string lineBytes(int i)
-{
-    return std::string(reinterpret_cast<const char*>(deviceData.headerLines[i]), HEADER_LINE_LENGTH);
-}
 
 std::string padded(const std::string& text) { return text + std::string(HEADER_LINE_LENGTH - text.size(), ' '); }
 
@@ -44,11 +34,17 @@ struct Message {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { workingFileKeptAtExit = false; }
+
+    void setLine(int i, const std::string& bytes)
     {
-        resetDeviceData();
-        documentState = {};
-        workingFileKeptAtExit = false;
+        std::memset(deviceData.headerLines[i], 0, HEADER_LINE_LENGTH);
+        std::memcpy(deviceData.headerLines[i], bytes.data(), std::min<std::size_t>(bytes.size(), HEADER_LINE_LENGTH));
+    }
+
+    std::string lineBytes(int i) const
+    {
+        return std::string(reinterpret_cast<const char*>(deviceData.headerLines[i]), HEADER_LINE_LENGTH);
     }
 
     std::vector<std::string> texts() const
@@ -64,9 +60,9 @@ protected:
     }
 
     // A block with something different in every field, so a swapped key shows.
-    static void fillVariedBlock()
+    void fillVariedBlock()
     {
-        resetDeviceData();
+        resetDeviceData(deviceData);
         setLine(0, padded("\x92\xa0\xaa\xe1\xa8 \xfc" "1"));  // "Такси №1" in code page 866
         setLine(1, padded("  lead"));
         setLine(3, "ABCDEFGHIJKLMNOPQRSTUVWX");  // all 24 bytes, no terminator
@@ -80,6 +76,8 @@ protected:
 
     test::TempFolder folder;
     std::vector<Message> messages;
+    DeviceData deviceData{};
+    DocumentState documentState;
 };
 
 TEST_F(SettingsFile, WorkingFileIsInTheStartupDirectory)
@@ -90,7 +88,7 @@ TEST_F(SettingsFile, WorkingFileIsInTheStartupDirectory)
 TEST_F(SettingsFile, ANewFileHoldsThe44KeysInTheirOrder)
 {
     fillVariedBlock();
-    ASSERT_TRUE(saveSettings(folder.file("new.dRk")));
+    ASSERT_TRUE(saveSettings(deviceData, folder.file("new.dRk")));
     const std::string expected = crlfLines({
         "[COMMON]",
         "mask1=!\x92\xa0\xaa\xe1\xa8 \xfc" "1",
@@ -139,7 +137,7 @@ TEST_F(SettingsFile, SavingIntoAHandEditedFileChangesOnlyTheLinesItWrites)
     deviceData.switchOnTimes[1] = 700;
     deviceData.pulsesPerKm = 500;
 
-    ASSERT_TRUE(saveSettings(path));
+    ASSERT_TRUE(saveSettings(deviceData, path));
 
     std::vector<std::string> lines = {
         "; taximeter settings, edited by hand",
@@ -177,13 +175,13 @@ TEST_F(SettingsFile, AFileWithAByteOrderMarkLoadsAndIsUpdatedInPlace)
 {
     const std::string path = folder.file("notepad.dRk");
     writeBytes(path, "\xEF\xBB\xBF[COMMON]\r\nmask1=!Taxi\r\nPULS=300\r\n[RATES1]\r\nMOV=5\r\n");
-    ASSERT_TRUE(loadSettings(path));
+    ASSERT_TRUE(loadSettings(deviceData, path));
     EXPECT_EQ(lineBytes(0), padded("Taxi"));
     EXPECT_EQ(deviceData.pulsesPerKm, 300);
     EXPECT_EQ(deviceData.tariffs[0].MOV, 5);
 
     deviceData.tariffs[0].MOV = 6;
-    ASSERT_TRUE(saveSettings(path));
+    ASSERT_TRUE(saveSettings(deviceData, path));
     const std::string saved = readBytes(path);
     EXPECT_TRUE(saved.starts_with("\xEF\xBB\xBF[COMMON]\r\nmask1=!Taxi\r\nPULS=300\r\nmask2=!\r\n")) << saved;
     EXPECT_EQ(saved.find("[COMMON]", 4), std::string::npos) << saved;
@@ -196,7 +194,7 @@ TEST_F(SettingsFile, OnlyALineWithBothBracketsIsASectionHeader)
 {
     writeBytes(folder.workingFile(), "[COMMON]\r\nmask1=!first\r\n[\r\nPULS=300\r\n[RATES1\r\nMOV=5\r\n"
                                      "[RATES2]\r\nMOV=7\r\n");
-    ASSERT_TRUE(loadSettings());
+    ASSERT_TRUE(loadSettings(deviceData));
     EXPECT_EQ(deviceData.pulsesPerKm, 300);
     EXPECT_EQ(deviceData.tariffs[0].MOV, 0);
     EXPECT_EQ(deviceData.tariffs[1].MOV, 7);
@@ -204,7 +202,7 @@ TEST_F(SettingsFile, OnlyALineWithBothBracketsIsASectionHeader)
 
 TEST_F(SettingsFile, ASaveAndALoadGiveBackTheSameBlock)
 {
-    resetDeviceData();
+    resetDeviceData(deviceData);
     setLine(0, padded("\x80\xff\xb0 =;[x]\"q\""));
     setLine(1, padded("   three leading"));
     setLine(2, "123456789012345678901234");
@@ -216,20 +214,20 @@ TEST_F(SettingsFile, ASaveAndALoadGiveBackTheSameBlock)
     deviceData.pulsesPerKm = 65535;
     const DeviceData saved = deviceData;
 
-    ASSERT_TRUE(saveSettings());
+    ASSERT_TRUE(saveSettings(deviceData));
     std::memset(&deviceData, 0x5A, sizeof deviceData);
-    ASSERT_TRUE(loadSettings());
+    ASSERT_TRUE(loadSettings(deviceData));
     EXPECT_EQ(std::memcmp(&deviceData, &saved, sizeof deviceData), 0);
 }
 
 TEST_F(SettingsFile, AResetBlockSavesBareMarkersAndLoadsWith200Pulses)
 {
-    ASSERT_TRUE(saveSettings());
+    ASSERT_TRUE(saveSettings(deviceData));
     const std::string file = readBytes(folder.workingFile());
     EXPECT_NE(file.find("mask1=!\r\nmask2=!\r\nmask3=!\r\nmask4=!\r\nmask5=!\r\n"), std::string::npos);
     EXPECT_NE(file.find("PULS=0\r\n"), std::string::npos);
 
-    ASSERT_TRUE(loadSettings());
+    ASSERT_TRUE(loadSettings(deviceData));
     for (int i = 0; i < HEADER_LINE_COUNT; ++i) EXPECT_EQ(lineBytes(i), std::string(24, ' '));
     EXPECT_EQ(deviceData.pulsesPerKm, 200);
 }
@@ -237,11 +235,11 @@ TEST_F(SettingsFile, AResetBlockSavesBareMarkersAndLoadsWith200Pulses)
 TEST_F(SettingsFile, LineBreaksInAHeaderLineAreWrittenAsSpaces)
 {
     setLine(0, padded("ab\r\n[RATES1]\nMOV=1\r"));
-    ASSERT_TRUE(saveSettings());
+    ASSERT_TRUE(saveSettings(deviceData));
     const std::string file = readBytes(folder.workingFile());
     EXPECT_NE(file.find("\r\nmask1=!ab  [RATES1] MOV=1\r\nmask2=!\r\n"), std::string::npos);
 
-    ASSERT_TRUE(loadSettings());
+    ASSERT_TRUE(loadSettings(deviceData));
     EXPECT_EQ(lineBytes(0), padded("ab  [RATES1] MOV=1"));
     EXPECT_EQ(deviceData.tariffs[0].MOV, 0);
 }
@@ -249,7 +247,7 @@ TEST_F(SettingsFile, LineBreaksInAHeaderLineAreWrittenAsSpaces)
 TEST_F(SettingsFile, AMissingFileLoadsTheDefaults)
 {
     std::memset(&deviceData, 0x5A, sizeof deviceData);
-    ASSERT_TRUE(loadSettings(folder.file("absent.dRk")));
+    ASSERT_TRUE(loadSettings(deviceData, folder.file("absent.dRk")));
     DeviceData expected{};
     for (auto& line : expected.headerLines) std::memset(line, ' ', HEADER_LINE_LENGTH);
     expected.pulsesPerKm = 200;
@@ -282,7 +280,7 @@ TEST_F(SettingsFile, HeaderLineKeysLoadByTheMarkerRule)
         std::memset(&deviceData, 0x5A, sizeof deviceData);
         const DeviceData before = deviceData;
 
-        EXPECT_EQ(loadSettings(), c.loads) << c.what;
+        EXPECT_EQ(loadSettings(deviceData), c.loads) << c.what;
         EXPECT_EQ(lineBytes(0), padded("first")) << c.what;
         if (c.loads) {
             EXPECT_EQ(lineBytes(1), c.line2) << c.what;
@@ -307,7 +305,7 @@ TEST_F(SettingsFile, PulsesBelow200LoadAs200)
     };
     for (const auto& c : cases) {
         writeBytes(folder.workingFile(), "[COMMON]\r\n" + c.line + "\r\n");
-        ASSERT_TRUE(loadSettings());
+        ASSERT_TRUE(loadSettings(deviceData));
         EXPECT_EQ(deviceData.pulsesPerKm, c.pulses) << c.line;
     }
 }
@@ -318,7 +316,7 @@ TEST_F(SettingsFile, TheWorkingFileStaysInTheStartupDirectoryWhenTheCurrentOneCh
     const std::filesystem::path elsewhere = folder.path() / "elsewhere";
     std::filesystem::create_directory(elsewhere);
     std::filesystem::current_path(elsewhere);
-    const bool saved = saveSettings();
+    const bool saved = saveSettings(deviceData);
     std::filesystem::current_path(previous);
 
     EXPECT_TRUE(saved);
@@ -332,9 +330,9 @@ TEST_F(SettingsFile, PathsOutsideAsciiWork)
     std::filesystem::create_directory(test::fsPath(folder.file(folderName)));
     const std::string path = folder.file(folderName + "/Тарифы.dRk");
     deviceData.tariffs[4].SET = 1234;
-    ASSERT_TRUE(saveSettings(path));
-    resetDeviceData();
-    ASSERT_TRUE(loadSettings(path));
+    ASSERT_TRUE(saveSettings(deviceData, path));
+    resetDeviceData(deviceData);
+    ASSERT_TRUE(loadSettings(deviceData, path));
     EXPECT_EQ(deviceData.tariffs[4].SET, 1234);
 }
 
@@ -343,7 +341,7 @@ TEST_F(SettingsFile, AFailedLoadResetsTheBlockAndSaysSo)
     writeBytes(folder.workingFile(), "[COMMON]\r\nmask1=!ok\r\nmask2=bad\r\n[RATES1]\r\nMOV=7\r\n");
     deviceData.tariffs[3].MOV = 99;
 
-    loadSettingsOrReset(reporter());
+    loadSettingsOrReset(deviceData, reporter());
 
     const DeviceData zero{};
     EXPECT_EQ(std::memcmp(&deviceData, &zero, sizeof deviceData), 0);
@@ -355,7 +353,7 @@ TEST_F(SettingsFile, AFailedLoadResetsTheBlockAndSaysSo)
 TEST_F(SettingsFile, AGoodLoadSaysNothing)
 {
     writeBytes(folder.workingFile(), "[RATES2]\r\nSTOP=5\r\n");
-    loadSettingsOrReset(reporter());
+    loadSettingsOrReset(deviceData, reporter());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(deviceData.tariffs[1].STOP, 5);
 }
@@ -366,8 +364,8 @@ TEST_F(SettingsFile, AWorkingFileThatFailsToLoadIsBackedUpBeforeTheExitSave)
     writeBytes(folder.workingFile(), bad);
     writeBytes(folder.file(WORKING_FILE_BACKUP_NAME), "an older backup");
 
-    loadSettingsOrReset(reporter());
-    saveWorkingFileAtExit(reporter());
+    loadSettingsOrReset(deviceData, reporter());
+    saveWorkingFileAtExit(deviceData, reporter());
 
     EXPECT_EQ(readBytes(folder.file(WORKING_FILE_BACKUP_NAME)), bad);
     EXPECT_NE(readBytes(folder.workingFile()), bad);
@@ -380,8 +378,8 @@ TEST_F(SettingsFile, AWorkingFileThatCannotBeBackedUpIsKeptAtExitAndBothSaySo)
     writeBytes(folder.workingFile(), bad);
     std::filesystem::create_directory(folder.path() / WORKING_FILE_BACKUP_NAME);  // the backup's place is taken
 
-    loadSettingsOrReset(reporter());
-    saveWorkingFileAtExit(reporter());
+    loadSettingsOrReset(deviceData, reporter());
+    saveWorkingFileAtExit(deviceData, reporter());
 
     EXPECT_EQ(readBytes(folder.workingFile()), bad);
     EXPECT_EQ(texts(), (std::vector<std::string>{LOAD_FAILED_TEXT, BACKUP_FAILED_TEXT, SAVE_FAILED_TEXT}));
@@ -390,7 +388,7 @@ TEST_F(SettingsFile, AWorkingFileThatCannotBeBackedUpIsKeptAtExitAndBothSaySo)
 TEST_F(SettingsFile, AnotherFileThatFailsToLoadIsNotBackedUp)
 {
     writeBytes(folder.file("other.dRk"), "[COMMON]\r\nmask1=\r\n");
-    loadSettingsOrReset(reporter(), folder.file("other.dRk"));
+    loadSettingsOrReset(deviceData, reporter(), folder.file("other.dRk"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / WORKING_FILE_BACKUP_NAME));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "other.dRk.bak"));
     EXPECT_EQ(messages.size(), 1u);
@@ -408,7 +406,7 @@ TEST_F(SettingsFile, OpeningTakesThePathAndClearsModifiedWhetherOrNotTheLoadWork
         documentState = {"before", true};
         messages.clear();
 
-        openFileConfirmed(path, reporter());
+        openFileConfirmed(path, deviceData, documentState, reporter());
 
         EXPECT_EQ(documentState.fileName, path);
         EXPECT_FALSE(documentState.modified);
@@ -427,7 +425,7 @@ TEST_F(SettingsFile, SavingTakesThePathAndClearsModifiedOnlyWhenTheFileWasWritte
         documentState = {"before", true};
         messages.clear();
 
-        saveFileConfirmed(c.path, reporter());
+        saveFileConfirmed(c.path, deviceData, documentState, reporter());
 
         EXPECT_EQ(documentState.fileName, c.path);
         EXPECT_EQ(documentState.modified, !c.written);
@@ -468,7 +466,7 @@ TEST_F(SettingsFile, ASaveThatTheFolderRefusesSaysWhyAndKeepsTheFile)
         const std::optional<std::string> outcome = test::runUnprivileged([&] {
             documentState = {"before", true};
             messages.clear();
-            saveFileConfirmed(path, reporter());
+            saveFileConfirmed(path, deviceData, documentState, reporter());
             std::string seen;
             for (const std::string& text : texts()) seen += text + "|";
             return seen + (documentState.modified ? "modified" : "not modified");
@@ -484,7 +482,7 @@ TEST_F(SettingsFile, ASaveThatTheFolderRefusesSaysWhyAndKeepsTheFile)
 TEST_F(SettingsFile, AnExitSaveThatCannotWriteSaysSo)
 {
     startupDirectory = folder.file("gone");
-    saveWorkingFileAtExit(reporter());
+    saveWorkingFileAtExit(deviceData, reporter());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Запись данных в файл не произведена");
 }

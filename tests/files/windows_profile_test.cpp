@@ -20,6 +20,9 @@ namespace taxi {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The block these checks load and save: this program's own record, not the window program's.
+DeviceData deviceData{};
 using test::readBytes;
 using test::writeBytes;
 
@@ -59,7 +62,7 @@ std::vector<KeyWrite> saveWrites()
 {
     std::vector<KeyWrite> writes;
     for (int i = 0; i < HEADER_LINE_COUNT; ++i)
-        writes.push_back({"COMMON", "mask" + std::to_string(i + 1), trimTrailingBlanks("!" + headerLineText(i))});
+        writes.push_back({"COMMON", "mask" + std::to_string(i + 1), trimTrailingBlanks("!" + headerLineText(deviceData, i))});
     const char* amountKeys[] = {"MOV", "STOP", "SET", "ABON"};
     for (int n = 0; n < TARIFF_COUNT; ++n) {
         const TariffRecord& t = deviceData.tariffs[n];
@@ -79,12 +82,12 @@ enum class HeaderLines { Oem, Ascii };
 // A block with something different in every field.
 void fillBlock(HeaderLines kind)
 {
-    resetDeviceData();
+    resetDeviceData(deviceData);
     const char* oem[] = {"\x92\xa0\xaa\xe1\xa8 \xfc" "1", "  \x8f\xe0\xa8\xa2\xa5\xe2 \xe9\xef\xfe", "", "=;[x]\"q\"",
                          "ABCDEFGHIJKLMNOPQRSTUVWX"};
     const char* ascii[] = {"Taxi 1", "  leading", "", "=;[x]\"q\"", "ABCDEFGHIJKLMNOPQRSTUVWX"};
     const char* const* lines = kind == HeaderLines::Oem ? oem : ascii;
-    for (int i = 0; i < HEADER_LINE_COUNT; ++i) storeHeaderLine(i, lines[i], std::strlen(lines[i]));
+    for (int i = 0; i < HEADER_LINE_COUNT; ++i) storeHeaderLine(deviceData, i, lines[i], std::strlen(lines[i]));
     for (int n = 0; n < TARIFF_COUNT; ++n) deviceData.tariffs[n] = {1000 * (n + 1), -(n + 1), 10 * n + 1, n == 8 ? -2147483647 - 1 : n};
     deviceData.switchOnTimes[0] = 2230;
     deviceData.switchOnTimes[1] = 730;
@@ -251,7 +254,7 @@ TEST(WindowsProfileFunctions, ReadAndWriteSettingsFilesAsThisProgramDoes)
         expectSameReads(before, keys, "before the save");
 
         applyWindowsSave(windows);
-        ASSERT_TRUE(saveSettings(own.utf8));
+        ASSERT_TRUE(saveSettings(deviceData, own.utf8));
 
         if (!row.ownRule) {
             EXPECT_EQ(readBytes(own.utf8), readBytes(windows.utf8));

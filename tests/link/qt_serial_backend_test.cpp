@@ -45,26 +45,29 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sim.started()) << sim.failure();
         folder.mapPorts({{1, link}});
-        accessPassword = {};
         ASSERT_TRUE(openPort(1));
     }
     // The meter is given time to answer, as the exchange engine's skipped ticks give it.
     int exchange(const std::function<void()>& send) {
         send();
         std::this_thread::sleep_for(150ms);
-        return collectReply();
+        return collectReply(reply);
     }
     test::WorkingFolder folder;
     std::string link = folder.file("meter");
     test::SimProcess sim{{"--link", link}};
     test::InstalledLine installed{qtSerialBackend()};
+    DeviceData deviceData{};
+    DocumentState documentState;
+    AccessPassword accessPassword;
+    Reply reply;
 };
 
 TEST_F(AgainstSimulator, ReadReplyArrivesWhole) {
     EXPECT_EQ(portHandle, link);
-    ASSERT_EQ(exchange([] { sendRequest(READ_SETTINGS, 8, nullptr, true); }), 279);
+    ASSERT_EQ(exchange([this] { sendRequest(READ_SETTINGS, 8, nullptr, accessPassword); }), 279);
     EXPECT_EQ(reply.buffer[1], SETTINGS_FOLLOW);
-    decodeReadReply();
+    decodeReadReply(reply, deviceData, documentState);
     EXPECT_EQ(deviceData.tariffs[8].ABON, 9400);
 }
 
@@ -75,8 +78,8 @@ TEST_F(AgainstSimulator, AllByteValuesPassBothWays) {
         Bytes sent(120);
         for (int i = 0; i < 120; ++i) sent[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(round * 120 + i);
         std::memcpy(deviceData.headerLines, sent.data(), 120);
-        for (int line = 0; line < 5; ++line) ASSERT_EQ(exchange([line] { sendHeaderLine(line); }), 3);
-        ASSERT_EQ(exchange([] { sendRequest(READ_SETTINGS, 8, nullptr, true); }), 279);
+        for (int line = 0; line < 5; ++line) ASSERT_EQ(exchange([this, line] { sendHeaderLine(deviceData, line, accessPassword); }), 3);
+        ASSERT_EQ(exchange([this] { sendRequest(READ_SETTINGS, 8, nullptr, accessPassword); }), 279);
         EXPECT_EQ(Bytes(reply.buffer.begin() + 2, reply.buffer.begin() + 122), sent);
     }
 }
@@ -144,7 +147,6 @@ protected:
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         folder.mapPorts({{1, ptsname(master)}});
         ASSERT_TRUE(openPort(1));
-        reply = {};
     }
     void TearDown() override {
         stopStream = true;
@@ -160,6 +162,7 @@ protected:
     test::InstalledLine installed{qtSerialBackend()};
     std::atomic<bool> stopStream{false};
     std::thread streamer;
+    Reply reply;
 };
 
 TEST_F(OnARealPty, CollectionRules) {
@@ -181,7 +184,7 @@ TEST_F(OnARealPty, CollectionRules) {
         clearPort();
         if (!c.bytes.empty()) meterSends(c.bytes);
         settle();
-        EXPECT_EQ(collectReply(), c.result);
+        EXPECT_EQ(collectReply(reply), c.result);
         EXPECT_EQ(reply.count, static_cast<std::int32_t>(c.bytes.size()));
     }
 }
@@ -224,7 +227,7 @@ TEST_F(OnARealPty, PauseInsideAReplyIsJoinedWhenShortAndCutWhenLong) {
             std::this_thread::sleep_for(c.pause);
             meterSends({good[1], good[2]});
         });
-        const int result = collectReply();
+        const int result = collectReply(reply);
         rest.join();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(reply.count, c.count);
@@ -239,7 +242,7 @@ TEST_F(OnARealPty, StreamThatNeverStopsIsCutAt1000Bytes) {
         }
     });
     settle();
-    EXPECT_EQ(collectReply(), 1000);
+    EXPECT_EQ(collectReply(reply), 1000);
     EXPECT_EQ(reply.count, 1000);
 }
 
@@ -256,7 +259,7 @@ TEST_F(OnARealPty, TrickleEndsTheCollectionAfterASecond) {
     });
     settle();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(collectReply(), 0);
+    EXPECT_EQ(collectReply(reply), 0);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 1000ms);
     EXPECT_LT(took, 1300ms);

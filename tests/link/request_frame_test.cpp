@@ -18,15 +18,15 @@ using test::MemoryLine;
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        accessPassword = {};
-        newPassword = {};
-        reply = {};
         ASSERT_TRUE(openPort(1));
         line.forgetHistory();
     }
     test::WorkingFolder folder;  // no [PORTS]: port 1 is the line's first device
     MemoryLine line;
     test::InstalledLine installed{line};
+    AccessPassword accessPassword;
+    AccessPassword newPassword;
+    Reply reply;
 };
 
 unsigned sumOf(const Bytes& bytes) { return std::accumulate(bytes.begin(), bytes.end(), 0u) % 256; }
@@ -49,25 +49,25 @@ TEST_F(FrameTest, FramesAreByteExact) {
         Bytes expected;
     };
     const Case cases[] = {
-        {"read, empty password", {0, 0}, {}, [] { sendRequest(READ_SETTINGS, 8, nullptr, true); },
+        {"read, empty password", {0, 0}, {}, [this] { sendRequest(READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x00, 0x00, 0x88}},
-        {"read, 007 counts its zeros", {7, 3}, {}, [] { sendRequest(READ_SETTINGS, 8, nullptr, true); },
+        {"read, 007 counts its zeros", {7, 3}, {}, [this] { sendRequest(READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x07, 0x03, 0x7E}},
-        {"read, 7 typed alone", {7, 1}, {}, [] { sendRequest(READ_SETTINGS, 8, nullptr, true); },
+        {"read, 7 typed alone", {7, 1}, {}, [this] { sendRequest(READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x07, 0x01, 0x80}},
-        {"read, 999999", {999999, 6}, {}, [] { sendRequest(READ_SETTINGS, 8, nullptr, true); },
+        {"read, 999999", {999999, 6}, {}, [this] { sendRequest(READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x0F, 0x42, 0x3F, 0x06, 0xF2}},
-        {"read, sum a multiple of 256", {133, 3}, {}, [] { sendRequest(READ_SETTINGS, 8, nullptr, true); },
+        {"read, sum a multiple of 256", {133, 3}, {}, [this] { sendRequest(READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x85, 0x03, 0x00}},
-        {"substitute, whatever was typed", {999999, 6}, {}, [] { sendWithSubstitutePassword(READ_SETTINGS); },
+        {"substitute, whatever was typed", {999999, 6}, {}, [this] { sendWithSubstitutePassword(READ_SETTINGS); },
          {0x08, 0x70, 0x00, 0x00, 0x03, 0x4F, 0x01, 0x35}},
-        {"time 22:30", {7, 1}, {}, [] { const std::uint8_t p[] = {22, 30}; sendRequest(SET_TIME, 10, p, true); },
+        {"time 22:30", {7, 1}, {}, [this] { const std::uint8_t p[] = {22, 30}; sendRequest(SET_TIME, 10, p, accessPassword); },
          {0x0A, 0x93, 0x00, 0x00, 0x00, 0x07, 0x01, 0x16, 0x1E, 0x27}},
-        {"date 5.3.09", {0, 0}, {}, [] { const std::uint8_t p[] = {5, 3, 9}; sendRequest(SET_DATE, 11, p, true); },
+        {"date 5.3.09", {0, 0}, {}, [this] { const std::uint8_t p[] = {5, 3, 9}; sendRequest(SET_DATE, 11, p, accessPassword); },
          {0x0B, 0x94, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x03, 0x09, 0x50}},
-        {"admin password 123456", {999999, 6}, {123456, 6}, [] { sendNewPassword(SET_ADMIN_PASSWORD); },
+        {"admin password 123456", {999999, 6}, {123456, 6}, [this] { sendNewPassword(SET_ADMIN_PASSWORD, newPassword, accessPassword); },
          {0x0D, 0x98, 0x00, 0x0F, 0x42, 0x3F, 0x06, 0x00, 0x01, 0xE2, 0x40, 0x06, 0x9C}},
-        {"shift password left empty", {0, 0}, {0, 0}, [] { sendNewPassword(SET_SHIFT_PASSWORD); },
+        {"shift password left empty", {0, 0}, {0, 0}, [this] { sendNewPassword(SET_SHIFT_PASSWORD, newPassword, accessPassword); },
          {0x0D, 0x9C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x57}},
     };
     for (const Case& c : cases) {
@@ -105,7 +105,7 @@ TEST_F(FrameTest, EveryCommandCarriesPasswordPayloadAndChecksum) {
                                               << password.value << "/" << int{password.digitCount});
             line.forgetHistory();
             accessPassword = password;
-            sendRequest(command.code, command.length, payload, true);
+            sendRequest(command.code, command.length, payload, accessPassword);
             ASSERT_EQ(line.writes.size(), 1u);
             const Bytes& f = line.writes[0].bytes;
             ASSERT_EQ(f.size(), command.length);
@@ -122,9 +122,9 @@ TEST_F(FrameTest, EveryCommandCarriesPasswordPayloadAndChecksum) {
 TEST_F(FrameTest, NothingIsWrittenWhenNoPortIsOpen) {
     closePort();
     line.forgetHistory();
-    sendRequest(READ_SETTINGS, 8, nullptr, true);
+    sendRequest(READ_SETTINGS, 8, nullptr, accessPassword);
     EXPECT_TRUE(line.writes.empty());
-    EXPECT_EQ(collectReply(), 0);
+    EXPECT_EQ(collectReply(reply), 0);
 }
 
 // The collection rules: what the far end sends, and what the collection makes of it.
@@ -156,19 +156,19 @@ TEST_F(FrameTest, CollectionJudgesWhatArrived) {
         SCOPED_TRACE(c.what);
         clearPort();
         line.queuePieces(c.pieces);
-        EXPECT_EQ(collectReply(), c.result);
+        EXPECT_EQ(collectReply(reply), c.result);
         EXPECT_EQ(reply.count, c.count);
     }
 }
 
 TEST_F(FrameTest, CollectionPausesAfterEveryReadThatFoundBytes) {
     line.queuePieces({{{0x05, 0x71}, 0}, {{0x00, 0x00}, 10}, {{0x8A}, 25}});
-    EXPECT_EQ(collectReply(), 5);
+    EXPECT_EQ(collectReply(reply), 5);
     // Three pieces read, each followed by a pause, then one empty read ends it.
     EXPECT_EQ(line.pauses, (std::vector<int>{25, 25, 25}));
 
     line.forgetHistory();
-    EXPECT_EQ(collectReply(), 0);
+    EXPECT_EQ(collectReply(reply), 0);
     EXPECT_TRUE(line.pauses.empty()) << "nothing arrived: no pause at all";
 }
 
@@ -214,7 +214,7 @@ TEST_F(FrameTest, CollectionReadsForOneSecondAtMost) {
             clearPort();
             line.queuePieces(arriving(c.bytes, c.chunk, c.gapMs));
             const long long before = line.clockMs;
-            EXPECT_EQ(collectReply(), c.result);
+            EXPECT_EQ(collectReply(reply), c.result);
             EXPECT_EQ(reply.count, c.count);
             EXPECT_EQ(line.clockMs - before, c.readingMs);
         }
@@ -229,7 +229,7 @@ TEST_F(FrameTest, EndlessStreamIsCutAtTheBufferSize) {
     const Case cases[] = {{{0x01, 0xFF}, 1000}, {{0x01}, 0}, {{0x00, 0x54}, 0}};
     for (const Case& c : cases) {
         line.streamForever(c.pattern);
-        EXPECT_EQ(collectReply(), c.result);
+        EXPECT_EQ(collectReply(reply), c.result);
         EXPECT_EQ(reply.count, 1000);
         clearPort();
     }
@@ -239,13 +239,13 @@ TEST_F(FrameTest, EndlessStreamIsCutAtTheBufferSize) {
 TEST_F(FrameTest, CollectionClearsTheWholeBuffer) {
     reply.buffer.fill(0xAA);
     reply.count = 1000;
-    EXPECT_EQ(collectReply(), 0);
+    EXPECT_EQ(collectReply(reply), 0);
     EXPECT_EQ(reply.count, 0);
     EXPECT_TRUE(std::all_of(reply.buffer.begin(), reply.buffer.end(), [](std::uint8_t b) { return b == 0; }));
 
     reply.buffer.fill(0xAA);
     line.queue(test::replyWithCode(SETTINGS_FOLLOW));
-    EXPECT_EQ(collectReply(), 3);
+    EXPECT_EQ(collectReply(reply), 3);
     EXPECT_EQ(reply.buffer[1], SETTINGS_FOLLOW);
     EXPECT_TRUE(std::all_of(reply.buffer.begin() + 3, reply.buffer.end(), [](std::uint8_t b) { return b == 0; }));
 }
@@ -253,18 +253,18 @@ TEST_F(FrameTest, CollectionClearsTheWholeBuffer) {
 // A send discards whatever arrived before it: a late answer is never taken for the next reply.
 TEST_F(FrameTest, SendDiscardsEarlierInput) {
     line.queue(test::replyWithCode(SETTINGS_FOLLOW));
-    sendRequest(READ_SETTINGS, 8, nullptr, true);
-    EXPECT_EQ(collectReply(), 0);
+    sendRequest(READ_SETTINGS, 8, nullptr, accessPassword);
+    EXPECT_EQ(collectReply(reply), 0);
 }
 
 TEST_F(FrameTest, ScriptedMeterAnswersEachWrite) {
     line.meter = [](const Bytes& frame) {
         return frame[1] == READ_SETTINGS ? test::replyWithCode(SETTINGS_FOLLOW) : Bytes{};
     };
-    sendRequest(READ_SETTINGS, 8, nullptr, true);
-    EXPECT_EQ(collectReply(), 3);
-    sendRequest(SET_TIME, 10, std::array<std::uint8_t, 2>{}.data(), true);
-    EXPECT_EQ(collectReply(), 0);
+    sendRequest(READ_SETTINGS, 8, nullptr, accessPassword);
+    EXPECT_EQ(collectReply(reply), 3);
+    sendRequest(SET_TIME, 10, std::array<std::uint8_t, 2>{}.data(), accessPassword);
+    EXPECT_EQ(collectReply(reply), 0);
     EXPECT_EQ(line.writesOf(READ_SETTINGS).size(), 1u);
     EXPECT_EQ(line.writes[1].index, 1);
 }

@@ -1,4 +1,5 @@
 // The port operations over the backend seam, and which device stands for a port number.
+#include "data/device_data.h"
 #include "link/serial_port.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ protected:
     test::WorkingFolder folder;
     MemoryLine line;
     test::InstalledLine installed{line};
+    DeviceData deviceData{};
 };
 
 TEST_F(PortTest, OnlyPortsOneToFourReachADevice) {
@@ -81,8 +83,9 @@ TEST(PortWithoutBackend, EveryOperationFailsSafely) {
     std::uint8_t buffer[4];
     writePort(buffer, 4);
     EXPECT_EQ(readPort(buffer, 4), 0u);
-    sendRequest(READ_SETTINGS, 8, nullptr, true);
-    EXPECT_EQ(collectReply(), 0);
+    sendRequest(READ_SETTINGS, 8, nullptr, AccessPassword{});
+    Reply reply;
+    EXPECT_EQ(collectReply(reply), 0);
     closePort();
 }
 
@@ -133,9 +136,9 @@ TEST_F(PortTest, NameIsReadAgainAtEveryOpen) {
 // The port names live in the working file beside the settings block; saving the block keeps them.
 TEST_F(PortTest, SavingTheBlockKeepsThePortNames) {
     folder.mapPorts({{2, "/tmp/meter-link"}});
-    ASSERT_TRUE(saveSettings());
+    ASSERT_TRUE(saveSettings(deviceData));
     EXPECT_EQ(portDeviceName(2), "/tmp/meter-link");
-    EXPECT_TRUE(loadSettings());
+    EXPECT_TRUE(loadSettings(deviceData));
 }
 
 }  // namespace

@@ -15,19 +15,19 @@ namespace {
 
 using test::Bytes;
 
-void putBigEndian(std::size_t at, std::uint32_t value) {
+void putBigEndian(Reply& reply, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) reply.buffer[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
 // Tariff t (1..9) holds the amounts t*1000 + 1..4 in a reply filled by hand.
-void fillReadReply(std::int32_t count) {
+void fillReadReply(Reply& reply, std::int32_t count) {
     reply = {};
     reply.count = count;
     reply.buffer[1] = SETTINGS_FOLLOW;
     for (std::size_t i = 0; i < 120; ++i) reply.buffer[2 + i] = static_cast<std::uint8_t>('A' + i % 26);
     for (std::uint32_t t = 1; t <= 9; ++t) {
         const std::size_t at = t <= 3 ? 126 + 16 * (t - 1) : 182 + 16 * (t - 4);
-        for (std::uint32_t f = 0; f < 4; ++f) putBigEndian(at + 4 * f, t * 1000 + f + 1);
+        for (std::uint32_t f = 0; f < 4; ++f) putBigEndian(reply, at + 4 * f, t * 1000 + f + 1);
     }
     reply.buffer[174] = 22;
     reply.buffer[175] = 30;
@@ -39,19 +39,19 @@ void fillReadReply(std::int32_t count) {
 
 class LayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetDeviceData();
-        documentState = {};
-        accessPassword = {};
-        reply = {};
-    }
+    DeviceData deviceData{};
+    DocumentState documentState;
+    AccessPassword accessPassword;
+    AccessPassword newPassword;
+    ClockSetting clockSetting;
+    Reply reply;
 };
 
 TEST_F(LayoutTest, DecodeFillsTheWholeBlock) {
-    fillReadReply(279);
+    fillReadReply(reply, 279);
     std::memset(&deviceData, 0x5A, sizeof deviceData);  // nothing of the old block survives
     documentState = {"old.dRk", true};
-    decodeReadReply();
+    decodeReadReply(reply, deviceData, documentState);
     EXPECT_EQ(std::memcmp(deviceData.headerLines, &reply.buffer[2], 120), 0);
     for (int t = 0; t < 9; ++t) {
         SCOPED_TRACE(t + 1);
@@ -70,8 +70,8 @@ TEST_F(LayoutTest, DecodeFillsTheWholeBlock) {
 TEST_F(LayoutTest, LaterTariffsNeedMoreThan202Bytes) {
     for (std::int32_t count : {0, 3, 202, 203, 278, 1000}) {
         SCOPED_TRACE(count);
-        fillReadReply(count);
-        decodeReadReply();
+        fillReadReply(reply, count);
+        decodeReadReply(reply, deviceData, documentState);
         const bool later = count > 202;
         EXPECT_EQ(deviceData.tariffs[2].ABON, 3004) << "tariffs 1..3 are read whatever the count";
         EXPECT_EQ(deviceData.pulsesPerKm, 1000);
@@ -87,14 +87,14 @@ TEST_F(LayoutTest, ShortReplyCarriesNoStaleTariffs) {
     test::MemoryLine line;
     test::InstalledLine installed{line};
     ASSERT_TRUE(openPort(1));
-    fillReadReply(279);
+    fillReadReply(reply, 279);
     Bytes full(reply.buffer.begin(), reply.buffer.begin() + 278);
     line.queue(test::withChecksum(full));
-    ASSERT_EQ(collectReply(), 279);
+    ASSERT_EQ(collectReply(reply), 279);
     Bytes shortReply(reply.buffer.begin(), reply.buffer.begin() + 202);  // tariff 4 and two bytes of tariff 5
     line.queue(test::withChecksum(shortReply));
-    ASSERT_EQ(collectReply(), 203);
-    decodeReadReply();
+    ASSERT_EQ(collectReply(reply), 203);
+    decodeReadReply(reply, deviceData, documentState);
     EXPECT_EQ(deviceData.tariffs[3].ABON, 4004);
     EXPECT_EQ(deviceData.tariffs[4].MOV, 5001);
     // Position 202 is the short reply's checksum; from 203 on the buffer is clear.
@@ -113,33 +113,33 @@ TEST_F(LayoutTest, DecodeTakesValuesAsTheMeterSentThem) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"pulses 1000", 180, {0x03, 0xE8}, [] { return deviceData.pulsesPerKm; }, 1000},
-        {"pulses 65535", 180, {0xFF, 0xFF}, [] { return deviceData.pulsesPerKm; }, 65535},
-        {"pulses below the floor", 180, {0x00, 0x05}, [] { return deviceData.pulsesPerKm; }, 5},
-        {"switch-on 99:99", 176, {99, 99}, [] { return deviceData.switchOnTimes[1]; }, 9999},
-        {"switch-on 255:255", 174, {255, 255}, [] { return deviceData.switchOnTimes[0]; }, 25755},
-        {"amount 500", 126, {0x00, 0x00, 0x01, 0xF4}, [] { return deviceData.tariffs[0].MOV; }, 500},
-        {"amount 2^31 reads negative", 158 + 12, {0x80, 0x00, 0x00, 0x00}, [] { return deviceData.tariffs[2].ABON; },
+        {"pulses 1000", 180, {0x03, 0xE8}, [this] { return deviceData.pulsesPerKm; }, 1000},
+        {"pulses 65535", 180, {0xFF, 0xFF}, [this] { return deviceData.pulsesPerKm; }, 65535},
+        {"pulses below the floor", 180, {0x00, 0x05}, [this] { return deviceData.pulsesPerKm; }, 5},
+        {"switch-on 99:99", 176, {99, 99}, [this] { return deviceData.switchOnTimes[1]; }, 9999},
+        {"switch-on 255:255", 174, {255, 255}, [this] { return deviceData.switchOnTimes[0]; }, 25755},
+        {"amount 500", 126, {0x00, 0x00, 0x01, 0xF4}, [this] { return deviceData.tariffs[0].MOV; }, 500},
+        {"amount 2^31 reads negative", 158 + 12, {0x80, 0x00, 0x00, 0x00}, [this] { return deviceData.tariffs[2].ABON; },
          INT32_MIN},
-        {"amount all ones", 262 + 12, {0xFF, 0xFF, 0xFF, 0xFF}, [] { return deviceData.tariffs[8].ABON; }, -1},
+        {"amount all ones", 262 + 12, {0xFF, 0xFF, 0xFF, 0xFF}, [this] { return deviceData.tariffs[8].ABON; }, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reply = {};
         reply.count = 279;
         std::copy(c.bytes.begin(), c.bytes.end(), reply.buffer.begin() + static_cast<std::ptrdiff_t>(c.at));
-        decodeReadReply();
+        decodeReadReply(reply, deviceData, documentState);
         EXPECT_EQ(c.field(), c.expected);
     }
 }
 
 TEST_F(LayoutTest, UnusedPositionsNeverReachTheBlock) {
-    fillReadReply(1000);
-    decodeReadReply();
+    fillReadReply(reply, 1000);
+    decodeReadReply(reply, deviceData, documentState);
     const DeviceData plain = deviceData;
     for (std::size_t at : {0, 1, 122, 123, 124, 125, 178, 179}) reply.buffer[at] = 0xFF;
     for (std::size_t at = 278; at < 1000; ++at) reply.buffer[at] = 0xFF;
-    decodeReadReply();
+    decodeReadReply(reply, deviceData, documentState);
     EXPECT_EQ(std::memcmp(&plain, &deviceData, sizeof plain), 0);
 }
 
@@ -174,11 +174,11 @@ TEST_F(LayoutTest, TariffPayloads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        resetDeviceData();
+        resetDeviceData(deviceData);
         deviceData.tariffs[c.index] = c.amounts;
         deviceData.switchOnTimes[0] = deviceData.switchOnTimes[1] = c.switchOn;
         deviceData.pulsesPerKm = c.pulses;
-        EXPECT_EQ(tariffPayload(c.index), c.expected);
+        EXPECT_EQ(tariffPayload(deviceData, c.index), c.expected);
     }
 }
 
@@ -192,20 +192,20 @@ TEST_F(LayoutTest, SendersWriteTheirFrames) {
 
     const std::uint8_t withZeros[24] = {'A', 0, 'B', 0xA0, 0, 0, 0x20, 0xFF};
     std::memcpy(deviceData.headerLines[4], withZeros, 24);
-    sendHeaderLine(4);
+    sendHeaderLine(deviceData, 4, accessPassword);
     deviceData.tariffs[3].MOV = 500;
     deviceData.pulsesPerKm = 1000;
-    sendTariff(3);
+    sendTariff(deviceData, 3, accessPassword);
     newPassword = {42, 6};
-    sendNewPassword(SET_TAXIMETER_PASSWORD);
+    sendNewPassword(SET_TAXIMETER_PASSWORD, newPassword, accessPassword);
     clockSetting = {};
     clockSetting.wDay = 5;
     clockSetting.wMonth = 3;
     clockSetting.wYear = 9;
     clockSetting.wHour = 0x117;  // only the low 8 bits travel
     clockSetting.wMinute = 59;
-    sendDate();
-    sendTime();
+    sendDate(clockSetting, accessPassword);
+    sendTime(clockSetting, accessPassword);
 
     ASSERT_EQ(line.writes.size(), 5u);
     const Bytes& header = line.writes[0].bytes;

@@ -37,11 +37,12 @@ TEST(MeterModel, ReadReplyDecodesIntoTheSameBlock) {
         EXPECT_EQ(r[0], 0x17);
         EXPECT_EQ(r[1], SETTINGS_FOLLOW);
         EXPECT_EQ(std::accumulate(r.begin(), r.end(), 0u) % 256, 0u);
-        reply = {};
+        Reply reply;
         std::copy(r.begin(), r.end(), reply.buffer.begin());
         reply.count = static_cast<std::int32_t>(r.size());
-        decodeReadReply();
-        EXPECT_TRUE(sameBlock(deviceData, block));
+        DeviceData decoded{};
+        decodeReadReplyBlock(reply, decoded);
+        EXPECT_TRUE(sameBlock(decoded, block));
     }
 }
 
@@ -104,24 +105,29 @@ TEST(MeterModel, AnswersEachRequest) {
 class MeterOverMemoryLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        accessPassword = {};
         test::answerWithModel(line, meter);
         ASSERT_TRUE(openPort(1));
     }
     int readBack() {
-        sendRequest(READ_SETTINGS, 8, nullptr, true);
-        const int n = collectReply();
-        if (n > 0 && reply.buffer[1] == SETTINGS_FOLLOW) decodeReadReply();
+        sendRequest(READ_SETTINGS, 8, nullptr, accessPassword);
+        const int n = collectReply(reply);
+        if (n > 0 && reply.buffer[1] == SETTINGS_FOLLOW) decodeReadReply(reply, deviceData, documentState);
         return n;
     }
     test::WorkingFolder folder;
     SimulatedMeter meter;
     test::MemoryLine line;
     test::InstalledLine installed{line};
+    DeviceData deviceData{};
+    DocumentState documentState;
+    AccessPassword accessPassword;
+    AccessPassword newPassword;
+    ClockSetting clockSetting;
+    Reply reply;
 };
 
 TEST_F(MeterOverMemoryLine, WrittenBlockReadsBack) {
-    resetDeviceData();
+    resetDeviceData(deviceData);
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 24; ++j) deviceData.headerLines[i][j] = static_cast<std::uint8_t>(255 - i * 24 - j);
     for (int t = 0; t < 9; ++t) deviceData.tariffs[t] = {t * 7, -t, 500 + t, INT32_MAX - t};
@@ -130,23 +136,23 @@ TEST_F(MeterOverMemoryLine, WrittenBlockReadsBack) {
     deviceData.pulsesPerKm = 1234;
     const DeviceData written = deviceData;
     for (int i = 0; i < 5; ++i) {
-        sendHeaderLine(i);
-        EXPECT_EQ(collectReply(), 3);
+        sendHeaderLine(deviceData, i, accessPassword);
+        EXPECT_EQ(collectReply(reply), 3);
         EXPECT_EQ(reply.buffer[1], WRITE_ACCEPTED);
     }
     for (int i = 0; i < 9; ++i) {
-        sendTariff(i);
-        EXPECT_EQ(collectReply(), 3);
+        sendTariff(deviceData, i, accessPassword);
+        EXPECT_EQ(collectReply(reply), 3);
     }
-    resetDeviceData();
+    resetDeviceData(deviceData);
     ASSERT_EQ(readBack(), 279);
     EXPECT_TRUE(sameBlock(deviceData, written));
 }
 
 TEST_F(MeterOverMemoryLine, NewTaximeterPasswordIsTheNextAccessPassword) {
     newPassword = {42, 4};
-    sendNewPassword(SET_TAXIMETER_PASSWORD);
-    ASSERT_EQ(collectReply(), 3);
+    sendNewPassword(SET_TAXIMETER_PASSWORD, newPassword, accessPassword);
+    ASSERT_EQ(collectReply(reply), 3);
     ASSERT_EQ(readBack(), 3);
     EXPECT_EQ(reply.buffer[1], INVALID_DATA) << "the old, empty password no longer opens it";
     accessPassword = {42, 4};
@@ -161,11 +167,11 @@ TEST_F(MeterOverMemoryLine, DateAndTimeSetTheClock) {
     clockSetting.wYear = 9;
     clockSetting.wHour = 22;
     clockSetting.wMinute = 30;
-    sendDate();
-    ASSERT_EQ(collectReply(), 3);
+    sendDate(clockSetting, accessPassword);
+    ASSERT_EQ(collectReply(reply), 3);
     EXPECT_EQ(reply.buffer[1], DATE_ACCEPTED);
-    sendTime();
-    ASSERT_EQ(collectReply(), 3);
+    sendTime(clockSetting, accessPassword);
+    ASSERT_EQ(collectReply(reply), 3);
     EXPECT_EQ(reply.buffer[1], TIME_ACCEPTED);
     const MeterClock& c = meter.state.clock;
     EXPECT_EQ((std::vector<int>{c.day, c.month, c.year, c.hour, c.minute}), (std::vector<int>{5, 3, 9, 22, 30}));

@@ -122,13 +122,13 @@ TEST(SimProcess, LinkLivesAsLongAsTheSimulator) {
 
 TEST(SimProcess, PasswordsShiftAndSettingsFileFromTheCommandLine) {
     test::WorkingFolder folder;
-    resetDeviceData();
-    storeHeaderLine(0, "FROM A FILE", 11);
+    DeviceData deviceData{};
+    storeHeaderLine(deviceData, 0, "FROM A FILE", 11);
     deviceData.tariffs[8].ABON = 123456;
     deviceData.pulsesPerKm = 777;
     const std::string file = folder.file("start.dRk");
-    ASSERT_TRUE(saveSettings(file));
-    ASSERT_TRUE(loadSettings(file));  // the block as the file gives it back (blank lines become spaces)
+    ASSERT_TRUE(saveSettings(deviceData, file));
+    ASSERT_TRUE(loadSettings(deviceData, file));  // the block as the file gives it back (blank lines become spaces)
     const DeviceData saved = deviceData;
     ASSERT_EQ(saved.tariffs[8].ABON, 123456);
 
@@ -142,10 +142,10 @@ TEST(SimProcess, PasswordsShiftAndSettingsFileFromTheCommandLine) {
     EXPECT_EQ(readWith({7, 1}), (Bytes{3, 0x97, 0x66})) << "7 is not 007";
     const Bytes answer = readWith({7, 3});
     ASSERT_EQ(answer.size(), 279u);
-    reply = {};
+    Reply reply;
     std::copy(answer.begin(), answer.end(), reply.buffer.begin());
     reply.count = 279;
-    decodeReadReply();
+    decodeReadReplyBlock(reply, deviceData);
     EXPECT_EQ(std::memcmp(&deviceData, &saved, sizeof saved), 0);
 
     test::SimProcess openShift({"--shift-open"});

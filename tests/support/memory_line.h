@@ -13,7 +13,7 @@
 //     };
 //     taxi::openPort(1);                            // opens devices[0]
 //     taxi::sendRequest(...);                       // recorded in line.writes
-//     EXPECT_EQ(taxi::collectReply(), 3);
+//     EXPECT_EQ(taxi::collectReply(reply), 3);
 //
 // How bytes arrive. The far end's bytes wait in a queue of pieces. A piece is there to be
 // read at once when it is first in the queue; the next piece arrives gapMs after the

@@ -2,6 +2,7 @@
 // announce it by its visible text or label (accessible name).
 #include <gtest/gtest.h>
 
+#include "ui/process_records.h"
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "link/serial_port.h"
@@ -24,7 +25,7 @@ TEST(Accessibility, EveryDialogControlHasItsIdentifierAndAName)
     test::WorkingFolder folder;
     test::MemoryLine line;
     test::InstalledLine installed(line);
-    resetDeviceData();
+    resetDeviceData(deviceData);
     struct Case {
         const char* what;
         int line;  // selectedLine, or -1 for the port dialog

@@ -1,3 +1,4 @@
+#include "ui/process_records.h"
 #include "ui/data_list_widget.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ class DataListWidget : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetDeviceData();
+        resetDeviceData(deviceData);
         documentState = {};
         list = createDataList(nullptr);
         fillDataList(*list);
@@ -29,7 +30,7 @@ protected:
     void TearDown() override
     {
         delete list;
-        resetDeviceData();
+        resetDeviceData(deviceData);
         documentState = {};
     }
 
@@ -48,7 +49,7 @@ protected:
 TEST_F(DataListWidget, HoldsTheSeventeenLinesInIndexOrder)
 {
     ASSERT_EQ(list->count(), 17);
-    for (int i = 0; i < 17; ++i) EXPECT_EQ(list->item(i)->text().toStdString(), *dataListLineText(i)) << i;
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(list->item(i)->text().toStdString(), *dataListLineText(deviceData, i)) << i;
     EXPECT_EQ(list->objectName(), QStringLiteral("1007"));
     EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -68,7 +69,7 @@ TEST_F(DataListWidget, ConfirmedEditRebuildsTheLineInPlaceAndSelectsIt)
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(deviceData.tariffs[3].MOV, 1050);
     ASSERT_EQ(list->count(), 17);
-    EXPECT_EQ(list->item(8)->text().toStdString(), *dataListLineText(8));
+    EXPECT_EQ(list->item(8)->text().toStdString(), *dataListLineText(deviceData, 8));
     EXPECT_TRUE(list->item(8)->text().contains(QStringLiteral("10р50к")));
     EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->item(8)});
     EXPECT_TRUE(documentState.modified);

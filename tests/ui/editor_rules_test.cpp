@@ -11,14 +11,13 @@ namespace {
 
 class EditorRules : public ::testing::Test {
 protected:
-    void SetUp() override { resetDeviceData(); }
-    void TearDown() override { resetDeviceData(); }
+    DeviceData deviceData{};
 
-    static std::string lineBytes(int line)
+    std::string lineBytes(int line)
     {
         return std::string(reinterpret_cast<const char*>(deviceData.headerLines[line]), HEADER_LINE_LENGTH);
     }
-    static void setLineBytes(int line, const std::string& bytes)
+    void setLineBytes(int line, const std::string& bytes)
     {
         std::memset(deviceData.headerLines[line], 0, HEADER_LINE_LENGTH);
         std::memcpy(deviceData.headerLines[line], bytes.data(), bytes.size());
@@ -47,40 +46,40 @@ TEST_F(EditorRules, NumbersShowAsUnsigned32Bit)
 TEST_F(EditorRules, HeaderLineOpensTrimmedAndUpToItsFirstZeroByte)
 {
     setLineBytes(0, "\x92\xa0\xaa\xe1\xa8  ");  // "Такси" in code page 866, trailing blanks
-    EXPECT_EQ(headerLineFieldText(0), "Такси");
+    EXPECT_EQ(headerLineFieldText(deviceData, 0), "Такси");
     setLineBytes(1, std::string("AB\0CD", 5));
-    EXPECT_EQ(headerLineFieldText(1), "AB");
+    EXPECT_EQ(headerLineFieldText(deviceData, 1), "AB");
     setLineBytes(2, std::string(24, 'W'));
-    EXPECT_EQ(headerLineFieldText(2), std::string(24, 'W'));
+    EXPECT_EQ(headerLineFieldText(deviceData, 2), std::string(24, 'W'));
 }
 
 TEST_F(EditorRules, HeaderLineStoresCodePage866PaddedWithSpaces)
 {
-    storeHeaderLineField(0, "  Такси ");
+    storeHeaderLineField(deviceData, 0, "  Такси ");
     EXPECT_EQ(lineBytes(0), "  \x92\xa0\xaa\xe1\xa8 " + std::string(16, ' '));  // typed spaces kept
-    storeHeaderLineField(1, "");
+    storeHeaderLineField(deviceData, 1, "");
     EXPECT_EQ(lineBytes(1), std::string(24, ' '));
-    storeHeaderLineField(2, std::string(30, 'x'));
+    storeHeaderLineField(deviceData, 2, std::string(30, 'x'));
     EXPECT_EQ(lineBytes(2), std::string(24, 'x'));
 
     // OK without a change gives back the bytes before the zero byte, and spaces after them.
     setLineBytes(3, std::string("AB\0CD", 5));
-    storeHeaderLineField(3, headerLineFieldText(3));
+    storeHeaderLineField(deviceData, 3, headerLineFieldText(deviceData, 3));
     EXPECT_EQ(lineBytes(3), "AB" + std::string(22, ' '));
 }
 
 TEST_F(EditorRules, TariffFieldsGoBackBitForBitWithoutACheck)
 {
     deviceData.tariffs[3] = {1050, -5, 0, 9999999};
-    const auto texts = tariffFieldTexts(3);
+    const auto texts = tariffFieldTexts(deviceData, 3);
     EXPECT_EQ(texts, (std::array<std::string, 4>{"1050", "4294967291", "0", "9999999"}));
     deviceData.tariffs[3] = {};
-    storeTariffFields(3, texts);
+    storeTariffFields(deviceData, 3, texts);
     EXPECT_EQ(deviceData.tariffs[3].MOV, 1050);
     EXPECT_EQ(deviceData.tariffs[3].STOP, -5);
     EXPECT_EQ(deviceData.tariffs[3].ABON, 9999999);
 
-    storeTariffFields(0, {"", "7", "", "12"});
+    storeTariffFields(deviceData, 0, {"", "7", "", "12"});
     EXPECT_EQ(deviceData.tariffs[0].MOV, 0);
     EXPECT_EQ(deviceData.tariffs[0].STOP, 7);
     EXPECT_EQ(deviceData.tariffs[0].SET, 0);
@@ -105,7 +104,7 @@ TEST_F(EditorRules, SwitchOnTimeChecksHoursFirst)
     };
     for (const Case& c : cases) {
         deviceData.switchOnTimes[1] = 1111;
-        EXPECT_EQ(storeSwitchOnTimeFields(1, c.hours, c.minutes), c.check) << c.hours << ":" << c.minutes;
+        EXPECT_EQ(storeSwitchOnTimeFields(deviceData, 1, c.hours, c.minutes), c.check) << c.hours << ":" << c.minutes;
         EXPECT_EQ(deviceData.switchOnTimes[1], c.stored) << c.hours << ":" << c.minutes;
     }
 }
@@ -113,12 +112,12 @@ TEST_F(EditorRules, SwitchOnTimeChecksHoursFirst)
 TEST_F(EditorRules, NegativeSwitchOnTimeOpensUnsignedAndGoesBackUnchanged)
 {
     deviceData.switchOnTimes[0] = 730;
-    EXPECT_EQ(switchOnTimeFieldTexts(0), (std::array<std::string, 2>{"7", "30"}));
+    EXPECT_EQ(switchOnTimeFieldTexts(deviceData, 0), (std::array<std::string, 2>{"7", "30"}));
     deviceData.switchOnTimes[0] = -730;
-    const auto texts = switchOnTimeFieldTexts(0);
+    const auto texts = switchOnTimeFieldTexts(deviceData, 0);
     EXPECT_EQ(texts, (std::array<std::string, 2>{"4294967289", "4294967266"}));
     deviceData.switchOnTimes[0] = 0;
-    EXPECT_EQ(storeSwitchOnTimeFields(0, texts[0], texts[1]), SwitchOnTimeCheck::Stored);
+    EXPECT_EQ(storeSwitchOnTimeFields(deviceData, 0, texts[0], texts[1]), SwitchOnTimeCheck::Stored);
     EXPECT_EQ(deviceData.switchOnTimes[0], -730);
 }
 
@@ -136,7 +135,7 @@ TEST_F(EditorRules, PulsesFrom200To65535)
     };
     for (const Case& c : cases) {
         deviceData.pulsesPerKm = 1234;
-        const auto refusal = storePulsesField(c.field);
+        const auto refusal = storePulsesField(deviceData, c.field);
         if (c.refusal) {
             ASSERT_TRUE(refusal) << c.field;
             EXPECT_EQ(*refusal, c.refusal);

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "ui/process_records.h"
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "link/exchange_engine.h"
@@ -64,7 +65,7 @@ class EnterKey : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetDeviceData();
+        resetDeviceData(deviceData);
         accessPassword = {};
         portNumber = 1;
         setExchangeTickPeriodForTest(0);
@@ -75,7 +76,7 @@ protected:
     {
         closePort();
         portNumber = 0;
-        resetDeviceData();
+        resetDeviceData(deviceData);
     }
 
     test::WorkingFolder folder;
@@ -93,11 +94,11 @@ TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne)
         return runTariffEditor(&owner);
     };
     const auto port = [] { return runPortDialog(nullptr); };
-    const auto exchange = [this] {
-        prepareExchange(ExchangeOperation::READ);
-        return runExchangeWindow(&owner);
+    const auto exchangeWindow = [this] {
+        prepareExchange(exchange, ExchangeOperation::READ);
+        return runExchangeWindow(&owner, exchange, processMeterRecords());
     };
-    const auto linkTest = [this] { return runLinkTestWindow(&owner); };
+    const auto linkTestWindow = [this] { return runLinkTestWindow(&owner, linkTest, processMeterRecords()); };
     const EnterCase cases[] = {
         {"date and time", dateTime, "1016", 1},  // the day field
         {"date and time", dateTime, "1", 1},
@@ -111,8 +112,8 @@ TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne)
         {"port dialog", port, "1014", 1},        // the radio button of COM1, the proposed port
         {"port dialog", port, "1", 1},
         {"port dialog", port, "2", 0},
-        {"exchange window", exchange, "2", 0},   // its only button: Cancel
-        {"link test", linkTest, "2", 0},
+        {"exchange window", exchangeWindow, "2", 0},   // its only button: Cancel
+        {"link test", linkTestWindow, "2", 0},
     };
     for (const EnterCase& c : cases) {
         SCOPED_TRACE(std::string(c.dialog) + ", focus on " + c.focused);

@@ -1,3 +1,4 @@
+#include "ui/process_records.h"
 #include "ui/file_dialogs.h"
 
 #include <QDir>

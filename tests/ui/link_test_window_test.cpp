@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/process_records.h"
 #include "link/serial_port.h"
 #include "tests/commands/modal_script.h"
 #include "tests/support/memory_line.h"
@@ -45,7 +46,7 @@ TEST(LinkTestWindow, TheStatusBoxShowsAllFourEdgesOfItsFrame)
         background = w->palette().color(QPalette::Window);
         static_cast<QDialog*>(w)->reject();
     });
-    runLinkTestWindow(nullptr);
+    runLinkTestWindow(nullptr, linkTest, processMeterRecords());
     closePort();
     portNumber = 0;
 

@@ -1,3 +1,4 @@
+#include "ui/process_records.h"
 #include "ui/port_dialog.h"
 
 #include <QRadioButton>

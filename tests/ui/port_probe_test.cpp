@@ -13,19 +13,17 @@ namespace {
 // Ports 1..4 are the line's four devices; a port listed in `missing` does not open.
 class PortProbeTest : public ::testing::Test {
 protected:
-    void SetUp() override { portNumber = 0; }
-    void TearDown() override { portNumber = 0; }
-
     PortProbe probeWith(const std::set<int>& missing, int earlierChoice)
     {
         for (int n : missing) line.busyDevices.insert(line.devices[static_cast<std::size_t>(n) - 1]);
         portNumber = earlierChoice;
-        return probePorts();
+        return probePorts(portNumber);
     }
 
     test::WorkingFolder folder;
     test::MemoryLine line;
     test::InstalledLine installed{line};
+    int portNumber = 0;
 };
 
 TEST_F(PortProbeTest, ProposesTheEarlierChoiceWhileItOpensElseTheLowestThatOpens)
@@ -75,9 +73,9 @@ TEST_F(PortProbeTest, AHeldPortIsDisabled)
 TEST_F(PortProbeTest, OkLeavesTheCheckedPortOrNone)
 {
     portNumber = 3;
-    EXPECT_EQ(confirmPortChoice(2), 2);
+    EXPECT_EQ(confirmPortChoice(portNumber, 2), 2);
     EXPECT_EQ(portNumber, 2);
-    EXPECT_EQ(confirmPortChoice(0), 0);
+    EXPECT_EQ(confirmPortChoice(portNumber, 0), 0);
     EXPECT_EQ(portNumber, 0);
 }
 

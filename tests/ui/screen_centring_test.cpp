@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/process_records.h"
 #include "app/main_window.h"
 #include "data/data_list.h"
 #include "data/device_data.h"
@@ -92,7 +93,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::screens().size(), 2);
-        resetDeviceData();
+        resetDeviceData(deviceData);
         accessPassword = {};
         portNumber = 1;
         setExchangeTickPeriodForTest(0);
@@ -107,7 +108,7 @@ protected:
     {
         closePort();
         portNumber = 0;
-        resetDeviceData();
+        resetDeviceData(deviceData);
     }
 
     test::WorkingFolder folder;
@@ -124,10 +125,10 @@ TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
     } cases[] = {
         {"exchange window",
          [this] {
-             prepareExchange(ExchangeOperation::READ);
-             runExchangeWindow(&owner);
+             prepareExchange(exchange, ExchangeOperation::READ);
+             runExchangeWindow(&owner, exchange, processMeterRecords());
          }},
-        {"link test", [this] { runLinkTestWindow(&owner); }},
+        {"link test", [this] { runLinkTestWindow(&owner, linkTest, processMeterRecords()); }},
         {"header-line editor",
          [this] {
              selectedLine = 0;

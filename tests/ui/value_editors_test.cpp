@@ -1,3 +1,4 @@
+#include "ui/process_records.h"
 #include "ui/value_editors.h"
 
 #include <QLabel>
@@ -49,10 +50,10 @@ class ValueEditors : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetDeviceData();
+        resetDeviceData(deviceData);
         charCell = {8, 16};
     }
-    void TearDown() override { resetDeviceData(); }
+    void TearDown() override { resetDeviceData(deviceData); }
 
     // Runs the editor of list line `line` with `act` on its window; gives its result.
     int runEditor(int line, int (*editor)(QWidget*), ModalScript::Action act)
@@ -86,7 +87,7 @@ TEST_F(ValueEditors, HeaderLineEditorOpensTrimmedAndStoresWhatIsTyped)
     EXPECT_EQ(size, QSize(25 * 8, 24));
     EXPECT_TRUE(focused);
     // 24 characters typed (the 25th refused), in code page 866, leading spaces kept.
-    EXPECT_EQ(headerLineText(2), std::string("  \x83\xae\xe0\xae\xa4-24   12345678901", 24));
+    EXPECT_EQ(headerLineText(deviceData, 2), std::string("  \x83\xae\xe0\xae\xa4-24   12345678901", 24));
 }
 
 TEST_F(ValueEditors, CancelStoresNothing)

@@ -15,21 +15,24 @@
 
 namespace {
 
+// The block this saver writes.
+taxi::DeviceData deviceData{};
+
 constexpr std::int32_t SAVES_PER_SAVER = 10'000'000;
 
 void fillBlockFrom(std::int32_t value)
 {
-    taxi::resetDeviceData();
+    taxi::resetDeviceData(deviceData);
     for (int line = 0; line < taxi::HEADER_LINE_COUNT; ++line) {
         const std::string text = "v" + std::to_string(value) + " line" + std::to_string(line + 1);
-        taxi::storeHeaderLine(line, text.data(), text.size());
+        taxi::storeHeaderLine(deviceData, line, text.data(), text.size());
     }
     int k = 0;
-    for (taxi::TariffRecord& tariff : taxi::deviceData.tariffs)
+    for (taxi::TariffRecord& tariff : deviceData.tariffs)
         for (std::int32_t* amount : {&tariff.MOV, &tariff.STOP, &tariff.SET, &tariff.ABON}) *amount = value + k++;
-    taxi::deviceData.switchOnTimes[0] = value;
-    taxi::deviceData.switchOnTimes[1] = value + 1;
-    taxi::deviceData.pulsesPerKm = value;
+    deviceData.switchOnTimes[0] = value;
+    deviceData.switchOnTimes[1] = value + 1;
+    deviceData.pulsesPerKm = value;
 }
 
 }  // namespace
@@ -46,7 +49,7 @@ int main(int argc, char** argv)
     std::minstd_rand random(static_cast<unsigned>(saver) * 7919u + static_cast<unsigned>(std::time(nullptr)));
     for (std::int32_t count = 1; count < SAVES_PER_SAVER; ++count) {
         fillBlockFrom(saver * SAVES_PER_SAVER + count);
-        if (!taxi::saveSettings(file)) {
+        if (!taxi::saveSettings(deviceData, file)) {
             std::fprintf(stderr, "saver %d: save %d failed\n", saver, count);
             return 1;
         }

@@ -1,0 +1,22 @@
+// The records an exchange with the meter reads and writes besides its own state: the block a
+// write sends, the reply every collection fills, the passwords, the clock and the port.
+// The window program hands over its process-wide records; the command-line tool and the
+// tests hand over their own.
+#pragma once
+
+#include "data/device_data.h"
+#include "link/request_frame.h"
+#include "link/transfer_layouts.h"
+
+namespace taxi {
+
+struct MeterRecords {
+    const DeviceData& block;               // what a write sends
+    Reply& reply;                          // what the last collection gathered
+    const AccessPassword& accessPassword;  // in every request frame
+    const AccessPassword& newPassword;     // the payload of the password requests
+    const ClockSetting& clock;             // the payload of the date and time requests
+    int& portNumber;                       // the port to open; the port dialog may change it
+};
+
+}  // namespace taxi
