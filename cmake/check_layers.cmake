@@ -1,0 +1,38 @@
+# Holds the layers: data/, files/ and the protocol and engine of link/ include no Qt header,
+# and no folder includes one above it (data < files < link < ui, cli, sim < app).
+# Run as cmake -DSOURCE_DIR=<root> -P check_layers.cmake; fails with every offending line.
+cmake_minimum_required(VERSION 3.25)
+set(allowed_data "data")
+set(allowed_files "data;files")
+set(allowed_link "data;files;link")
+set(allowed_ui "data;files;link;ui")
+set(allowed_cli "data;files;link;cli")
+set(allowed_sim "data;files;link;sim")
+set(allowed_app "data;files;link;ui;app")
+# The Qt line of link/, the one file there that may name Qt.
+set(qt_allowed "link/qt_serial_backend.cpp;link/qt_serial_backend.h")
+
+set(failures "")
+foreach(folder data files link ui cli sim app)
+  file(GLOB sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS includes)
+      if(folder MATCHES "^(data|files|link)$" AND NOT source IN_LIST qt_allowed
+         AND line MATCHES "#[ \t]*include[ \t]*<(Q|qt)")
+        list(APPEND failures "${source}: a Qt header in the core: ${line}")
+      endif()
+      if(line MATCHES "#[ \t]*include[ \t]*\"([a-z]+)/")
+        set(target "${CMAKE_MATCH_1}")
+        if(target MATCHES "^(data|files|link|ui|cli|sim|app)$" AND NOT target IN_LIST allowed_${folder})
+          list(APPEND failures "${source}: ${folder}/ includes the higher ${target}/: ${line}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "Layers broken:\n${text}")
+endif()
