@@ -16,6 +16,9 @@
 
 namespace {
 
+// The block the load and the save work on.
+taxi::DeviceData deviceData{};
+
 void require(bool condition)
 {
     if (!condition) std::abort();

@@ -14,6 +14,11 @@
 
 namespace {
 
+// The records the collection and the decoder work on.
+taxi::Reply reply;
+taxi::DeviceData deviceData{};
+taxi::DocumentState documentState;
+
 // The first byte sets the size of the pieces the line hands over; a piece that begins with
 // 0xFE stands for a pause in the meter's output, which ends the collection.
 struct FuzzLine {
@@ -58,15 +63,15 @@ void check(bool holds) {
 void collectAndDecode(const std::uint8_t* data, std::size_t size) {
     line = FuzzLine{data + 1, size - 1, static_cast<std::size_t>(data[0]) * 4 + 1, 0};
     const int result = taxi::collectReply(reply);
-    const taxi::Reply& r = taxi::reply;
+    const taxi::Reply& r = reply;
     check(r.count >= 0 && r.count <= static_cast<int>(taxi::REPLY_CAPACITY));
     unsigned sum = 0;
     for (int i = 0; i < r.count; ++i) sum += r.buffer[static_cast<std::size_t>(i)];
     check(result == 0 || (result == r.count && sum % 256 == 0 && r.buffer[1] != 0x54));
     for (std::size_t i = static_cast<std::size_t>(r.count); i < taxi::REPLY_CAPACITY; ++i) check(r.buffer[i] == 0);
     taxi::decodeReadReply(reply, deviceData, documentState);
-    check(taxi::deviceData.pulsesPerKm >= 0 && taxi::deviceData.pulsesPerKm <= 65535);
-    if (r.count <= 202) check(taxi::deviceData.tariffs[3].MOV == 0 && taxi::deviceData.tariffs[8].ABON == 0);
+    check(deviceData.pulsesPerKm >= 0 && deviceData.pulsesPerKm <= 65535);
+    if (r.count <= 202) check(deviceData.tariffs[3].MOV == 0 && deviceData.tariffs[8].ABON == 0);
 }
 
 void feedTheMeter(const std::uint8_t* data, std::size_t size) {
