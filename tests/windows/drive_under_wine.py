@@ -4,7 +4,8 @@ against taxiprog-sim, and checks that the two agree on the meter's side and on d
 
 Each flow starts a fresh simulator and a fresh program in a fresh folder, drives it from the
 keyboard as an operator would (port dialog, command button, prompts, the windows that must
-follow), and closes the main window with its close box, which saves the working file. For
+follow), and closes the main window with its close box, which saves the working file (the
+session-end flow ends the session instead: SIGTERM on Linux, Wine's end of session). For
 each flow it compares, Windows against Linux:
   - the frames the simulator received: bytes and order, and their spacing in 55 ms ticks
     (within the outside drive's allowance for a loaded machine);
@@ -24,6 +25,7 @@ BUILD holds app/taxiprog and sim/taxiprog-sim. Needs wine64, xdotool and ImageMa
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -80,6 +82,10 @@ class LinuxProgram:
         return subprocess.Popen([self.executable], cwd=folder, env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def end_session(self, process):
+        """What a logout sends a program here."""
+        process.send_signal(signal.SIGTERM)
+
     def close(self):
         pass
 
@@ -126,6 +132,11 @@ class WindowsProgram:
 
     def port_entry(self, link):
         return b"COM1"
+
+    def end_session(self, process):
+        """Wine's end of the session: WM_QUERYENDSESSION and WM_ENDSESSION to every window, then
+        the processes are ended, as Windows does at logout."""
+        self.wine("wineboot", "--end-session", check=False)
 
     def start(self, folder):
         return subprocess.Popen([os.path.join(WINE_BIN, "wine64"), self.executable], cwd=folder, env=self.env,
@@ -342,11 +353,29 @@ def link_test(run):
     wait_for(lambda: not window_exists(window), 5)
 
 
+def session_end(run):
+    """Logout after an edit, with no close box: the working file must hold the edit all the same."""
+    editor = run.press_until(run.main, ["Home", *(["Down"] * 16), "Return"], "Количество импульсов на 1 км")
+    focus_surely(editor)
+    type_text("750")
+    keys("Return")
+    wait_for(lambda: not window_exists(editor), 5)
+    time.sleep(0.5)
+    run.program.end_session(run.process)
+    run.main = None  # gone with the session: no close box to press
+    if not wait_for(lambda: run.process.poll() is not None, 30):
+        raise Problem("the program outlived the end of the session")
+    with open(os.path.join(run.folder, "dRk.cfG"), "rb") as f:
+        if b"PULS=750\r\n" not in f.read():
+            raise Problem("the working file lacks the edit after the end of the session")
+
+
+# The session's end comes last: it ends everything Wine runs.
 FLOWS = {"read": read, "edit-and-save": edit_and_save, "write": write, "date-and-time": date_and_time,
-         "password": password, "link-test": link_test}
+         "password": password, "link-test": link_test, "session-end": session_end}
 # The link test runs until Esc: only the frames both runs sent in its first cycles are compared.
 COMPARED_FRAMES = {"link-test": 4}
-OFF_THE_LINE = {"edit-and-save"}
+OFF_THE_LINE = {"edit-and-save", "session-end"}
 
 
 def run_flow(program, name, sim, link, shots):
