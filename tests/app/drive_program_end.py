@@ -38,7 +38,10 @@ def start(run):
     """Confirms the port dialog; the main window, or None."""
     port = find_window("COM-порт", timeout=30)
     if not port:
-        state = "running" if run.program.poll() is None else "ended with %s" % run.program.returncode
+        state = "running"
+        if run.program.poll() is not None:
+            errors = run.program.stderr.read().decode(errors="replace").strip().splitlines()
+            state = "ended with %s: %s" % (run.program.returncode, " | ".join(errors[-3:]))
         run.check(False, "the port dialog never showed (the program %s; on screen: %s)" % (state, on_screen()))
         return None
     focus(port)
