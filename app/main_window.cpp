@@ -25,8 +25,6 @@ namespace taxi {
 
 namespace {
 
-inline constexpr int OK_COMMAND_ID = 1;
-
 // Button 1 of the template: owner-drawn and never drawn, so nothing shows; a click on it is
 // the OK command, as Enter is.
 class InvisibleButton : public QAbstractButton {
@@ -38,18 +36,24 @@ protected:
 };
 
 struct ButtonPlace {
-    int id;
+    MainWindowControl control;
     const char* text;
     int x, y, width, height;  // dialog units
 };
 
-constexpr ButtonPlace TOP_ROW[] = {
-    {1002, "Из таксометра", 0, 0, 57, 19}, {1003, "В таксометр", 59, 0, 53, 19}, {1004, "Из файла...", 114, 0, 53, 19},
-    {1005, "В файл...", 168, 0, 53, 19},   {1006, "COM-порт", 232, 0, 41, 19},
+constexpr ButtonPlace TOP_ROW_BUTTONS[] = {
+    {MainWindowControl::Read, "Из таксометра", 0, 0, 57, 19},
+    {MainWindowControl::Write, "В таксометр", 59, 0, 53, 19},
+    {MainWindowControl::OpenFile, "Из файла...", 114, 0, 53, 19},
+    {MainWindowControl::SaveFile, "В файл...", 168, 0, 53, 19},
+    {MainWindowControl::Port, "COM-порт", 232, 0, 41, 19},
 };
-constexpr ButtonPlace BOTTOM_ROW[] = {
-    {1008, "Дата и время", 0, 169, 59, 19}, {1009, "Пароль такс.", 59, 169, 57, 19}, {1010, "Пароль СО", 116, 169, 56, 19},
-    {1011, "Пароль админ.", 172, 169, 58, 19}, {1012, "ТЕСТ", 230, 169, 46, 19},
+constexpr ButtonPlace BOTTOM_ROW_BUTTONS[] = {
+    {MainWindowControl::DateTime, "Дата и время", 0, 169, 59, 19},
+    {MainWindowControl::TaximeterPassword, "Пароль такс.", 59, 169, 57, 19},
+    {MainWindowControl::ShiftPassword, "Пароль СО", 116, 169, 56, 19},
+    {MainWindowControl::AdminPassword, "Пароль админ.", 172, 169, 58, 19},
+    {MainWindowControl::LinkTest, "ТЕСТ", 230, 169, 46, 19},
 };
 
 // The cell of the letter "A" in the application's default font, which stands for the system
@@ -81,37 +85,40 @@ MainWindow::MainWindow()
     resize(units.size(330, 189));
     centreOnScreenWhenShown(this);
 
-    for (const ButtonPlace& b : TOP_ROW) addButton(b.id, b.text, b.x, b.y, b.width, b.height);
+    for (const ButtonPlace& b : TOP_ROW_BUTTONS) addButton(b.control, b.text, b.x, b.y, b.width, b.height);
     list_ = createDataList(this);
     list_->setGeometry(units.rect(0, 21, 137, 121));
     auto* okButton = new InvisibleButton(this);
-    okButton->setObjectName(QString::number(OK_COMMAND_ID));
+    okButton->setObjectName(QString::number(controlId(MainWindowControl::Ok)));
     okButton->setAccessibleName(QStringLiteral("OK"));  // it is the OK command, though nothing shows
     okButton->setFocusPolicy(Qt::NoFocus);
     okButton->setGeometry(units.rect(246, 23, 9, 7));
-    connect(okButton, &QAbstractButton::clicked, this, [this] { routeCommand(OK_COMMAND_ID); });
+    connect(okButton, &QAbstractButton::clicked, this, [this] { routeCommand(MainWindowControl::Ok); });
     // The template puts the list before button 1, so the list lies on top of it: once a resize
     // has spread the list under the button, a click there selects a line.
     okButton->stackUnder(list_);
-    for (const ButtonPlace& b : BOTTOM_ROW) addButton(b.id, b.text, b.x, b.y, b.width, b.height);
+    for (const ButtonPlace& b : BOTTOM_ROW_BUTTONS) addButton(b.control, b.text, b.x, b.y, b.width, b.height);
 
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { routeCommand(DATA_LIST_ID); });
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { routeCommand(MainWindowControl::DataList); });
 }
 
-QPushButton* MainWindow::addButton(int id, const char* text, int x, int y, int width, int height)
+QPushButton* MainWindow::addButton(MainWindowControl control, const char* text, int x, int y, int width, int height)
 {
     const DialogUnits units(font());
     auto* button = new QPushButton(QString::fromUtf8(text), this);
-    button->setObjectName(QString::number(id));
+    button->setObjectName(QString::number(controlId(control)));
     button->setAccessibleName(button->text());
     button->setGeometry(units.rect(x, y, width, height));
     // No default button: Qt would otherwise make the one after the focused list the default.
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, id] { routeCommand(id); });
+    connect(button, &QPushButton::clicked, this, [this, control] { routeCommand(control); });
     return button;
 }
 
-QPushButton* MainWindow::button(int id) const { return findChild<QPushButton*>(QString::number(id)); }
+QPushButton* MainWindow::button(MainWindowControl control) const
+{
+    return findChild<QPushButton*>(QString::number(controlId(control)));
+}
 
 ErrorReporter MainWindow::errorReporter()
 {
@@ -150,18 +157,18 @@ void MainWindow::updateTitle()
 {
     setWindowTitle(QString::fromStdString(taxi::windowTitle(documentState, portNumber)));
     const bool enabled = portCommandsEnabled(portNumber);
-    for (int id : PORT_COMMAND_IDS) button(id)->setEnabled(enabled);
+    for (MainWindowControl control : PORT_COMMANDS) button(control)->setEnabled(enabled);
 }
 
 void MainWindow::layoutMainWindow()
 {
-    const int rowHeight = button(1002)->height();
+    const int rowHeight = button(MainWindowControl::Read)->height();
     std::array<int, 5> widths{};
-    for (std::size_t i = 0; i < BOTTOM_ROW_IDS.size(); ++i) widths[i] = button(BOTTOM_ROW_IDS[i])->width();
+    for (std::size_t i = 0; i < BOTTOM_ROW.size(); ++i) widths[i] = button(BOTTOM_ROW[i])->width();
     const MainWindowLayout layout = mainWindowLayout(width(), height(), rowHeight, widths);
-    for (std::size_t i = 0; i < BOTTOM_ROW_IDS.size(); ++i) {
+    for (std::size_t i = 0; i < BOTTOM_ROW.size(); ++i) {
         const Placement& place = layout.bottomRow[i];
-        button(BOTTOM_ROW_IDS[i])->setGeometry(place.x, place.y, place.width, place.height);
+        button(BOTTOM_ROW[i])->setGeometry(place.x, place.y, place.width, place.height);
     }
     list_->setGeometry(layout.list.x, layout.list.y, layout.list.width, layout.list.height);
 }
@@ -186,7 +193,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         if (auto* focused = qobject_cast<QPushButton*>(focusWidget()))
             focused->click();
         else
-            routeCommand(OK_COMMAND_ID);
+            routeCommand(MainWindowControl::Ok);
         return;
     default:
         QDialog::keyPressEvent(event);
@@ -204,22 +211,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
     done(0);
 }
 
-void MainWindow::routeCommand(int id)
+void MainWindow::routeCommand(MainWindowControl control)
 {
-    switch (id) {
-    case 1002: readCommand(link()); break;
-    case 1003: writeCommand(link()); break;
-    case 1004: openFileCommand(); break;
-    case 1005: saveFileCommand(); break;
-    case 1006: portCommand(); break;
-    case DATA_LIST_ID:
-    case OK_COMMAND_ID: okCommand(); break;
-    case 1008: dateTimeCommand(link()); break;
-    case 1009: passwordCommand(link(), ExchangeOperation::PASSWORD_TAXIMETER); break;
-    case 1010: passwordCommand(link(), ExchangeOperation::PASSWORD_SHIFT); break;
-    case 1011: passwordCommand(link(), ExchangeOperation::PASSWORD_ADMIN); break;
-    case 1012: linkTestCommand(link()); break;
-    default: break;
+    switch (control) {
+    case MainWindowControl::Read: readCommand(link()); break;
+    case MainWindowControl::Write: writeCommand(link()); break;
+    case MainWindowControl::OpenFile: openFileCommand(); break;
+    case MainWindowControl::SaveFile: saveFileCommand(); break;
+    case MainWindowControl::Port: portCommand(); break;
+    case MainWindowControl::DataList:
+    case MainWindowControl::Ok: okCommand(); break;
+    case MainWindowControl::DateTime: dateTimeCommand(link()); break;
+    case MainWindowControl::TaximeterPassword: passwordCommand(link(), ExchangeOperation::TaximeterPassword); break;
+    case MainWindowControl::ShiftPassword: passwordCommand(link(), ExchangeOperation::ShiftPassword); break;
+    case MainWindowControl::AdminPassword: passwordCommand(link(), ExchangeOperation::AdminPassword); break;
+    case MainWindowControl::LinkTest: linkTestCommand(link()); break;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "data/main_window_controls.h"
 #include "files/settings_file.h"
 #include "ui/meter_commands.h"
 
@@ -28,7 +29,7 @@ public:
     void layoutMainWindow(); // bottom row and list to the client area
 
     QListWidget* dataList() const { return list_; }
-    QPushButton* button(int id) const;
+    QPushButton* button(MainWindowControl control) const;
     ErrorReporter errorReporter();
     MainWindowLink link();
 
@@ -41,8 +42,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPushButton* addButton(int id, const char* text, int x, int y, int width, int height);
-    void routeCommand(int id);
+    QPushButton* addButton(MainWindowControl control, const char* text, int x, int y, int width, int height);
+    void routeCommand(MainWindowControl control);
     void okCommand();
     void openFileCommand();
     void saveFileCommand();

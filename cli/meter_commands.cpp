@@ -23,11 +23,11 @@ struct PasswordCommand {
 };
 
 constexpr PasswordCommand PASSWORD_COMMANDS[] = {
-    {PasswordKind::Taximeter, ExchangeOperation::PASSWORD_TAXIMETER, "Введите новый пароль таксометра",
+    {PasswordKind::Taximeter, ExchangeOperation::TaximeterPassword, "Введите новый пароль таксометра",
      "Пароль таксометра установлен"},
-    {PasswordKind::Shift, ExchangeOperation::PASSWORD_SHIFT, "Введите новый пароль сменного отчета",
+    {PasswordKind::Shift, ExchangeOperation::ShiftPassword, "Введите новый пароль сменного отчета",
      "Пароль сменного отчета установлен"},
-    {PasswordKind::Admin, ExchangeOperation::PASSWORD_ADMIN, "Введите новый пароль администратора",
+    {PasswordKind::Admin, ExchangeOperation::AdminPassword, "Введите новый пароль администратора",
      "Пароль администратора установлен"},
 };
 
@@ -124,7 +124,7 @@ Outcome runWrite(Session& session)
     const std::optional<DeviceData> file = fileForTheMeter(session, outcome);
     if (!file) return outcome;
     session.core.block = *file;
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, session.core, session.io);
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::Write, session.core, session.io);
     if (end.result == 0) return failedExchange(session, end);
     const bool tariffsLost = session.core.exchange.writeTariffsNotTaken;
     // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter.
@@ -152,7 +152,7 @@ Outcome runClock(Session& session)
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     session.core.clock = localClock();
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::DATE_TIME, session.core, session.io);
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::DateTime, session.core, session.io);
     if (end.result != 0) return endWith(session, ExitCode::Success, "Дата и время установлены");
     // The window's date and time command says so after every failed exchange, Cancel too.
     outcome = failedExchange(session, end);

@@ -91,14 +91,14 @@ Outcome failedExchange(Session& session, const ExchangeEnd& end)
 
 std::optional<DeviceData> readMeterBlock(Session& session, Outcome& outcome)
 {
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, session.core, session.io);
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::Read, session.core, session.io);
     if (end.result == 0) {
         outcome = failedExchange(session, end);
         return std::nullopt;
     }
     // Any accepted reply ends the read well; only the settings code carries the block, and
     // the meter answers a wrong password with another one.
-    if (replyCode(session.core.reply) != SETTINGS_FOLLOW) {
+    if (replyCode(session.core.reply) != ReplyCode::SettingsFollow) {
         outcome = endWith(session, ExitCode::Refused, "Неверный пароль доступа");
         return std::nullopt;
     }

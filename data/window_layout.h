@@ -5,10 +5,15 @@
 
 #include <array>
 
+#include "data/main_window_controls.h"
+
 namespace taxi {
 
 // The bottom row, left to right: "Дата и время", the three passwords, "ТЕСТ".
-inline constexpr std::array<int, 5> BOTTOM_ROW_IDS = {1008, 1009, 1010, 1011, 1012};
+inline constexpr std::array<MainWindowControl, 5> BOTTOM_ROW = {
+    MainWindowControl::DateTime,      MainWindowControl::TaximeterPassword, MainWindowControl::ShiftPassword,
+    MainWindowControl::AdminPassword, MainWindowControl::LinkTest,
+};
 
 struct Placement {
     int x = 0;
@@ -18,11 +23,11 @@ struct Placement {
 };
 
 struct MainWindowLayout {
-    std::array<Placement, 5> bottomRow;  // in BOTTOM_ROW_IDS order
+    std::array<Placement, 5> bottomRow;  // in BOTTOM_ROW order
     Placement list;
 };
 
-// clientWidth x clientHeight: the client area; rowHeight: the height of button 1002;
+// clientWidth x clientHeight: the client area; rowHeight: the height of the read button;
 // bottomRowWidths: each bottom button's current width, which it keeps. Every bottom button
 // takes rowHeight. The list's height is never negative: a client area lower than two rows
 // (a minimised window) gives it no height at all.

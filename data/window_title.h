@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/device_data.h"
+#include "data/main_window_controls.h"
 
 namespace taxi {
 
@@ -20,7 +21,10 @@ std::string windowTitle(const DocumentState& document, int portNumber);
 
 // The buttons that are enabled only while a port is chosen: read, write, date and time and
 // the three passwords. The file buttons, the port button, "ТЕСТ" and the list stay enabled.
-inline constexpr std::array<int, 6> PORT_COMMAND_IDS = {1002, 1003, 1008, 1009, 1010, 1011};
+inline constexpr std::array<MainWindowControl, 6> PORT_COMMANDS = {
+    MainWindowControl::Read,          MainWindowControl::Write,         MainWindowControl::DateTime,
+    MainWindowControl::TaximeterPassword, MainWindowControl::ShiftPassword, MainWindowControl::AdminPassword,
+};
 inline bool portCommandsEnabled(int portNumber) { return portNumber != 0; }
 
 }  // namespace taxi

@@ -4,6 +4,7 @@
 #include <QListWidget>
 
 #include "data/data_list.h"
+#include "data/main_window_controls.h"
 #include "ui/tariff_editor.h"
 #include "ui/value_editors.h"
 #include "ui/process_records.h"
@@ -34,7 +35,7 @@ int runEditorForLine(int index, QWidget* owner)
 QListWidget* createDataList(QWidget* parent)
 {
     auto* list = new QListWidget(parent);
-    list->setObjectName(QString::number(DATA_LIST_ID));
+    list->setObjectName(QString::number(controlId(MainWindowControl::DataList)));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(true);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,4 +1,4 @@
-// The data list: control 1007 of the main window, the 17 lines of deviceData, and the edit
+// The data list: the main window's DataList control, the 17 lines of deviceData, and the edit
 // of one line.
 #pragma once
 
@@ -8,8 +8,6 @@ class QListWidget;
 class QWidget;
 
 namespace taxi {
-
-inline constexpr int DATA_LIST_ID = 1007;
 
 // A list kept sorted by text (every line begins with its own two-digit number, so line i
 // stays at row i), with a vertical scroll bar always shown and none across: text past the

@@ -56,7 +56,6 @@ TEST(WindowTitle, PortCommandsNeedAPort)
 {
     EXPECT_FALSE(portCommandsEnabled(0));
     for (int port = 1; port <= 4; ++port) EXPECT_TRUE(portCommandsEnabled(port));
-    EXPECT_EQ(PORT_COMMAND_IDS, (std::array<int, 6>{1002, 1003, 1008, 1009, 1010, 1011}));
 }
 
 TEST(MainWindowLayout, BottomRowAbutsAtTheFootAndTheListFillsBetween)

@@ -31,9 +31,9 @@ inline Bytes silence() { return {}; }
 inline Bytes goodAnswer(std::uint8_t command)
 {
     switch (command) {
-    case READ_SETTINGS: return replyWithCode(SETTINGS_FOLLOW);
-    case SET_DATE: return replyWithCode(DATE_ACCEPTED);
-    case SET_TIME: return replyWithCode(TIME_ACCEPTED);
+    case CommandCode::ReadSettings: return replyWithCode(ReplyCode::SettingsFollow);
+    case CommandCode::SetDate: return replyWithCode(ReplyCode::DateAccepted);
+    case CommandCode::SetTime: return replyWithCode(ReplyCode::TimeAccepted);
     default: return replyWithCode(0x01);
     }
 }
