@@ -42,18 +42,18 @@ struct ButtonPlace {
 };
 
 constexpr ButtonPlace TOP_ROW_BUTTONS[] = {
-    {MainWindowControl::Read, "Из таксометра", 0, 0, 57, 19},
-    {MainWindowControl::Write, "В таксометр", 59, 0, 53, 19},
-    {MainWindowControl::OpenFile, "Из файла...", 114, 0, 53, 19},
-    {MainWindowControl::SaveFile, "В файл...", 168, 0, 53, 19},
-    {MainWindowControl::Port, "COM-порт", 232, 0, 41, 19},
+    {MainWindowControl::READ, "Из таксометра", 0, 0, 57, 19},
+    {MainWindowControl::WRITE, "В таксометр", 59, 0, 53, 19},
+    {MainWindowControl::OPEN_FILE, "Из файла...", 114, 0, 53, 19},
+    {MainWindowControl::SAVE_FILE, "В файл...", 168, 0, 53, 19},
+    {MainWindowControl::PORT, "COM-порт", 232, 0, 41, 19},
 };
 constexpr ButtonPlace BOTTOM_ROW_BUTTONS[] = {
-    {MainWindowControl::DateTime, "Дата и время", 0, 169, 59, 19},
-    {MainWindowControl::TaximeterPassword, "Пароль такс.", 59, 169, 57, 19},
-    {MainWindowControl::ShiftPassword, "Пароль СО", 116, 169, 56, 19},
-    {MainWindowControl::AdminPassword, "Пароль админ.", 172, 169, 58, 19},
-    {MainWindowControl::LinkTest, "ТЕСТ", 230, 169, 46, 19},
+    {MainWindowControl::DATE_TIME, "Дата и время", 0, 169, 59, 19},
+    {MainWindowControl::TAXIMETER_PASSWORD, "Пароль такс.", 59, 169, 57, 19},
+    {MainWindowControl::SHIFT_PASSWORD, "Пароль СО", 116, 169, 56, 19},
+    {MainWindowControl::ADMIN_PASSWORD, "Пароль админ.", 172, 169, 58, 19},
+    {MainWindowControl::LINK_TEST, "ТЕСТ", 230, 169, 46, 19},
 };
 
 // The cell of the letter "A" in the application's default font, which stands for the system
@@ -89,17 +89,17 @@ MainWindow::MainWindow()
     list_ = createDataList(this);
     list_->setGeometry(units.rect(0, 21, 137, 121));
     auto* okButton = new InvisibleButton(this);
-    okButton->setObjectName(QString::number(controlId(MainWindowControl::Ok)));
+    okButton->setObjectName(QString::number(controlId(MainWindowControl::OK)));
     okButton->setAccessibleName(QStringLiteral("OK"));  // it is the OK command, though nothing shows
     okButton->setFocusPolicy(Qt::NoFocus);
     okButton->setGeometry(units.rect(246, 23, 9, 7));
-    connect(okButton, &QAbstractButton::clicked, this, [this] { routeCommand(MainWindowControl::Ok); });
+    connect(okButton, &QAbstractButton::clicked, this, [this] { routeCommand(MainWindowControl::OK); });
     // The template puts the list before button 1, so the list lies on top of it: once a resize
     // has spread the list under the button, a click there selects a line.
     okButton->stackUnder(list_);
     for (const ButtonPlace& b : BOTTOM_ROW_BUTTONS) addButton(b.control, b.text, b.x, b.y, b.width, b.height);
 
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { routeCommand(MainWindowControl::DataList); });
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { routeCommand(MainWindowControl::DATA_LIST); });
 }
 
 QPushButton* MainWindow::addButton(MainWindowControl control, const char* text, int x, int y, int width, int height)
@@ -162,7 +162,7 @@ void MainWindow::updateTitle()
 
 void MainWindow::layoutMainWindow()
 {
-    const int rowHeight = button(MainWindowControl::Read)->height();
+    const int rowHeight = button(MainWindowControl::READ)->height();
     std::array<int, 5> widths{};
     for (std::size_t i = 0; i < BOTTOM_ROW.size(); ++i) widths[i] = button(BOTTOM_ROW[i])->width();
     const MainWindowLayout layout = mainWindowLayout(width(), height(), rowHeight, widths);
@@ -193,7 +193,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         if (auto* focused = qobject_cast<QPushButton*>(focusWidget()))
             focused->click();
         else
-            routeCommand(MainWindowControl::Ok);
+            routeCommand(MainWindowControl::OK);
         return;
     default:
         QDialog::keyPressEvent(event);
@@ -214,18 +214,18 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::routeCommand(MainWindowControl control)
 {
     switch (control) {
-    case MainWindowControl::Read: readCommand(link()); break;
-    case MainWindowControl::Write: writeCommand(link()); break;
-    case MainWindowControl::OpenFile: openFileCommand(); break;
-    case MainWindowControl::SaveFile: saveFileCommand(); break;
-    case MainWindowControl::Port: portCommand(); break;
-    case MainWindowControl::DataList:
-    case MainWindowControl::Ok: okCommand(); break;
-    case MainWindowControl::DateTime: dateTimeCommand(link()); break;
-    case MainWindowControl::TaximeterPassword: passwordCommand(link(), ExchangeOperation::TaximeterPassword); break;
-    case MainWindowControl::ShiftPassword: passwordCommand(link(), ExchangeOperation::ShiftPassword); break;
-    case MainWindowControl::AdminPassword: passwordCommand(link(), ExchangeOperation::AdminPassword); break;
-    case MainWindowControl::LinkTest: linkTestCommand(link()); break;
+    case MainWindowControl::READ: readCommand(link()); break;
+    case MainWindowControl::WRITE: writeCommand(link()); break;
+    case MainWindowControl::OPEN_FILE: openFileCommand(); break;
+    case MainWindowControl::SAVE_FILE: saveFileCommand(); break;
+    case MainWindowControl::PORT: portCommand(); break;
+    case MainWindowControl::DATA_LIST:
+    case MainWindowControl::OK: okCommand(); break;
+    case MainWindowControl::DATE_TIME: dateTimeCommand(link()); break;
+    case MainWindowControl::TAXIMETER_PASSWORD: passwordCommand(link(), ExchangeOperation::PASSWORD_TAXIMETER); break;
+    case MainWindowControl::SHIFT_PASSWORD: passwordCommand(link(), ExchangeOperation::PASSWORD_SHIFT); break;
+    case MainWindowControl::ADMIN_PASSWORD: passwordCommand(link(), ExchangeOperation::PASSWORD_ADMIN); break;
+    case MainWindowControl::LINK_TEST: linkTestCommand(link()); break;
     }
 }
 

@@ -97,8 +97,8 @@ void runExchange(benchmark::State& state, ExchangeOperation operation, int nomin
     state.counters["cpu_share"] = waitCpuShare / n;        // processor time over wall time
 }
 
-void BM_FullRead(benchmark::State& state) { runExchange(state, ExchangeOperation::Read, 14); }
-void BM_FullWrite(benchmark::State& state) { runExchange(state, ExchangeOperation::Write, 140); }
+void BM_FullRead(benchmark::State& state) { runExchange(state, ExchangeOperation::READ, 14); }
+void BM_FullWrite(benchmark::State& state) { runExchange(state, ExchangeOperation::WRITE, 140); }
 
 BENCHMARK(BM_FullRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FullWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -146,15 +146,15 @@ std::string plainRead(const std::string& path)
     return bytes;
 }
 
-enum class LoadedFile : std::int64_t { Real, LargestOfNotes, LargestOfBlankLines };
+enum class LoadedFile : std::int64_t { REAL, LARGEST_OF_NOTES, LARGEST_OF_BLANK_LINES };
 
 // Writes the file to load at path: saved from the starting file, then, for the blank lines,
 // filled up to the limit under its [COMMON] line.
 bool writeFileToLoad(const std::string& path, LoadedFile kind)
 {
-    std::ofstream(path, std::ios::binary) << startingFile(kind == LoadedFile::LargestOfNotes ? 1024 : 1);
+    std::ofstream(path, std::ios::binary) << startingFile(kind == LoadedFile::LARGEST_OF_NOTES ? 1024 : 1);
     if (!taxi::saveSettings(deviceData)) return false;
-    if (kind != LoadedFile::LargestOfBlankLines) return true;
+    if (kind != LoadedFile::LARGEST_OF_BLANK_LINES) return true;
     std::string text = plainRead(path);
     const std::string common = "[COMMON]\r\n";
     text.insert(text.find(common) + common.size(), std::string(LARGEST_FILE - text.size(), '\n'));
@@ -189,9 +189,9 @@ void BM_LoadSettingsFile(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSettingsFile)
     ->ArgName("file")
-    ->Arg(static_cast<std::int64_t>(LoadedFile::Real))
-    ->Arg(static_cast<std::int64_t>(LoadedFile::LargestOfNotes))
-    ->Arg(static_cast<std::int64_t>(LoadedFile::LargestOfBlankLines))
+    ->Arg(static_cast<std::int64_t>(LoadedFile::REAL))
+    ->Arg(static_cast<std::int64_t>(LoadedFile::LARGEST_OF_NOTES))
+    ->Arg(static_cast<std::int64_t>(LoadedFile::LARGEST_OF_BLANK_LINES))
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -18,9 +18,9 @@ struct CommandWord {
 };
 
 constexpr CommandWord COMMANDS[] = {
-    {Command::Ports, "ports"},   {Command::Show, "show"},   {Command::Read, "read"},
-    {Command::Write, "write"},   {Command::Verify, "verify"}, {Command::Diff, "diff"},
-    {Command::Clock, "clock"},   {Command::Password, "password"}, {Command::Test, "test"},
+    {Command::PORTS, "ports"},   {Command::SHOW, "show"},   {Command::READ, "read"},
+    {Command::WRITE, "write"},   {Command::VERIFY, "verify"}, {Command::DIFF, "diff"},
+    {Command::CLOCK, "clock"},   {Command::PASSWORD, "password"}, {Command::TEST, "test"},
 };
 
 struct PasswordWord {
@@ -29,7 +29,7 @@ struct PasswordWord {
 };
 
 constexpr PasswordWord PASSWORD_KINDS[] = {
-    {PasswordKind::Taximeter, "taximeter"}, {PasswordKind::Shift, "shift"}, {PasswordKind::Admin, "admin"}};
+    {PasswordKind::TAXIMETER, "taximeter"}, {PasswordKind::SHIFT, "shift"}, {PasswordKind::ADMIN, "admin"}};
 
 std::string quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
@@ -52,49 +52,49 @@ struct OptionSpec {
 };
 
 const OptionSpec OPTIONS[] = {
-    {"--help", "-h", false, Command::None, [](CliOptions& o, const std::string&) {
+    {"--help", "-h", false, Command::NONE, [](CliOptions& o, const std::string&) {
          o.help = true;
          return std::string();
      }},
-    {"--port", nullptr, true, Command::None, [](CliOptions& o, const std::string& v) {
+    {"--port", nullptr, true, Command::NONE, [](CliOptions& o, const std::string& v) {
          const std::optional<int> n = wholeNumber(v);
          if (!n || *n < 1 || *n > MAX_PORT_NUMBER) return "номер порта — от 1 до 4, а не " + quoted(v);
          o.port = *n;
          return std::string();
      }},
-    {"--device", nullptr, true, Command::None, [](CliOptions& o, const std::string& v) {
+    {"--device", nullptr, true, Command::NONE, [](CliOptions& o, const std::string& v) {
          if (v.empty()) return std::string("параметру «--device» нужно имя устройства");
          o.device = v;
          return std::string();
      }},
-    {"--password-file", nullptr, true, Command::None, [](CliOptions& o, const std::string& v) {
+    {"--password-file", nullptr, true, Command::NONE, [](CliOptions& o, const std::string& v) {
          o.passwordFile = v;
          return std::string();
      }},
-    {"--new-password-file", nullptr, true, Command::Password, [](CliOptions& o, const std::string& v) {
+    {"--new-password-file", nullptr, true, Command::PASSWORD, [](CliOptions& o, const std::string& v) {
          o.newPasswordFile = v;
          return std::string();
      }},
-    {"--output", "-o", true, Command::Read, [](CliOptions& o, const std::string& v) {
+    {"--output", "-o", true, Command::READ, [](CliOptions& o, const std::string& v) {
          if (v.empty()) return std::string("параметру «-o» нужно имя файла");
          o.output = v;
          return std::string();
      }},
-    {"--no-verify", nullptr, false, Command::Write, [](CliOptions& o, const std::string&) {
+    {"--no-verify", nullptr, false, Command::WRITE, [](CliOptions& o, const std::string&) {
          o.noVerify = true;
          return std::string();
      }},
-    {"--cycles", nullptr, true, Command::Test, [](CliOptions& o, const std::string& v) {
+    {"--cycles", nullptr, true, Command::TEST, [](CliOptions& o, const std::string& v) {
          const std::optional<int> n = wholeNumber(v);
          if (!n || *n < 1 || *n > MAX_TEST_CYCLES) return "число циклов — от 1 до 1000, а не " + quoted(v);
          o.cycles = *n;
          return std::string();
      }},
-    {"--quiet", "-q", false, Command::None, [](CliOptions& o, const std::string&) {
+    {"--quiet", "-q", false, Command::NONE, [](CliOptions& o, const std::string&) {
          o.quiet = true;
          return std::string();
      }},
-    {"--json", nullptr, false, Command::None, [](CliOptions& o, const std::string&) {
+    {"--json", nullptr, false, Command::NONE, [](CliOptions& o, const std::string&) {
          o.json = true;
          return std::string();
      }},
@@ -129,15 +129,15 @@ std::string checkOperands(CliOptions& options)
     const std::vector<std::string>& given = options.operands;
     const std::string name = commandName(options.command);
     switch (options.command) {
-    case Command::Show:
-    case Command::Write:
-    case Command::Verify:
+    case Command::SHOW:
+    case Command::WRITE:
+    case Command::VERIFY:
         if (given.size() != 1) return "команде " + name + " нужен один файл";
         return {};
-    case Command::Diff:
+    case Command::DIFF:
         if (given.size() != 2) return "команде diff нужны два файла";
         return {};
-    case Command::Password: {
+    case Command::PASSWORD: {
         const auto kind = std::find_if(std::begin(PASSWORD_KINDS), std::end(PASSWORD_KINDS), [&](const PasswordWord& w) {
             return given.size() == 1 && given[0] == w.name;
         });
@@ -155,7 +155,7 @@ std::string checkOperands(CliOptions& options)
 std::string checkOptionsBelong(const CliOptions& options, const std::vector<UsedOption>& used)
 {
     for (const UsedOption& u : used)
-        if (u.spec->onlyFor != Command::None && u.spec->onlyFor != options.command)
+        if (u.spec->onlyFor != Command::NONE && u.spec->onlyFor != options.command)
             return "параметр " + quoted(u.asTyped) + " относится только к команде " + commandName(u.spec->onlyFor);
     if (options.port && options.device) return "--port и --device вместе не задаются: выберите одно";
     return {};
@@ -189,7 +189,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
             continue;
         }
         if (operandsOnly || arg.size() < 2 || arg[0] != '-') {
-            if (options.command != Command::None || operandsOnly) {
+            if (options.command != Command::NONE || operandsOnly) {
                 options.operands.push_back(arg);
             } else if (arg == "help" && !helpWord) {
                 helpWord = true;
@@ -222,7 +222,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
     }
 
     if (options.help) return parsed;  // the help of the tool or of the command; nothing is checked
-    if (options.command == Command::None) return fail("не задана команда");
+    if (options.command == Command::NONE) return fail("не задана команда");
     if (std::string error = checkOperands(options); !error.empty()) return fail(error);
     if (std::string error = checkOptionsBelong(options, used); !error.empty()) return fail(error);
     return parsed;

@@ -8,18 +8,18 @@
 
 namespace taxi::cli {
 
-enum class Command { None, Ports, Show, Read, Write, Verify, Diff, Clock, Password, Test };
+enum class Command { NONE, PORTS, SHOW, READ, WRITE, VERIFY, DIFF, CLOCK, PASSWORD, TEST };
 
 // Which of the meter's three passwords the password command sets.
-enum class PasswordKind { Taximeter, Shift, Admin };
+enum class PasswordKind { TAXIMETER, SHIFT, ADMIN };
 
 inline constexpr int DEFAULT_TEST_CYCLES = 3;
 
 struct CliOptions {
-    Command command = Command::None;
+    Command command = Command::NONE;
     bool help = false;                  // --help: of the tool, or of the command given
     std::vector<std::string> operands;  // the files of show, write, verify and diff
-    PasswordKind passwordKind = PasswordKind::Taximeter;
+    PasswordKind passwordKind = PasswordKind::TAXIMETER;
     std::optional<int> port;            // --port N, 1..4
     std::optional<std::string> device;  // --device PATH
     std::optional<std::string> passwordFile;

@@ -5,13 +5,13 @@ namespace taxi::cli {
 const char* resultWord(ExitCode code)
 {
     switch (code) {
-    case ExitCode::Success: return "ok";
-    case ExitCode::Differences: return "different";
-    case ExitCode::BadUsage: return "bad-usage";
-    case ExitCode::PortClosed: return "port-closed";
-    case ExitCode::NoAnswer: return "no-answer";
-    case ExitCode::Refused: return "refused";
-    case ExitCode::Cancelled: return "cancelled";
+    case ExitCode::SUCCESS: return "ok";
+    case ExitCode::DIFFERENCES: return "different";
+    case ExitCode::BAD_USAGE: return "bad-usage";
+    case ExitCode::PORT_CLOSED: return "port-closed";
+    case ExitCode::NO_ANSWER: return "no-answer";
+    case ExitCode::REFUSED: return "refused";
+    case ExitCode::CANCELLED: return "cancelled";
     }
     return "";
 }

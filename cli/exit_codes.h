@@ -5,13 +5,13 @@
 namespace taxi::cli {
 
 enum class ExitCode {
-    Success = 0,
-    Differences = 1,   // the meter, or the second file, holds something else
-    BadUsage = 2,      // a bad command line, password or file
-    PortClosed = 3,    // the port does not open
-    NoAnswer = 4,      // the meter did not answer
-    Refused = 5,       // wrong password, shift open, bad data
-    Cancelled = 6,     // Ctrl+C
+    SUCCESS = 0,
+    DIFFERENCES = 1,  // the meter, or the second file, holds something else
+    BAD_USAGE = 2,    // a bad command line, password or file
+    PORT_CLOSED = 3,  // the port does not open
+    NO_ANSWER = 4,    // the meter did not answer
+    REFUSED = 5,      // wrong password, shift open, bad data
+    CANCELLED = 6,    // Ctrl+C
 };
 
 inline int exitStatus(ExitCode code) { return static_cast<int>(code); }

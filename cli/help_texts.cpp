@@ -87,18 +87,18 @@ std::string toolHelp()
 std::string commandHelp(Command command)
 {
     switch (command) {
-    case Command::Ports:
+    case Command::PORTS:
         return page("taxiprog-cli ports [--json]",
                     "Показывает порты 1..4: какое устройство стоит за номером (по тем же правилам,\n"
                     "что и в оконной программе: сначала [PORTS] рабочего файла текущей папки) и\n"
                     "открывается ли оно сейчас; если нет — почему.",
                     OUTPUT_OPTIONS, "  taxiprog-cli ports\n  taxiprog-cli ports --json\n");
-    case Command::Show:
+    case Command::SHOW:
         return page("taxiprog-cli show ФАЙЛ [--json]",
                     "Показывает файл настроек (*.dRk) в виде 17 строк списка, с теми же текстами,\n"
                     "что и в окне. С --json — сам блок в виде JSON.",
                     OUTPUT_OPTIONS, "  taxiprog-cli show парк.dRk\n  taxiprog-cli show парк.dRk --json\n");
-    case Command::Read:
+    case Command::READ:
         return page("taxiprog-cli read [-o ФАЙЛ] [ПАРАМЕТРЫ]",
                     "Считывает блок настроек из таксометра. С -o ФАЙЛ сохраняет его в файл по\n"
                     "правилам файлов настроек: новый файл или тот же файл, обновленный на месте\n"
@@ -106,28 +106,28 @@ std::string commandHelp(Command command)
                     "Без -o печатает 17 строк списка. Отмененное чтение файл не трогает.",
                     std::string("  -o, --output ФАЙЛ    файл, куда сохранить\n") + meterOptions(),
                     "  taxiprog-cli read -o парк.dRk\n  taxiprog-cli read --port 2 --password-file ~/.taxiprog-pass -o парк.dRk\n");
-    case Command::Write:
+    case Command::WRITE:
         return page("taxiprog-cli write ФАЙЛ [--no-verify] [ПАРАМЕТРЫ]",
                     "Записывает файл в таксометр (7,7 с, как в окне), затем считывает блок обратно и\n"
                     "сравнивает с записанным. Различие — ошибка с кодом 1: называется каждая\n"
                     "отличающаяся строка списка, таксометр против файла.",
                     std::string("  --no-verify          без проверочного чтения\n") + meterOptions(),
                     "  taxiprog-cli write парк.dRk\n  taxiprog-cli write парк.dRk --password-file ~/.taxiprog-pass --json\n");
-    case Command::Verify:
+    case Command::VERIFY:
         return page("taxiprog-cli verify ФАЙЛ [ПАРАМЕТРЫ]",
                     "Считывает таксометр и сравнивает с файлом: 0, если совпадают, 1 и\n"
                     "отличающиеся строки, если нет.",
                     meterOptions(), "  taxiprog-cli verify парк.dRk\n");
-    case Command::Diff:
+    case Command::DIFF:
         return page("taxiprog-cli diff A B [--json]",
                     "Сравнивает два файла настроек по строкам списка; вывод и коды те же, что у\n"
                     "verify.",
                     OUTPUT_OPTIONS, "  taxiprog-cli diff старый.dRk новый.dRk\n");
-    case Command::Clock:
+    case Command::CLOCK:
         return page("taxiprog-cli clock [ПАРАМЕТРЫ]",
                     "Устанавливает дату и время таксометра по часам этого компьютера.",
                     meterOptions(), "  taxiprog-cli clock\n  taxiprog-cli clock --port 2\n");
-    case Command::Password:
+    case Command::PASSWORD:
         return page("taxiprog-cli password taximeter|shift|admin [--new-password-file ФАЙЛ] [ПАРАМЕТРЫ]",
                     "Устанавливает один из трех паролей таксометра: taximeter — пароль таксометра,\n"
                     "shift — сменного отчета, admin — администратора. Новый пароль спрашивается\n"
@@ -136,13 +136,13 @@ std::string commandHelp(Command command)
                     std::string("  --new-password-file ФАЙЛ  новый пароль, не больше шести цифр\n") + meterOptions(),
                     "  taxiprog-cli password taximeter\n"
                     "  taxiprog-cli password admin --new-password-file новый.txt --password-file старый.txt\n");
-    case Command::Test:
+    case Command::TEST:
         return page("taxiprog-cli test [--cycles N] [ПАРАМЕТРЫ]",
                     "Проверка связи, как кнопка «ТЕСТ»: N циклов (по умолчанию 3, каждый 4,2 с);\n"
                     "о каждом — ответил ли таксометр. 0, если ответил в каждом цикле, иначе 4.",
                     std::string("  --cycles N           число циклов, 1..1000\n") + meterOptions(),
                     "  taxiprog-cli test\n  taxiprog-cli test --cycles 10 --port 2\n");
-    case Command::None: break;
+    case Command::NONE: break;
     }
     return toolHelp();
 }

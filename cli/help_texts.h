@@ -9,7 +9,7 @@
 namespace taxi::cli {
 
 std::string toolHelp();
-// The page of one command; the tool's page for Command::None.
+// The page of one command; the tool's page for Command::NONE.
 std::string commandHelp(Command command);
 
 }  // namespace taxi::cli

@@ -43,8 +43,8 @@ int badUsage(const ParsedCommandLine& parsed)
     const std::string command = commandName(options.command);
     std::fprintf(stderr, "taxiprog-cli: %s\nСправка: taxiprog-cli %s--help\n", parsed.error.c_str(),
                  command.empty() ? "" : (command + " ").c_str());
-    printSummary(options, ExitCode::BadUsage, parsed.error, Outcome{});
-    return exitStatus(ExitCode::BadUsage);
+    printSummary(options, ExitCode::BAD_USAGE, parsed.error, Outcome{});
+    return exitStatus(ExitCode::BAD_USAGE);
 }
 
 std::optional<std::string> environmentPassword()
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     if (!parsed.error.empty()) return badUsage(parsed);
     if (parsed.options.help) {
         std::fputs(commandHelp(parsed.options.command).c_str(), stdout);
-        return exitStatus(ExitCode::Success);
+        return exitStatus(ExitCode::SUCCESS);
     }
     return run(parsed.options);
 }

@@ -23,11 +23,11 @@ struct PasswordCommand {
 };
 
 constexpr PasswordCommand PASSWORD_COMMANDS[] = {
-    {PasswordKind::Taximeter, ExchangeOperation::TaximeterPassword, "Введите новый пароль таксометра",
+    {PasswordKind::TAXIMETER, ExchangeOperation::PASSWORD_TAXIMETER, "Введите новый пароль таксометра",
      "Пароль таксометра установлен"},
-    {PasswordKind::Shift, ExchangeOperation::ShiftPassword, "Введите новый пароль сменного отчета",
+    {PasswordKind::SHIFT, ExchangeOperation::PASSWORD_SHIFT, "Введите новый пароль сменного отчета",
      "Пароль сменного отчета установлен"},
-    {PasswordKind::Admin, ExchangeOperation::AdminPassword, "Введите новый пароль администратора",
+    {PasswordKind::ADMIN, ExchangeOperation::PASSWORD_ADMIN, "Введите новый пароль администратора",
      "Пароль администратора установлен"},
 };
 
@@ -45,7 +45,7 @@ bool outputWritable(const std::string& path)
     if (!fs::is_directory(folder, error)) return false;
     if (!fs::exists(file, error)) return true;
     IniProfile existing;
-    return fs::is_regular_file(file, error) && readIniProfile(path, existing) != IniReadStatus::Unreadable;
+    return fs::is_regular_file(file, error) && readIniProfile(path, existing) != IniReadStatus::UNREADABLE;
 }
 
 // The computer's local date and time as the date/time dialog leaves them: a two-digit year.
@@ -96,7 +96,7 @@ Outcome runRead(Session& session)
     Outcome outcome;
     const std::optional<std::string>& output = session.options.output;
     if (output && !outputWritable(*output))
-        return endWith(session, ExitCode::BadUsage, std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»");
+        return endWith(session, ExitCode::BAD_USAGE, std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»");
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     const std::optional<DeviceData> block = readMeterBlock(session, outcome);
@@ -110,7 +110,7 @@ Outcome runRead(Session& session)
     }
     // The save goes through a temporary file and a rename: no half-written file, ever.
     if (!saveBlockFile(*output, *block)) {
-        Outcome failed = endWith(session, ExitCode::BadUsage, std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»");
+        Outcome failed = endWith(session, ExitCode::BAD_USAGE, std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»");
         failed.extraFields = outcome.extraFields;
         return failed;
     }
@@ -124,14 +124,14 @@ Outcome runWrite(Session& session)
     const std::optional<DeviceData> file = fileForTheMeter(session, outcome);
     if (!file) return outcome;
     session.core.block = *file;
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::Write, session.core, session.io);
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, session.core, session.io);
     if (end.result == 0) return failedExchange(session, end);
     const bool tariffsLost = session.core.exchange.writeTariffsNotTaken;
     // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter.
     if (tariffsLost) session.say("Клише записаны в таксометре\nТарифы таксометр не принял");
     else session.say("Данные успешно записаны в таксометре");
     if (session.options.noVerify) {
-        outcome.code = tariffsLost ? ExitCode::NoAnswer : ExitCode::Success;
+        outcome.code = tariffsLost ? ExitCode::NO_ANSWER : ExitCode::SUCCESS;
         return outcome;
     }
     return meterAgainstFile(session, *file, "Проверено: таксометр держит записанное",
@@ -152,8 +152,8 @@ Outcome runClock(Session& session)
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     session.core.clock = localClock();
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::DateTime, session.core, session.io);
-    if (end.result != 0) return endWith(session, ExitCode::Success, "Дата и время установлены");
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::DATE_TIME, session.core, session.io);
+    if (end.result != 0) return endWith(session, ExitCode::SUCCESS, "Дата и время установлены");
     // The window's date and time command says so after every failed exchange, Cancel too.
     outcome = failedExchange(session, end);
     session.say("Не получилось");
@@ -168,14 +168,14 @@ Outcome runPassword(Session& session)
         if (c.kind == session.options.passwordKind) command = &c;
     // As in the window: the new password first, then the access password.
     const PasswordChoice fresh = newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, command->prompt);
-    if (fresh.cancelled) return endWith(session, ExitCode::Cancelled, "Отменено");
-    if (!fresh.password) return endWith(session, ExitCode::BadUsage, fresh.error);
+    if (fresh.cancelled) return endWith(session, ExitCode::CANCELLED, "Отменено");
+    if (!fresh.password) return endWith(session, ExitCode::BAD_USAGE, fresh.error);
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     session.core.newPassword = *fresh.password;
     const ExchangeEnd end = runConsoleExchange(command->operation, session.core, session.io);
     if (end.result == 0) return failedExchange(session, end);
-    return endWith(session, ExitCode::Success, command->success);
+    return endWith(session, ExitCode::SUCCESS, command->success);
 }
 
 Outcome runTest(Session& session)
@@ -194,9 +194,9 @@ Outcome runTest(Session& session)
         if (found) ++answered;
     }
     outcome.extraFields = ",\"cycles\":[" + verdicts + "]";
-    if (end.cancelled) outcome.code = ExitCode::Cancelled;
-    else if (end.portRefused) outcome.code = ExitCode::PortClosed;
-    else if (answered < cycles) outcome.code = ExitCode::NoAnswer;
+    if (end.cancelled) outcome.code = ExitCode::CANCELLED;
+    else if (end.portRefused) outcome.code = ExitCode::PORT_CLOSED;
+    else if (answered < cycles) outcome.code = ExitCode::NO_ANSWER;
     if (end.cancelled) session.say("Проверка связи отменена");
     else if (!end.portRefused)
         session.say("Таксометр ответил в " + std::to_string(answered) + " из " + std::to_string(cycles) + " циклов");

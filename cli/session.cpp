@@ -51,12 +51,12 @@ std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& 
     // A missing file would load as a block of defaults; a typing mistake must not reach the meter.
     std::error_code error;
     if (!std::filesystem::exists(pathFromUtf8(path), error)) {
-        outcome = endWith(session, ExitCode::BadUsage, "Файл «" + path + "» не найден");
+        outcome = endWith(session, ExitCode::BAD_USAGE, "Файл «" + path + "» не найден");
         return std::nullopt;
     }
     DeviceData block{};
     if (!loadBlockFile(path, block)) {
-        outcome = endWith(session, ExitCode::BadUsage, std::string(LOAD_FAILED_TEXT) + ": «" + path + "»");
+        outcome = endWith(session, ExitCode::BAD_USAGE, std::string(LOAD_FAILED_TEXT) + ": «" + path + "»");
         return std::nullopt;
     }
     return block;
@@ -66,11 +66,11 @@ bool takeAccessPassword(Session& session, Outcome& outcome)
 {
     const PasswordChoice choice = accessPasswordFrom(session.passwords);
     if (choice.cancelled) {
-        outcome = endWith(session, ExitCode::Cancelled, "Отменено");
+        outcome = endWith(session, ExitCode::CANCELLED, "Отменено");
         return false;
     }
     if (!choice.password) {
-        outcome = endWith(session, ExitCode::BadUsage, choice.error);
+        outcome = endWith(session, ExitCode::BAD_USAGE, choice.error);
         return false;
     }
     session.core.accessPassword = *choice.password;
@@ -82,24 +82,24 @@ void choosePort(Session& session) { session.core.portNumber = session.options.po
 Outcome failedExchange(Session& session, const ExchangeEnd& end)
 {
     Outcome outcome;
-    if (end.cancelled) return endWith(session, ExitCode::Cancelled, "Обмен отменен");
-    if (end.portRefused) outcome.code = ExitCode::PortClosed;
-    else if (end.noAnswer) outcome.code = ExitCode::NoAnswer;
-    else outcome.code = ExitCode::Refused;  // shift open, bad data, or an answer the exchange does not take
+    if (end.cancelled) return endWith(session, ExitCode::CANCELLED, "Обмен отменен");
+    if (end.portRefused) outcome.code = ExitCode::PORT_CLOSED;
+    else if (end.noAnswer) outcome.code = ExitCode::NO_ANSWER;
+    else outcome.code = ExitCode::REFUSED;  // shift open, bad data, or an answer the exchange does not take
     return outcome;
 }
 
 std::optional<DeviceData> readMeterBlock(Session& session, Outcome& outcome)
 {
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::Read, session.core, session.io);
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, session.core, session.io);
     if (end.result == 0) {
         outcome = failedExchange(session, end);
         return std::nullopt;
     }
     // Any accepted reply ends the read well; only the settings code carries the block, and
     // the meter answers a wrong password with another one.
-    if (replyCode(session.core.reply) != ReplyCode::SettingsFollow) {
-        outcome = endWith(session, ExitCode::Refused, "Неверный пароль доступа");
+    if (replyCode(session.core.reply) != ReplyCode::SETTINGS_FOLLOW) {
+        outcome = endWith(session, ExitCode::REFUSED, "Неверный пароль доступа");
         return std::nullopt;
     }
     DeviceData block{};
@@ -111,9 +111,9 @@ Outcome compareBlocks(Session& session, const DeviceData& first, const DeviceDat
                       const std::string& sameText, const std::string& differentText)
 {
     const std::vector<LineDifference> differences = differingLines(first, second);
-    if (differences.empty()) return endWith(session, ExitCode::Success, sameText);
+    if (differences.empty()) return endWith(session, ExitCode::SUCCESS, sameText);
     session.print(differencesText(differences, sides.firstName, sides.secondName));
-    Outcome outcome = endWith(session, ExitCode::Differences,
+    Outcome outcome = endWith(session, ExitCode::DIFFERENCES,
                               differentText + " (различных строк: " + std::to_string(differences.size()) + ")");
     outcome.differences = differencesJson(differences, {sides.firstKey, sides.secondKey});
     return outcome;

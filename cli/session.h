@@ -17,7 +17,7 @@ namespace taxi::cli {
 
 // How a command ended, for the exit status and the --json summary.
 struct Outcome {
-    ExitCode code = ExitCode::Success;
+    ExitCode code = ExitCode::SUCCESS;
     std::string differences = "[]";  // JSON array of the differing lines
     std::string extraFields;         // more summary members, each beginning with a comma
 };

@@ -91,10 +91,10 @@ std::optional<std::string> dataListLineText(const DeviceData& block, int index)
 
 LineEditor editorForLine(int index)
 {
-    if (index < FIRST_TARIFF_LINE) return LineEditor::HeaderLine;
-    if (index < FIRST_TIME_LINE) return LineEditor::Tariff;
-    if (index < PULSES_LINE) return LineEditor::SwitchOnTime;
-    return LineEditor::Pulses;
+    if (index < FIRST_TARIFF_LINE) return LineEditor::HEADER_LINE;
+    if (index < FIRST_TIME_LINE) return LineEditor::TARIFF;
+    if (index < PULSES_LINE) return LineEditor::SWITCH_ON_TIME;
+    return LineEditor::PULSES;
 }
 
 bool beginLineEdit(int& selectedLine, int selectedPosition)

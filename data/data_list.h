@@ -21,7 +21,7 @@ struct DocumentState;
 // The text of line index as the list shows it (UTF-8); nothing for an index outside 0..16.
 std::optional<std::string> dataListLineText(const DeviceData& block, int index);
 
-enum class LineEditor { HeaderLine, Tariff, SwitchOnTime, Pulses };
+enum class LineEditor { HEADER_LINE, TARIFF, SWITCH_ON_TIME, PULSES };
 
 // Which editor edits line index (0..16).
 LineEditor editorForLine(int index);

@@ -64,13 +64,13 @@ SwitchOnTimeCheck storeSwitchOnTimeFields(DeviceData& block, int entry, std::str
 {
     const std::int32_t h = fieldAsSigned(hours);
     const std::int32_t m = fieldAsSigned(minutes);
-    if (h > 23) return SwitchOnTimeCheck::BadHours;
-    if (m > 59) return SwitchOnTimeCheck::BadMinutes;
+    if (h > 23) return SwitchOnTimeCheck::BAD_HOURS;
+    if (m > 59) return SwitchOnTimeCheck::BAD_MINUTES;
     // In 32-bit unsigned arithmetic, so a negative time the editor opened with (split into a
     // negative hour and minute) goes back as the same bits.
     const std::uint32_t bits = static_cast<std::uint32_t>(h) * 100u + static_cast<std::uint32_t>(m);
     block.switchOnTimes[entry] = static_cast<std::int32_t>(bits);
-    return SwitchOnTimeCheck::Stored;
+    return SwitchOnTimeCheck::STORED;
 }
 
 std::string pulsesFieldText(const DeviceData& block) { return unsignedFieldText(block.pulsesPerKm); }

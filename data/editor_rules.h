@@ -44,7 +44,7 @@ void storeTariffFields(DeviceData& block, int tariff, const std::array<std::stri
 // Switch-on time editor, entry 0 or 1 (tariff entry + 1). Fields: hours, minutes.
 std::string switchOnTimeEditorCaption(int entry);  // "Время включения тарифа N"
 std::array<std::string, 2> switchOnTimeFieldTexts(const DeviceData& block, int entry);
-enum class SwitchOnTimeCheck { Stored, BadHours, BadMinutes };  // a bad hour wins when both are bad
+enum class SwitchOnTimeCheck { STORED, BAD_HOURS, BAD_MINUTES };  // a bad hour wins when both are bad
 SwitchOnTimeCheck storeSwitchOnTimeFields(DeviceData& block, int entry, std::string_view hours, std::string_view minutes);
 
 // Pulses editor.

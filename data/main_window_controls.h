@@ -5,18 +5,18 @@
 namespace taxi {
 
 enum class MainWindowControl : int {
-    Ok = 1,  // never drawn: a click on it, or Enter on the list, is the OK command
-    Read = 1002,
-    Write = 1003,
-    OpenFile = 1004,
-    SaveFile = 1005,
-    Port = 1006,
-    DataList = 1007,
-    DateTime = 1008,
-    TaximeterPassword = 1009,
-    ShiftPassword = 1010,
-    AdminPassword = 1011,
-    LinkTest = 1012,
+    OK = 1,  // never drawn: a click on it, or Enter on the list, is the OK command
+    READ = 1002,
+    WRITE = 1003,
+    OPEN_FILE = 1004,
+    SAVE_FILE = 1005,
+    PORT = 1006,
+    DATA_LIST = 1007,
+    DATE_TIME = 1008,
+    TAXIMETER_PASSWORD = 1009,
+    SHIFT_PASSWORD = 1010,
+    ADMIN_PASSWORD = 1011,
+    LINK_TEST = 1012,
 };
 
 inline constexpr int controlId(MainWindowControl control) { return static_cast<int>(control); }

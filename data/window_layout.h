@@ -11,8 +11,8 @@ namespace taxi {
 
 // The bottom row, left to right: "Дата и время", the three passwords, "ТЕСТ".
 inline constexpr std::array<MainWindowControl, 5> BOTTOM_ROW = {
-    MainWindowControl::DateTime,      MainWindowControl::TaximeterPassword, MainWindowControl::ShiftPassword,
-    MainWindowControl::AdminPassword, MainWindowControl::LinkTest,
+    MainWindowControl::DATE_TIME,      MainWindowControl::TAXIMETER_PASSWORD, MainWindowControl::SHIFT_PASSWORD,
+    MainWindowControl::ADMIN_PASSWORD, MainWindowControl::LINK_TEST,
 };
 
 struct Placement {

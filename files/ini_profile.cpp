@@ -322,25 +322,25 @@ IniReadStatus readIniProfile(const std::string& path, IniProfile& profile)
     const fs::path file = pathFromUtf8(path);
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
-    if (status.type() == fs::file_type::not_found) return IniReadStatus::Missing;
+    if (status.type() == fs::file_type::not_found) return IniReadStatus::MISSING;
     // A folder, a device or a pipe is no settings file, and reading one could block forever.
-    if (error || status.type() != fs::file_type::regular) return IniReadStatus::Unreadable;
+    if (error || status.type() != fs::file_type::regular) return IniReadStatus::UNREADABLE;
     const std::uintmax_t size = fs::file_size(file, error);
-    if (error || size > LARGEST_SETTINGS_FILE) return IniReadStatus::Unreadable;
+    if (error || size > LARGEST_SETTINGS_FILE) return IniReadStatus::UNREADABLE;
 
     std::ifstream in;
     in.rdbuf()->pubsetbuf(nullptr, 0);  // no buffer of the stream's own: the bytes go straight into the text
     in.open(file, std::ios::binary);
-    if (!in) return IniReadStatus::Unreadable;
+    if (!in) return IniReadStatus::UNREADABLE;
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size) + 1);  // room for the line end the profile may add
     bytes.resize(static_cast<std::size_t>(size));
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return IniReadStatus::Unreadable;
+    if (in.bad()) return IniReadStatus::UNREADABLE;
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (!isByteText(bytes)) return IniReadStatus::Unreadable;
+    if (!isByteText(bytes)) return IniReadStatus::UNREADABLE;
     profile = profileOf(std::move(bytes));
-    return IniReadStatus::Read;
+    return IniReadStatus::READ;
 }
 
 std::string profileString(const IniProfile& profile, std::string_view section, std::string_view key,

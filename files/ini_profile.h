@@ -31,7 +31,7 @@ struct IniProfile {
 // Reads the file at path. Missing: an empty profile. Unreadable: it exists but is no settings file
 // that can be read (a folder, no permission, past LARGEST_SETTINGS_FILE, UTF-16, a NUL byte); the
 // caller decides.
-enum class IniReadStatus { Read, Missing, Unreadable };
+enum class IniReadStatus { READ, MISSING, UNREADABLE };
 IniReadStatus readIniProfile(const std::string& path, IniProfile& profile);
 
 // The profile of a file's bytes: a leading UTF-8 byte-order mark is no part of the first line.

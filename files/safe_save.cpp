@@ -95,12 +95,12 @@ bool takeSaveLock(const fs::path& folder, saving::OpenFile& lock)
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         switch (saving::tryLock(lock)) {
-        case saving::LockAttempt::Taken:
+        case saving::LockAttempt::TAKEN:
             return true;
-        case saving::LockAttempt::Unsupported:
+        case saving::LockAttempt::UNSUPPORTED:
             lock.close();
             return true;
-        case saving::LockAttempt::Busy:
+        case saving::LockAttempt::BUSY:
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -117,8 +117,8 @@ struct Temporary {
 saving::CreateOutcome createTemporary(const fs::path& target, const fs::path& folder, bool withPlainMode,
                                       Temporary& temporary)
 {
-    saving::CreateOutcome outcome = saving::CreateOutcome::NameTaken;
-    for (int attempt = 0; attempt < NAME_ATTEMPTS && outcome == saving::CreateOutcome::NameTaken; ++attempt) {
+    saving::CreateOutcome outcome = saving::CreateOutcome::NAME_TAKEN;
+    for (int attempt = 0; attempt < NAME_ATTEMPTS && outcome == saving::CreateOutcome::NAME_TAKEN; ++attempt) {
         temporary.path = temporaryBeside(target, folder);
         outcome = saving::createExclusively(temporary.path, withPlainMode, temporary.file);
     }
@@ -131,7 +131,7 @@ void removeQuietly(const fs::path& file)
     fs::remove(file, ignored);
 }
 
-SaveResult failed(SaveFailure failure = SaveFailure::Unknown) { return SaveResult{failure}; }
+SaveResult failed(SaveFailure failure = SaveFailure::UNKNOWN) { return SaveResult{failure}; }
 
 // Writes the bytes to a new temporary, forces them to disk and renames the temporary over
 // target. A model file that exists gives the new file its mode and owner; without one the
@@ -142,10 +142,10 @@ SaveResult putInPlace(const fs::path& target, const fs::path& folder, std::strin
     const bool hasModel = !model.empty() && fs::exists(model, error);
     Temporary temporary;
     switch (createTemporary(target, folder, !hasModel, temporary)) {
-    case saving::CreateOutcome::Created:
+    case saving::CreateOutcome::CREATED:
         break;
-    case saving::CreateOutcome::AccessDenied:
-        return failed(SaveFailure::FolderNotWritable);
+    case saving::CreateOutcome::ACCESS_DENIED:
+        return failed(SaveFailure::FOLDER_NOT_WRITABLE);
     default:
         return failed();
     }

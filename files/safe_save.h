@@ -12,12 +12,12 @@
 namespace taxi {
 
 // Why a save failed, where it is known and worth telling the operator.
-enum class SaveFailure { None, Unknown, FolderNotWritable };
+enum class SaveFailure { NONE, UNKNOWN, FOLDER_NOT_WRITABLE };
 
 // True when the file was saved, so a caller that needs no reason treats it as a bool.
 struct SaveResult {
-    SaveFailure failure = SaveFailure::None;
-    operator bool() const { return failure == SaveFailure::None; }
+    SaveFailure failure = SaveFailure::NONE;
+    operator bool() const { return failure == SaveFailure::NONE; }
 };
 
 // The new content of the file, worked out while the file's saves are locked (the old content

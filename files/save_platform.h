@@ -49,14 +49,14 @@ private:
 bool openFolderLock(const std::filesystem::path& folder, OpenFile& lock);
 
 // Unsupported: the file system takes no locks; the save then goes ahead alone.
-enum class LockAttempt { Taken, Busy, Unsupported };
+enum class LockAttempt { TAKEN, BUSY, UNSUPPORTED };
 LockAttempt tryLock(const OpenFile& lock);
 void unlock(const OpenFile& lock);
 
 // Creates a file that did not exist under that name, never through a link planted there.
 // withPlainMode: the mode a plain create gives (umask respected); otherwise owner-only,
 // until takeModeAndOwner gives it the old file's.
-enum class CreateOutcome { Created, NameTaken, AccessDenied, Failed };
+enum class CreateOutcome { CREATED, NAME_TAKEN, ACCESS_DENIED, FAILED };
 CreateOutcome createExclusively(const std::filesystem::path& file, bool withPlainMode, OpenFile& created);
 
 bool writeAll(const OpenFile& file, std::string_view bytes);

@@ -42,9 +42,9 @@ bool openFolderLock(const fs::path& folder, OpenFile& lock)
 LockAttempt tryLock(const OpenFile& lock)
 {
     for (;;) {
-        if (::flock(descriptorOf(lock), LOCK_EX | LOCK_NB) == 0) return LockAttempt::Taken;
+        if (::flock(descriptorOf(lock), LOCK_EX | LOCK_NB) == 0) return LockAttempt::TAKEN;
         if (errno == EINTR) continue;
-        return errno == EWOULDBLOCK ? LockAttempt::Busy : LockAttempt::Unsupported;
+        return errno == EWOULDBLOCK ? LockAttempt::BUSY : LockAttempt::UNSUPPORTED;
     }
 }
 
@@ -58,18 +58,18 @@ CreateOutcome createExclusively(const fs::path& file, bool withPlainMode, OpenFi
                                   withPlainMode ? PLAIN_CREATE_MODE : PRIVATE_MODE);
     if (descriptor >= 0) {
         created = OpenFile(descriptor);
-        return CreateOutcome::Created;
+        return CreateOutcome::CREATED;
     }
     switch (errno) {
     case EEXIST:
     case ELOOP:
-        return CreateOutcome::NameTaken;
+        return CreateOutcome::NAME_TAKEN;
     case EACCES:
     case EPERM:
     case EROFS:
-        return CreateOutcome::AccessDenied;
+        return CreateOutcome::ACCESS_DENIED;
     default:
-        return CreateOutcome::Failed;
+        return CreateOutcome::FAILED;
     }
 }
 

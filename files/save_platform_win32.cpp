@@ -52,8 +52,8 @@ LockAttempt tryLock(const OpenFile& lock)
     OVERLAPPED fromStart{};
     if (::LockFileEx(handleOf(lock), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, WHOLE_RANGE, WHOLE_RANGE,
                      &fromStart))
-        return LockAttempt::Taken;
-    return ::GetLastError() == ERROR_LOCK_VIOLATION ? LockAttempt::Busy : LockAttempt::Unsupported;
+        return LockAttempt::TAKEN;
+    return ::GetLastError() == ERROR_LOCK_VIOLATION ? LockAttempt::BUSY : LockAttempt::UNSUPPORTED;
 }
 
 // Closing the handle would release the lock too, but only when the system gets round to it.
@@ -71,20 +71,20 @@ CreateOutcome createExclusively(const fs::path& file, bool, OpenFile& created)
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
         created = OpenFile(valueOf(handle));
-        return CreateOutcome::Created;
+        return CreateOutcome::CREATED;
     }
     switch (::GetLastError()) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-        return CreateOutcome::NameTaken;
+        return CreateOutcome::NAME_TAKEN;
     case ERROR_ACCESS_DENIED:
         // A folder of that name is refused as access denied too.
-        return ::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES ? CreateOutcome::NameTaken
-                                                                              : CreateOutcome::AccessDenied;
+        return ::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES ? CreateOutcome::NAME_TAKEN
+                                                                              : CreateOutcome::ACCESS_DENIED;
     case ERROR_WRITE_PROTECT:
-        return CreateOutcome::AccessDenied;
+        return CreateOutcome::ACCESS_DENIED;
     default:
-        return CreateOutcome::Failed;
+        return CreateOutcome::FAILED;
     }
 }
 

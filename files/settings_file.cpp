@@ -83,7 +83,7 @@ bool backUpWorkingFile()
 std::string saveFailedText(const SaveResult& result)
 {
     std::string text = SAVE_FAILED_TEXT;
-    if (result.failure == SaveFailure::FolderNotWritable) text.append("\n").append(FOLDER_NOT_WRITABLE_TEXT);
+    if (result.failure == SaveFailure::FOLDER_NOT_WRITABLE) text.append("\n").append(FOLDER_NOT_WRITABLE_TEXT);
     return text;
 }
 
@@ -129,7 +129,7 @@ bool loadSettings(DeviceData& block, const std::optional<std::string>& path)
 {
     IniProfile profile;
     // A missing file is no failure: every key takes its default.
-    if (readIniProfile(fileOrWorkingFile(path), profile) == IniReadStatus::Unreadable) return false;
+    if (readIniProfile(fileOrWorkingFile(path), profile) == IniReadStatus::UNREADABLE) return false;
     return loadSettingsFromProfile(profile, block);
 }
 
@@ -139,7 +139,7 @@ SaveResult saveSettings(const DeviceData& block, const std::optional<std::string
     return replaceFileSafely(file, [&file, &block]() -> std::optional<std::string> {
         IniProfile profile;
         // A file that exists but cannot be read cannot be updated without losing its other lines.
-        if (readIniProfile(file, profile) == IniReadStatus::Unreadable) return std::nullopt;
+        if (readIniProfile(file, profile) == IniReadStatus::UNREADABLE) return std::nullopt;
         writeSettingsToProfile(block, profile);
         std::string bytes = serializeIniProfile(profile);
         // What could not be read back is not written; the old file stays as it was.

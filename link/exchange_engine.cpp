@@ -17,10 +17,10 @@ constexpr int SUCCESS_RESULT = -1;
 constexpr int SUCCESS_PAUSE_MS = 50;
 
 // Ticks skipped before the next step.
-constexpr int READ_WAIT = 12;      // after CommandCode::ReadSettings or a password request
+constexpr int READ_WAIT = 12;      // after CommandCode::READ_SETTINGS or a password request
 constexpr int WRITE_WAIT = 8;      // after a header line or a tariff
-constexpr int CLOCK_WAIT = 15;     // after CommandCode::SetDate or CommandCode::SetTime
-constexpr int DATE_TO_TIME = 5;    // from an accepted date to CommandCode::SetTime
+constexpr int CLOCK_WAIT = 15;     // after CommandCode::SET_DATE or CommandCode::SET_TIME
+constexpr int DATE_TO_TIME = 5;    // from an accepted date to CommandCode::SET_TIME
 constexpr int RETRY_WAIT = 10;     // before a retry in a read, the passwords and the date and time
 constexpr int WRITE_RETRY_WAIT = 2;
 
@@ -54,8 +54,8 @@ int firstState(ExchangeOperation operation) { return static_cast<int>(operation)
 int progressStepOf(ExchangeOperation operation)
 {
     switch (operation) {
-    case ExchangeOperation::Write: return 3;
-    case ExchangeOperation::DateTime: return 20;
+    case ExchangeOperation::WRITE: return 3;
+    case ExchangeOperation::DATE_TIME: return 20;
     default: return 33;
     }
 }
@@ -63,9 +63,9 @@ int progressStepOf(ExchangeOperation operation)
 std::uint8_t passwordCommand(ExchangeOperation operation)
 {
     switch (operation) {
-    case ExchangeOperation::TaximeterPassword: return CommandCode::SetTaximeterPassword;
-    case ExchangeOperation::ShiftPassword: return CommandCode::SetShiftPassword;
-    default: return CommandCode::SetAdminPassword;
+    case ExchangeOperation::PASSWORD_TAXIMETER: return CommandCode::SET_TAXIMETER_PASSWORD;
+    case ExchangeOperation::PASSWORD_SHIFT: return CommandCode::SET_SHIFT_PASSWORD;
+    default: return CommandCode::SET_ADMIN_PASSWORD;
     }
 }
 
@@ -132,7 +132,7 @@ void stepRead(const Step& s)
     if (stepOf(state) == 1) {
         if (!openPortForStep(s)) return;
         takeStep(s, state + 1, READ_WAIT);
-        sendRequest(CommandCode::ReadSettings, FRAME_HEADER_LENGTH, nullptr, s.records.accessPassword);
+        sendRequest(CommandCode::READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, s.records.accessPassword);
     } else if (stepOf(state) == 2) {
         // The code of a read reply is judged by the read command, not here.
         if (collect(s)) succeed(s);
@@ -150,7 +150,7 @@ void stepPassword(const Step& s)
         sendNewPassword(passwordCommand(operation), s.records.newPassword, s.records.accessPassword);
     } else if (stepOf(state) == 2) {
         if (!collect(s)) retryAfterMiss(s, state - 1);
-        else if (code(s) == ReplyCode::ShiftOpen) endShiftOpen(s);
+        else if (code(s) == ReplyCode::SHIFT_OPEN) endShiftOpen(s);
         else succeed(s);
     }
 }
@@ -164,7 +164,7 @@ void sendWriteRequest(const Step& s, int request)
 void checkWriteReply(const Step& s, int retryState, int nextState)
 {
     if (collect(s)) {
-        if (code(s) == ReplyCode::ShiftOpen) {
+        if (code(s) == ReplyCode::SHIFT_OPEN) {
             endShiftOpen(s);
             return;
         }
@@ -210,7 +210,7 @@ void stepWrite(const Step& s)
 
 void stepDateTime(const Step& s)
 {
-    const int first = firstState(ExchangeOperation::DateTime);
+    const int first = firstState(ExchangeOperation::DATE_TIME);
     switch (stepOf(s.x.exchangeState)) {
     case 1:
         if (!openPortForStep(s)) return;
@@ -219,9 +219,9 @@ void stepDateTime(const Step& s)
         break;
     case 2:
         if (!collect(s)) retryAfterMiss(s, first);
-        else if (code(s) == ReplyCode::ShiftOpen) endShiftOpen(s);
-        else if (code(s) == ReplyCode::DateAccepted) takeStep(s, first + 2, DATE_TO_TIME);
-        else if (code(s) == ReplyCode::InvalidData) endBadData(s);
+        else if (code(s) == ReplyCode::SHIFT_OPEN) endShiftOpen(s);
+        else if (code(s) == ReplyCode::DATE_ACCEPTED) takeStep(s, first + 2, DATE_TO_TIME);
+        else if (code(s) == ReplyCode::INVALID_DATA) endBadData(s);
         else finishExchange(s, 0);
         break;
     case 3:
@@ -231,9 +231,9 @@ void stepDateTime(const Step& s)
     case 4:
         // A missed time goes back to the date: the date step opens the port and sends it again.
         if (!collect(s)) retryAfterMiss(s, first);
-        else if (code(s) == ReplyCode::ShiftOpen) endShiftOpen(s);
-        else if (code(s) == ReplyCode::TimeAccepted) succeed(s);
-        else if (code(s) == ReplyCode::InvalidData) endBadData(s);
+        else if (code(s) == ReplyCode::SHIFT_OPEN) endShiftOpen(s);
+        else if (code(s) == ReplyCode::TIME_ACCEPTED) succeed(s);
+        else if (code(s) == ReplyCode::INVALID_DATA) endBadData(s);
         else finishExchange(s, 0);
         break;
     default: break;
@@ -243,12 +243,12 @@ void stepDateTime(const Step& s)
 void runStep(const Step& s)
 {
     switch (static_cast<ExchangeOperation>(operationOf(s.x.exchangeState))) {
-    case ExchangeOperation::Read: stepRead(s); break;
-    case ExchangeOperation::TaximeterPassword:
-    case ExchangeOperation::ShiftPassword:
-    case ExchangeOperation::AdminPassword: stepPassword(s); break;
-    case ExchangeOperation::Write: stepWrite(s); break;
-    case ExchangeOperation::DateTime: stepDateTime(s); break;
+    case ExchangeOperation::READ: stepRead(s); break;
+    case ExchangeOperation::PASSWORD_TAXIMETER:
+    case ExchangeOperation::PASSWORD_SHIFT:
+    case ExchangeOperation::PASSWORD_ADMIN: stepPassword(s); break;
+    case ExchangeOperation::WRITE: stepWrite(s); break;
+    case ExchangeOperation::DATE_TIME: stepDateTime(s); break;
     default: break;  // a completed write, or a state that no operation has
     }
 }

@@ -10,12 +10,12 @@
 namespace taxi {
 
 enum class ExchangeOperation {
-    Read = 1,
-    TaximeterPassword = 2,
-    ShiftPassword = 3,
-    AdminPassword = 4,
-    Write = 5,
-    DateTime = 6,
+    READ = 1,
+    PASSWORD_TAXIMETER = 2,
+    PASSWORD_SHIFT = 3,
+    PASSWORD_ADMIN = 4,
+    WRITE = 5,
+    DATE_TIME = 6,
 };
 
 inline constexpr int EXCHANGE_TICK_MS = 55;

@@ -17,7 +17,7 @@ constexpr int BEEP_PAUSE_MS = 20;
 void sendWithOperatorPassword(LinkTest& test, const MeterRecords& records, const WindowHost& window)
 {
     window.setStatusText("Пробуем...");
-    sendRequest(CommandCode::ReadSettings, FRAME_HEADER_LENGTH, nullptr, records.accessPassword);
+    sendRequest(CommandCode::READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, records.accessPassword);
     test.linkTestTicks = VERDICT_WAIT;
     test.testPhase = 2;
 }
@@ -34,7 +34,7 @@ void judgeAndBeep(LinkTest& test, const MeterRecords& records, const WindowHost&
     test.testPhase = 1;
     window.pause(BEEP_PAUSE_MS);
     window.setStatusText("Пищим...");
-    sendWithSubstitutePassword(CommandCode::ReadSettings);
+    sendWithSubstitutePassword(CommandCode::READ_SETTINGS);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 std::optional<std::string> nameFromWorkingFile(int n) {
     IniProfile profile;
-    if (readIniProfile(workingFilePath(), profile) != IniReadStatus::Read) return std::nullopt;
+    if (readIniProfile(workingFilePath(), profile) != IniReadStatus::READ) return std::nullopt;
     std::string device = profileString(profile, "PORTS", "COM" + std::to_string(n), "");
     if (device.empty()) return std::nullopt;
     return device;

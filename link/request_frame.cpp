@@ -97,7 +97,7 @@ int collectReply(Reply& reply) {
         pausedMs += COLLECTION_PAUSE_MS;
         if (lineClockMs(pausedMs) - startMs >= COLLECTION_LIMIT_MS) break;  // judged with what it has
     }
-    if (reply.buffer[1] == ReplyCode::NotAReply) return 0;
+    if (reply.buffer[1] == ReplyCode::NOT_A_REPLY) return 0;
     if (byteSum(reply.buffer.data(), static_cast<std::size_t>(reply.count)) != 0) return 0;
     return reply.count;
 }

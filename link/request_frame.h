@@ -9,24 +9,24 @@
 namespace taxi {
 
 enum CommandCode : std::uint8_t {
-    ReadSettings = 0x70,
-    WriteHeaderLine1 = 0x62, // ..0x66 for lines 1..5
-    WriteTariff1 = 0x67,      // 0x67..0x69 for tariffs 1..3
-    WriteTariff4 = 0x20,       // 0x20..0x25 for tariffs 4..9
-    SetTime = 0x93,
-    SetDate = 0x94,
-    SetAdminPassword = 0x98,
-    SetTaximeterPassword = 0x99,
-    SetShiftPassword = 0x9C,
+    READ_SETTINGS = 0x70,
+    WRITE_HEADER_LINE_1 = 0x62,  // ..0x66 for lines 1..5
+    WRITE_TARIFF_1 = 0x67,       // 0x67..0x69 for tariffs 1..3
+    WRITE_TARIFF_4 = 0x20,       // 0x20..0x25 for tariffs 4..9
+    SET_TIME = 0x93,
+    SET_DATE = 0x94,
+    SET_ADMIN_PASSWORD = 0x98,
+    SET_TAXIMETER_PASSWORD = 0x99,
+    SET_SHIFT_PASSWORD = 0x9C,
 };
 
 enum ReplyCode : std::uint8_t {
-    SettingsFollow = 0x71,
-    ShiftOpen = 0x90,
-    TimeAccepted = 0x95,
-    DateAccepted = 0x96,
-    InvalidData = 0x97,
-    NotAReply = 0x54,  // 'T': a collection with this code is rejected
+    SETTINGS_FOLLOW = 0x71,
+    SHIFT_OPEN = 0x90,
+    TIME_ACCEPTED = 0x95,
+    DATE_ACCEPTED = 0x96,
+    INVALID_DATA = 0x97,
+    NOT_A_REPLY = 0x54,  // 'T': a collection with this code is rejected
 };
 
 // Outcome marker the engine puts into the reply-code byte before a write's success ending.

@@ -52,7 +52,7 @@ std::size_t tariffAt(int t) {
 }
 
 bool isPasswordCommand(std::uint8_t command) {
-    return command == CommandCode::SetAdminPassword || command == CommandCode::SetTaximeterPassword || command == CommandCode::SetShiftPassword;
+    return command == CommandCode::SET_ADMIN_PASSWORD || command == CommandCode::SET_TAXIMETER_PASSWORD || command == CommandCode::SET_SHIFT_PASSWORD;
 }
 
 }  // namespace
@@ -87,33 +87,33 @@ void encodeReadReply(const DeviceData& block, std::uint8_t* r) {
     r[PULSES_AT + 1] = static_cast<std::uint8_t>(block.pulsesPerKm);
 }
 
-std::uint8_t headerLineCommand(int i) { return static_cast<std::uint8_t>(CommandCode::WriteHeaderLine1 + i); }
+std::uint8_t headerLineCommand(int i) { return static_cast<std::uint8_t>(CommandCode::WRITE_HEADER_LINE_1 + i); }
 
 std::uint8_t tariffCommand(int i) {
     // The meter takes tariffs 4..9 under codes of their own, not after tariff 3's.
-    return static_cast<std::uint8_t>(i < FIRST_TARIFF_COUNT ? CommandCode::WriteTariff1 + i
-                                                            : CommandCode::WriteTariff4 + (i - FIRST_TARIFF_COUNT));
+    return static_cast<std::uint8_t>(i < FIRST_TARIFF_COUNT ? CommandCode::WRITE_TARIFF_1 + i
+                                                            : CommandCode::WRITE_TARIFF_4 + (i - FIRST_TARIFF_COUNT));
 }
 
 std::optional<int> headerLineOfCommand(std::uint8_t command) {
-    if (command >= CommandCode::WriteHeaderLine1 && command < CommandCode::WriteHeaderLine1 + HEADER_LINE_COUNT)
-        return command - CommandCode::WriteHeaderLine1;
+    if (command >= CommandCode::WRITE_HEADER_LINE_1 && command < CommandCode::WRITE_HEADER_LINE_1 + HEADER_LINE_COUNT)
+        return command - CommandCode::WRITE_HEADER_LINE_1;
     return std::nullopt;
 }
 
 std::optional<int> tariffOfCommand(std::uint8_t command) {
-    if (command >= CommandCode::WriteTariff1 && command < CommandCode::WriteTariff1 + FIRST_TARIFF_COUNT) return command - CommandCode::WriteTariff1;
-    if (command >= CommandCode::WriteTariff4 && command < CommandCode::WriteTariff4 + (TARIFF_COUNT - FIRST_TARIFF_COUNT))
-        return FIRST_TARIFF_COUNT + command - CommandCode::WriteTariff4;
+    if (command >= CommandCode::WRITE_TARIFF_1 && command < CommandCode::WRITE_TARIFF_1 + FIRST_TARIFF_COUNT) return command - CommandCode::WRITE_TARIFF_1;
+    if (command >= CommandCode::WRITE_TARIFF_4 && command < CommandCode::WRITE_TARIFF_4 + (TARIFF_COUNT - FIRST_TARIFF_COUNT))
+        return FIRST_TARIFF_COUNT + command - CommandCode::WRITE_TARIFF_4;
     return std::nullopt;
 }
 
 std::optional<std::uint8_t> requestFrameLength(std::uint8_t command) {
-    if (command == CommandCode::ReadSettings) return READ_FRAME_LENGTH;
+    if (command == CommandCode::READ_SETTINGS) return READ_FRAME_LENGTH;
     if (headerLineOfCommand(command)) return HEADER_FRAME_LENGTH;
     if (tariffOfCommand(command)) return TARIFF_FRAME_LENGTH;
-    if (command == CommandCode::SetTime) return TIME_FRAME_LENGTH;
-    if (command == CommandCode::SetDate) return DATE_FRAME_LENGTH;
+    if (command == CommandCode::SET_TIME) return TIME_FRAME_LENGTH;
+    if (command == CommandCode::SET_DATE) return DATE_FRAME_LENGTH;
     if (isPasswordCommand(command)) return PASSWORD_FRAME_LENGTH;
     return std::nullopt;
 }
@@ -190,11 +190,11 @@ void sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, co
 }
 
 void sendDate(const ClockSetting& clock, const AccessPassword& access) {
-    sendRequest(CommandCode::SetDate, DATE_FRAME_LENGTH, datePayload(clock).data(), access);
+    sendRequest(CommandCode::SET_DATE, DATE_FRAME_LENGTH, datePayload(clock).data(), access);
 }
 
 void sendTime(const ClockSetting& clock, const AccessPassword& access) {
-    sendRequest(CommandCode::SetTime, TIME_FRAME_LENGTH, timePayload(clock).data(), access);
+    sendRequest(CommandCode::SET_TIME, TIME_FRAME_LENGTH, timePayload(clock).data(), access);
 }
 
 }  // namespace taxi

@@ -20,8 +20,8 @@ struct FaultSwitches {
     int splitMs = 0;                         // split=MS: every answer in two halves, MS ms apart
     bool badChecksum = false;                // bad-checksum
     bool markerT = false;                    // marker-54: code byte 0x54, checksum still right
-    bool refuseDate = false;                 // refuse-date: CommandCode::SetDate gets ReplyCode::InvalidData
-    bool refuseTime = false;                 // refuse-time: CommandCode::SetTime gets ReplyCode::InvalidData
+    bool refuseDate = false;                 // refuse-date: CommandCode::SET_DATE gets ReplyCode::INVALID_DATA
+    bool refuseTime = false;                 // refuse-time: CommandCode::SET_TIME gets ReplyCode::INVALID_DATA
     std::size_t shortRead = 0;               // short-read=N: the read reply cut to N bytes
     bool endless = false;                    // endless: every answer repeats without end
     int trickleMs = 0;                       // trickle=MS: every answer one byte at a time, MS ms apart

@@ -36,28 +36,28 @@ Bytes answerWrite(MeterState& state, const Bytes& frame) {
         storeTariffPayload(state.block, *t, p);
     } else {
         const AccessPassword fresh = newPasswordFromPayload(p);
-        if (command == CommandCode::SetTaximeterPassword) state.taximeterPassword = fresh;
-        if (command == CommandCode::SetShiftPassword) state.shiftPassword = fresh;
-        if (command == CommandCode::SetAdminPassword) state.adminPassword = fresh;
+        if (command == CommandCode::SET_TAXIMETER_PASSWORD) state.taximeterPassword = fresh;
+        if (command == CommandCode::SET_SHIFT_PASSWORD) state.shiftPassword = fresh;
+        if (command == CommandCode::SET_ADMIN_PASSWORD) state.adminPassword = fresh;
     }
     return codeReply(WRITE_ACCEPTED);
 }
 
 Bytes answerDate(MeterState& state, const Bytes& frame) {
     const ClockSetting date = clockFromDatePayload(payloadOf(frame));
-    if (!validDate(date.wDay, date.wMonth, date.wYear)) return codeReply(ReplyCode::InvalidData);
+    if (!validDate(date.wDay, date.wMonth, date.wYear)) return codeReply(ReplyCode::INVALID_DATA);
     state.clock.day = date.wDay;
     state.clock.month = date.wMonth;
     state.clock.year = date.wYear;
-    return codeReply(ReplyCode::DateAccepted);
+    return codeReply(ReplyCode::DATE_ACCEPTED);
 }
 
 Bytes answerTime(MeterState& state, const Bytes& frame) {
     const ClockSetting time = clockFromTimePayload(payloadOf(frame));
-    if (time.wHour > 23 || time.wMinute > 59) return codeReply(ReplyCode::InvalidData);
+    if (time.wHour > 23 || time.wMinute > 59) return codeReply(ReplyCode::INVALID_DATA);
     state.clock.hour = time.wHour;
     state.clock.minute = time.wMinute;
-    return codeReply(ReplyCode::TimeAccepted);
+    return codeReply(ReplyCode::TIME_ACCEPTED);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ Bytes codeReply(std::uint8_t code) {
 Bytes readReply(const DeviceData& block) {
     Bytes r(READ_REPLY_LENGTH, 0);
     r[0] = static_cast<std::uint8_t>(READ_REPLY_LENGTH);  // the low byte: 279 does not fit in one
-    r[1] = ReplyCode::SettingsFollow;
+    r[1] = ReplyCode::SETTINGS_FOLLOW;
     encodeReadReply(block, r.data());
     r[READ_REPLY_LENGTH - 1] = frameChecksum(r.data(), READ_REPLY_LENGTH - 1);
     return r;
@@ -101,14 +101,14 @@ std::optional<Bytes> answerRequest(MeterState& state, const Bytes& frame) {
     const std::uint8_t command = frame[1];
     if (!requestLength(command)) return std::nullopt;
     // An open shift forbids everything, before the password is even looked at.
-    if (state.shiftOpen) return codeReply(ReplyCode::ShiftOpen);
+    if (state.shiftOpen) return codeReply(ReplyCode::SHIFT_OPEN);
     if (!samePassword(framePassword(frame.data()), state.taximeterPassword)) {
         ++state.beeps;
-        return codeReply(ReplyCode::InvalidData);
+        return codeReply(ReplyCode::INVALID_DATA);
     }
-    if (command == CommandCode::ReadSettings) return readReply(state.block);
-    if (command == CommandCode::SetDate) return answerDate(state, frame);
-    if (command == CommandCode::SetTime) return answerTime(state, frame);
+    if (command == CommandCode::READ_SETTINGS) return readReply(state.block);
+    if (command == CommandCode::SET_DATE) return answerDate(state, frame);
+    if (command == CommandCode::SET_TIME) return answerTime(state, frame);
     return answerWrite(state, frame);
 }
 

@@ -49,7 +49,7 @@ std::optional<std::uint8_t> requestLength(std::uint8_t command);
 // A short reply: length 3, the code, the checksum.
 Bytes codeReply(std::uint8_t code);
 
-// The full read reply of the block, ReplyCode::SettingsFollow, 279 bytes summing to 0 modulo 256.
+// The full read reply of the block, ReplyCode::SETTINGS_FOLLOW, 279 bytes summing to 0 modulo 256.
 Bytes readReply(const DeviceData& block);
 
 // The answer to one frame whose length and checksum hold; nothing for an unknown command.

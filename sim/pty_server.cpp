@@ -249,7 +249,7 @@ void catchStopSignals(sigset_t& unblocked) {
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&unblocked, s);
 }
 
-enum class Ending { Stopped, InputEnded, DeviceGone, Failed };
+enum class Ending { STOPPED, INPUT_ENDED, DEVICE_GONE, FAILED };
 
 Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& unblocked) {
     Sender sender;
@@ -264,7 +264,7 @@ Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& u
         const int ready = ppoll(fds, watchInput ? 2 : 1, waitMs < 0 ? nullptr : &wait, &unblocked);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            return Ending::Failed;
+            return Ending::FAILED;
         }
         now = steadyMs();
         if (fds[0].revents & POLLIN) {
@@ -272,7 +272,7 @@ Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& u
             if (n > 0) {
                 log.bytes("in ", buffer, static_cast<std::size_t>(n), now);
                 const Reception reception = meter.receive(buffer, static_cast<std::size_t>(n), now);
-                if (reception.gone) return Ending::DeviceGone;
+                if (reception.gone) return Ending::DEVICE_GONE;
                 if (reception.requestArrived) sender.stopStream();
                 for (const Transmission& t : reception.answers) sender.schedule(t, now);
             }
@@ -280,11 +280,11 @@ Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& u
             usleep(10000);  // cannot happen while the far side is kept open; never spin if it does
         }
         if (watchInput && (fds[1].revents & (POLLIN | POLLHUP))) {
-            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) return Ending::InputEnded;
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) return Ending::INPUT_ENDED;
         }
         sender.writeDue(pty.master, now, log);
     }
-    return Ending::Stopped;
+    return Ending::STOPPED;
 }
 
 }  // namespace
@@ -309,11 +309,11 @@ int servePty(SimulatedMeter& meter, const SimOptions& options) {
     std::fflush(stdout);
 
     const Ending ending = serve(meter, pty, log, unblocked);
-    if (ending == Ending::DeviceGone) log.note("the device goes away", steadyMs());
+    if (ending == Ending::DEVICE_GONE) log.note("the device goes away", steadyMs());
     link.remove();
     pty.close();
-    if (ending == Ending::DeviceGone) std::fprintf(stderr, "taxiprog-sim: the device went away\n");
-    return ending == Ending::Failed ? 1 : 0;
+    if (ending == Ending::DEVICE_GONE) std::fprintf(stderr, "taxiprog-sim: the device went away\n");
+    return ending == Ending::FAILED ? 1 : 0;
 }
 
 }  // namespace taxi::sim

@@ -20,8 +20,8 @@ bool SimulatedMeter::leftUnanswered(const Bytes& frame) const {
 }
 
 bool SimulatedMeter::refusedByFault(std::uint8_t command, std::uint8_t code) const {
-    return (faults.refuseDate && command == CommandCode::SetDate && code == ReplyCode::DateAccepted) ||
-           (faults.refuseTime && command == CommandCode::SetTime && code == ReplyCode::TimeAccepted);
+    return (faults.refuseDate && command == CommandCode::SET_DATE && code == ReplyCode::DATE_ACCEPTED) ||
+           (faults.refuseTime && command == CommandCode::SET_TIME && code == ReplyCode::TIME_ACCEPTED);
 }
 
 // The faults that change what the meter says, as opposed to when it says it.
@@ -31,7 +31,7 @@ Bytes SimulatedMeter::bend(Bytes answer) const {
         recomputeChecksum(answer);
     }
     if (faults.markerT) {
-        answer[1] = ReplyCode::NotAReply;
+        answer[1] = ReplyCode::NOT_A_REPLY;
         recomputeChecksum(answer);
     }
     if (faults.badChecksum) ++answer.back();
@@ -71,7 +71,7 @@ Reception SimulatedMeter::receive(const std::uint8_t* bytes, std::size_t n, long
             state.block.tariffs[faults.keptTariff - 1] = tariffBefore;
         if (refusedByFault(frame[1], (*answer)[1])) {
             state.clock = clockBefore;  // a refused date or time does not move the clock
-            *answer = codeReply(ReplyCode::InvalidData);
+            *answer = codeReply(ReplyCode::INVALID_DATA);
         }
         result.answers.push_back(deliver(bend(std::move(*answer))));
         ++answered_;

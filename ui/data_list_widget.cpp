@@ -22,10 +22,10 @@ int selectedRow(const QListWidget& list)
 int runEditorForLine(int index, QWidget* owner)
 {
     switch (editorForLine(index)) {
-    case LineEditor::HeaderLine: return runHeaderLineEditor(owner);
-    case LineEditor::Tariff: return runTariffEditor(owner);
-    case LineEditor::SwitchOnTime: return runSwitchOnTimeEditor(owner);
-    case LineEditor::Pulses: return runPulsesEditor(owner);
+    case LineEditor::HEADER_LINE: return runHeaderLineEditor(owner);
+    case LineEditor::TARIFF: return runTariffEditor(owner);
+    case LineEditor::SWITCH_ON_TIME: return runSwitchOnTimeEditor(owner);
+    case LineEditor::PULSES: return runPulsesEditor(owner);
     }
     return 0;
 }
@@ -35,7 +35,7 @@ int runEditorForLine(int index, QWidget* owner)
 QListWidget* createDataList(QWidget* parent)
 {
     auto* list = new QListWidget(parent);
-    list->setObjectName(QString::number(controlId(MainWindowControl::DataList)));
+    list->setObjectName(QString::number(controlId(MainWindowControl::DATA_LIST)));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(true);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -23,9 +23,9 @@ struct PasswordCommandTexts {
 };
 
 constexpr PasswordCommandTexts PASSWORD_COMMANDS[] = {
-    {ExchangeOperation::TaximeterPassword, "Введите новый пароль таксометра", "Пароль таксометра установлен"},
-    {ExchangeOperation::ShiftPassword, "Введите новый пароль сменного отчета", "Пароль сменного отчета установлен"},
-    {ExchangeOperation::AdminPassword, "Введите новый пароль администратора", "Пароль администратора установлен"},
+    {ExchangeOperation::PASSWORD_TAXIMETER, "Введите новый пароль таксометра", "Пароль таксометра установлен"},
+    {ExchangeOperation::PASSWORD_SHIFT, "Введите новый пароль сменного отчета", "Пароль сменного отчета установлен"},
+    {ExchangeOperation::PASSWORD_ADMIN, "Введите новый пароль администратора", "Пароль администратора установлен"},
 };
 
 const PasswordCommandTexts* passwordCommandTexts(ExchangeOperation operation)
@@ -46,12 +46,12 @@ int runExchange(const MainWindowLink& mainWindow)
 
 void readCommand(const MainWindowLink& mainWindow)
 {
-    prepareExchange(exchange, ExchangeOperation::Read);
+    prepareExchange(exchange, ExchangeOperation::READ);
     if (!accessPrompt(mainWindow)) return;
     if (!runExchange(mainWindow)) return;
     // Any accepted reply ends the read well; only the settings code carries the block, and
     // the meter answers a wrong password with another one.
-    if (replyCode(reply) != ReplyCode::SettingsFollow) {
+    if (replyCode(reply) != ReplyCode::SETTINGS_FOLLOW) {
         showErrorBox(mainWindow.window, "Неверный пароль доступа", ERROR_CAPTION);
         return;
     }
@@ -62,7 +62,7 @@ void readCommand(const MainWindowLink& mainWindow)
 
 void writeCommand(const MainWindowLink& mainWindow)
 {
-    prepareExchange(exchange, ExchangeOperation::Write);
+    prepareExchange(exchange, ExchangeOperation::WRITE);
     if (!accessPrompt(mainWindow)) return;
     if (!runExchange(mainWindow)) return;
     if (replyCode(reply) != WRITE_DONE) return;
@@ -76,7 +76,7 @@ void writeCommand(const MainWindowLink& mainWindow)
 
 void dateTimeCommand(const MainWindowLink& mainWindow)
 {
-    prepareExchange(exchange, ExchangeOperation::DateTime);
+    prepareExchange(exchange, ExchangeOperation::DATE_TIME);
     if (!accessPrompt(mainWindow)) return;
     if (!runDateTimeDialog(mainWindow.window)) return;
     if (runExchange(mainWindow))

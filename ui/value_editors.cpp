@@ -56,9 +56,9 @@ int runSwitchOnTimeEditor(QWidget* owner)
     minutes->setText(fromUtf8(texts[1]));
     dialog.setOkHandler([&] {
         const SwitchOnTimeCheck check = storeSwitchOnTimeFields(deviceData, entry, toUtf8(hours), toUtf8(minutes));
-        if (check == SwitchOnTimeCheck::Stored) return true;
+        if (check == SwitchOnTimeCheck::STORED) return true;
         showErrorBox(&dialog, BAD_VALUE_TEXT, INPUT_ERROR_CAPTION);
-        (check == SwitchOnTimeCheck::BadHours ? hours : minutes)->setFocus(Qt::OtherFocusReason);
+        (check == SwitchOnTimeCheck::BAD_HOURS ? hours : minutes)->setFocus(Qt::OtherFocusReason);
         return false;
     });
     return dialog.exec() == QDialog::Accepted ? 1 : 0;

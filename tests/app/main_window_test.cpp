@@ -142,14 +142,14 @@ TEST_F(MainWindowTest, PortCommandsAreEnabledOnlyWithAPort)
     const auto window = startUp();
     ASSERT_TRUE(window);
     for (MainWindowControl control :
-         {Read, Write, OpenFile, SaveFile, Port, DateTime, TaximeterPassword, ShiftPassword, AdminPassword, LinkTest})
+         {READ, WRITE, OPEN_FILE, SAVE_FILE, PORT, DATE_TIME, TAXIMETER_PASSWORD, SHIFT_PASSWORD, ADMIN_PASSWORD, LINK_TEST})
         EXPECT_TRUE(window->button(control)->isEnabled()) << controlId(control);
 
     portNumber = 0;
     window->updateTitle();
-    for (MainWindowControl control : {Read, Write, DateTime, TaximeterPassword, ShiftPassword, AdminPassword})
+    for (MainWindowControl control : {READ, WRITE, DATE_TIME, TAXIMETER_PASSWORD, SHIFT_PASSWORD, ADMIN_PASSWORD})
         EXPECT_FALSE(window->button(control)->isEnabled()) << controlId(control);
-    for (MainWindowControl control : {OpenFile, SaveFile, Port, LinkTest})
+    for (MainWindowControl control : {OPEN_FILE, SAVE_FILE, PORT, LINK_TEST})
         EXPECT_TRUE(window->button(control)->isEnabled()) << controlId(control);
     EXPECT_TRUE(window->dataList()->isEnabled());
     EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\" - порт не выбран      ver2.0"));
@@ -164,14 +164,14 @@ TEST_F(MainWindowTest, PortButtonRefreshesTheTitleOnlyWhenAPortWasChosen)
     line.busyDevices = {"/dev/ttyUSB0"};  // COM1 gone: the dialog proposes COM2, then is cancelled
     ModalScript cancelled(5000);
     cancelled.cancel("COM-порт");
-    window->button(MainWindowControl::Port)->click();
+    window->button(MainWindowControl::PORT)->click();
     EXPECT_TRUE(cancelled.finished());
     EXPECT_EQ(portNumber, 2);
     EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
 
     ModalScript confirmed(5000);
     confirmed.on(ModalScript::titled("COM-порт"), [](QWidget* w) { ModalScript::clickButton(w, "1"); });
-    window->button(MainWindowControl::Port)->click();
+    window->button(MainWindowControl::PORT)->click();
     EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM2)      ver2.0"));
 }
 
@@ -184,20 +184,20 @@ TEST_F(MainWindowTest, OpensWithTheTemplatePositionsAndLaysOutOnResize)
     const DialogUnits units(mainWindowFont());
     EXPECT_EQ(window->dataList()->geometry(), units.rect(0, 21, 137, 121));
 
-    window->button(MainWindowControl::Read)->resize(window->button(MainWindowControl::Read)->width(), 30);
+    window->button(MainWindowControl::READ)->resize(window->button(MainWindowControl::READ)->width(), 30);
     window->resize(600, 400);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(600, 400); }, 2000));
     int x = 0;
     using enum MainWindowControl;
-    for (MainWindowControl control : {DateTime, TaximeterPassword, ShiftPassword, AdminPassword, LinkTest}) {
+    for (MainWindowControl control : {DATE_TIME, TAXIMETER_PASSWORD, SHIFT_PASSWORD, ADMIN_PASSWORD, LINK_TEST}) {
         const QRect place = window->button(control)->geometry();
         EXPECT_EQ(place.topLeft(), QPoint(x, 370)) << controlId(control);
         EXPECT_EQ(place.height(), 30) << controlId(control);
         x += place.width();
     }
-    EXPECT_EQ(window->button(MainWindowControl::LinkTest)->width(), units.x(46));  // each keeps its width
+    EXPECT_EQ(window->button(MainWindowControl::LINK_TEST)->width(), units.x(46));  // each keeps its width
     EXPECT_EQ(window->dataList()->geometry(), QRect(0, 30, 600, 340));
-    EXPECT_EQ(window->button(MainWindowControl::OpenFile)->geometry(), units.rect(114, 0, 53, 19));  // the top row stays
+    EXPECT_EQ(window->button(MainWindowControl::OPEN_FILE)->geometry(), units.rect(114, 0, 53, 19));  // the top row stays
 }
 
 // The list lies on top of button 1, as in the template: once a resize has spread the list under
@@ -292,10 +292,10 @@ TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAndNoButtonIsTheDefault)
     EXPECT_EQ(testing::unnamedControls(window.get()), std::vector<std::string>{});
     EXPECT_EQ(window->dataList()->objectName(), QStringLiteral("1007"));
 
-    window->button(MainWindowControl::Port)->setFocus();
+    window->button(MainWindowControl::PORT)->setFocus();
     ModalScript script(5000);
     script.cancel("COM-порт");
-    QTest::keyClick(window->button(MainWindowControl::Port), Qt::Key_Return);
+    QTest::keyClick(window->button(MainWindowControl::PORT), Qt::Key_Return);
     EXPECT_TRUE(script.finished());
 }
 
@@ -329,7 +329,7 @@ TEST_F(MainWindowTest, OpenAndSaveCommandsLoadWriteAndRetitle)
         static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(opened));
         static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
     });
-    window->button(MainWindowControl::OpenFile)->click();
+    window->button(MainWindowControl::OPEN_FILE)->click();
     EXPECT_TRUE(openScript.finished());
     EXPECT_EQ(window->dataList()->item(0)->text(), firstLineOfWorkingFile());
     EXPECT_EQ(title(*window).toStdString(), "Таксометр \"Ловента-7Н\" (" + opened + ")-(COM1)      ver2.0");
@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, OpenAndSaveCommandsLoadWriteAndRetitle)
         static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(saved));
         static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
     });
-    window->button(MainWindowControl::SaveFile)->click();
+    window->button(MainWindowControl::SAVE_FILE)->click();
     EXPECT_TRUE(saveScript.finished());
     EXPECT_NE(test::readBytes(saved).find("PULS=1000"), std::string::npos);
     EXPECT_FALSE(documentState.modified);
@@ -360,7 +360,7 @@ TEST_F(MainWindowTest, ASaveThatCannotWriteIsReportedAndLeavesTheModification)
         static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
     });
     script.message();
-    window->button(MainWindowControl::SaveFile)->click();
+    window->button(MainWindowControl::SAVE_FILE)->click();
     EXPECT_TRUE(script.finished());
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].text, "Запись данных в файл не произведена");

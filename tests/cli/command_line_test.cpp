@@ -12,7 +12,7 @@ TEST(CommandLine, OptionsGoBeforeOrAfterTheCommandInEitherForm)
 {
     const ParsedCommandLine a = parse({"--port", "2", "read", "-o", "out.dRk", "--quiet"});
     ASSERT_EQ(a.error, "");
-    EXPECT_EQ(a.options.command, Command::Read);
+    EXPECT_EQ(a.options.command, Command::READ);
     EXPECT_EQ(a.options.port, 2);
     EXPECT_EQ(a.options.output, "out.dRk");
     EXPECT_TRUE(a.options.quiet);
@@ -26,7 +26,7 @@ TEST(CommandLine, OptionsGoBeforeOrAfterTheCommandInEitherForm)
 
     const ParsedCommandLine c = parse({"password", "shift", "--new-password-file", "n.txt", "--device", "COM7"});
     ASSERT_EQ(c.error, "");
-    EXPECT_EQ(c.options.passwordKind, PasswordKind::Shift);
+    EXPECT_EQ(c.options.passwordKind, PasswordKind::SHIFT);
     EXPECT_EQ(c.options.device, "COM7");
     EXPECT_TRUE(c.options.operands.empty());
 
@@ -41,13 +41,13 @@ TEST(CommandLine, HelpOfTheToolOrOfACommandNeedsNothingElse)
         const ParsedCommandLine p = parse(args);
         EXPECT_EQ(p.error, "");
         EXPECT_TRUE(p.options.help);
-        EXPECT_EQ(p.options.command, Command::None);
+        EXPECT_EQ(p.options.command, Command::NONE);
     }
     for (const auto& args : std::vector<std::vector<std::string>>{{"write", "--help"}, {"help", "write"}}) {
         const ParsedCommandLine p = parse(args);
         EXPECT_EQ(p.error, "");
         EXPECT_TRUE(p.options.help);
-        EXPECT_EQ(p.options.command, Command::Write);
+        EXPECT_EQ(p.options.command, Command::WRITE);
     }
 }
 

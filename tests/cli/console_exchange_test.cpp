@@ -21,7 +21,7 @@ protected:
         core.accessPassword = {7, 3};
         line_.meter = [this](const test::Bytes& frame) {
             writtenAtMs_.push_back(ms());
-            return frame[1] == CommandCode::ReadSettings ? test::replyWithCode(ReplyCode::SettingsFollow) : test::replyWithCode(0x91);
+            return frame[1] == CommandCode::READ_SETTINGS ? test::replyWithCode(ReplyCode::SETTINGS_FOLLOW) : test::replyWithCode(0x91);
         };
     }
 
@@ -59,7 +59,7 @@ TEST_F(ConsoleExchange, WriteSendsARequestEveryTenTicksAndEndsOnTick140)
         caption = text;
         if (positions.empty() || positions.back() != position) positions.push_back(position);
     };
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::Write, core, withBar);
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, core, withBar);
     EXPECT_NE(end.result, 0);
     EXPECT_EQ(replyCode(core.reply), WRITE_DONE);
     ASSERT_EQ(writtenAtMs_.size(), 14u);
@@ -74,7 +74,7 @@ TEST_F(ConsoleExchange, WriteSendsARequestEveryTenTicksAndEndsOnTick140)
 
 TEST_F(ConsoleExchange, ReadEndsOnTick14AndNoAnswerOnTick230)
 {
-    ExchangeEnd end = runConsoleExchange(ExchangeOperation::Read, core, io());
+    ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, core, io());
     EXPECT_NE(end.result, 0);
     EXPECT_EQ(writtenAtMs_, std::vector<long long>{55});
     EXPECT_EQ(ms(), 14 * 55) << "no bar to keep full, so no pause after the ending";
@@ -85,7 +85,7 @@ TEST_F(ConsoleExchange, ReadEndsOnTick14AndNoAnswerOnTick230)
     };
     writtenAtMs_.clear();
     now_ = {};
-    end = runConsoleExchange(ExchangeOperation::Read, core, io());
+    end = runConsoleExchange(ExchangeOperation::READ, core, io());
     EXPECT_EQ(end.result, 0);
     EXPECT_TRUE(end.noAnswer);
     EXPECT_EQ(writtenAtMs_.size(), 10u);
@@ -97,7 +97,7 @@ TEST_F(ConsoleExchange, CtrlCCancelsAtTheNextTickAsTheCancelButtonAndClosesThePo
 {
     core.block = DeviceData{};
     cancelAtMs_ = 2000;
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::Write, core, io());
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, core, io());
     EXPECT_EQ(end.result, 0);
     EXPECT_TRUE(end.cancelled);
     EXPECT_EQ(writtenAtMs_.size(), 4u) << "ticks 1, 11, 21 and 31 came before 2 s";
@@ -110,7 +110,7 @@ TEST_F(ConsoleExchange, CtrlCCancelsAtTheNextTickAsTheCancelButtonAndClosesThePo
 TEST_F(ConsoleExchange, APortThatDoesNotOpenIsSaidAndSendsNothing)
 {
     line_.busyDevices = {line_.devices[0]};
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::Read, core, io());
+    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, core, io());
     EXPECT_EQ(end.result, 0);
     EXPECT_TRUE(end.portRefused);
     EXPECT_EQ(messages_, std::vector<std::string>{"Порт не открывается :-("});

@@ -286,10 +286,10 @@ TEST_F(MeterCommandsTest, EachPasswordCommandSendsItsNewPassword)
         const char* success;
         std::uint8_t command;
     } cases[] = {
-        {ExchangeOperation::TaximeterPassword, "Введите новый пароль таксометра", "Пароль таксометра установлен", 0x99},
-        {ExchangeOperation::ShiftPassword, "Введите новый пароль сменного отчета", "Пароль сменного отчета установлен",
+        {ExchangeOperation::PASSWORD_TAXIMETER, "Введите новый пароль таксометра", "Пароль таксометра установлен", 0x99},
+        {ExchangeOperation::PASSWORD_SHIFT, "Введите новый пароль сменного отчета", "Пароль сменного отчета установлен",
          0x9C},
-        {ExchangeOperation::AdminPassword, "Введите новый пароль администратора", "Пароль администратора установлен",
+        {ExchangeOperation::PASSWORD_ADMIN, "Введите новый пароль администратора", "Пароль администратора установлен",
          0x98},
     };
     for (const auto& c : cases) {
@@ -317,7 +317,7 @@ TEST_F(MeterCommandsTest, NewTaximeterPasswordIsTheOneTheMeterThenAsksFor)
         .type(ACCESS, QStringLiteral("1234"))
         .message()
         .type(ACCESS, QStringLiteral("001234"));
-    passwordCommand(link_, ExchangeOperation::TaximeterPassword);
+    passwordCommand(link_, ExchangeOperation::PASSWORD_TAXIMETER);
     readCommand(link_);  // the number alone, without its leading zeros, is another password
     readCommand(link_);
     ASSERT_EQ(script_.messages.size(), 2u);
@@ -336,10 +336,10 @@ TEST_F(MeterCommandsTest, PasswordCancelledAtTheAccessPromptSendsNothingAndKeeps
             offeredAgain = ModalScript::firstVisibleField(w)->text();
             static_cast<QDialog*>(w)->reject();
         });
-    passwordCommand(link_, ExchangeOperation::ShiftPassword);
+    passwordCommand(link_, ExchangeOperation::PASSWORD_SHIFT);
     EXPECT_EQ(newPassword.value, 42u);
     EXPECT_EQ(newPassword.digitCount, 4);
-    passwordCommand(link_, ExchangeOperation::AdminPassword);
+    passwordCommand(link_, ExchangeOperation::PASSWORD_ADMIN);
     EXPECT_EQ(offeredAgain, QStringLiteral("42"));
     EXPECT_TRUE(meter_->frames().empty());
     EXPECT_TRUE(script_.messages.empty());

@@ -118,10 +118,10 @@ TEST_F(DataList, EachLineHasItsEditor)
         int first, last;
         LineEditor editor;
     } ranges[] = {
-        {0, 4, LineEditor::HeaderLine},
-        {5, 13, LineEditor::Tariff},
-        {14, 15, LineEditor::SwitchOnTime},
-        {16, 16, LineEditor::Pulses},
+        {0, 4, LineEditor::HEADER_LINE},
+        {5, 13, LineEditor::TARIFF},
+        {14, 15, LineEditor::SWITCH_ON_TIME},
+        {16, 16, LineEditor::PULSES},
     };
     for (const auto& r : ranges)
         for (int i = r.first; i <= r.last; ++i) EXPECT_EQ(editorForLine(i), r.editor) << "line " << i;

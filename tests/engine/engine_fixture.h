@@ -31,9 +31,9 @@ inline Bytes silence() { return {}; }
 inline Bytes goodAnswer(std::uint8_t command)
 {
     switch (command) {
-    case CommandCode::ReadSettings: return replyWithCode(ReplyCode::SettingsFollow);
-    case CommandCode::SetDate: return replyWithCode(ReplyCode::DateAccepted);
-    case CommandCode::SetTime: return replyWithCode(ReplyCode::TimeAccepted);
+    case CommandCode::READ_SETTINGS: return replyWithCode(ReplyCode::SETTINGS_FOLLOW);
+    case CommandCode::SET_DATE: return replyWithCode(ReplyCode::DATE_ACCEPTED);
+    case CommandCode::SET_TIME: return replyWithCode(ReplyCode::TIME_ACCEPTED);
     default: return replyWithCode(0x01);
     }
 }

@@ -12,9 +12,9 @@ TEST_F(EngineTest, PrepareSetsFirstStateAndProgressStep)
         int firstState;
         int progressStep;
     } cases[] = {
-        {ExchangeOperation::Read, 257, 33},          {ExchangeOperation::TaximeterPassword, 513, 33},
-        {ExchangeOperation::ShiftPassword, 769, 33}, {ExchangeOperation::AdminPassword, 1025, 33},
-        {ExchangeOperation::Write, 1281, 3},         {ExchangeOperation::DateTime, 1537, 20},
+        {ExchangeOperation::READ, 257, 33},          {ExchangeOperation::PASSWORD_TAXIMETER, 513, 33},
+        {ExchangeOperation::PASSWORD_SHIFT, 769, 33}, {ExchangeOperation::PASSWORD_ADMIN, 1025, 33},
+        {ExchangeOperation::WRITE, 1281, 3},         {ExchangeOperation::DATE_TIME, 1537, 20},
     };
     for (const auto& c : cases) {
         prepareExchange(exchange, c.operation);
@@ -44,7 +44,7 @@ protected:
 TEST_F(PortFailsAtFirstStep, GivingUpEndsWithZeroAndNoFurtherMessage)
 {
     rec.portDialogAnswers = {0};
-    runExchange(ExchangeOperation::Read);
+    runExchange(ExchangeOperation::READ);
 
     EXPECT_EQ(rec.errors, std::vector<ErrorBox>{PORT_FAILS}) << "shown once, not repeated by nested ticks";
     EXPECT_EQ(rec.portDialogRuns, 1);
@@ -58,13 +58,13 @@ TEST_F(PortFailsAtFirstStep, GivingUpEndsWithZeroAndNoFurtherMessage)
 TEST_F(PortFailsAtFirstStep, ChosenPortContinuesTheSameStep)
 {
     rec.portDialogAnswers = {2};
-    runExchange(ExchangeOperation::Read);
+    runExchange(ExchangeOperation::READ);
 
     EXPECT_EQ(rec.errors, std::vector<ErrorBox>{PORT_FAILS});
     EXPECT_EQ(rec.portDialogRuns, 1);
     ASSERT_EQ(line.writes.size(), 1u);
     EXPECT_EQ(line.writes[0].device, line.devices[1]);
-    EXPECT_EQ(line.writes[0].command(), CommandCode::ReadSettings);
+    EXPECT_EQ(line.writes[0].command(), CommandCode::READ_SETTINGS);
     EXPECT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 14) << "the send went out on the first tick, as with a port that opened";
     EXPECT_EQ(portNumber, 2);
@@ -74,7 +74,7 @@ TEST_F(PortFailsAtFirstStep, ChosenPortThatAlsoFailsAsksAgain)
 {
     line.busyDevices.insert(line.devices[2]);  // port 3
     rec.portDialogAnswers = {3, 0};
-    runExchange(ExchangeOperation::Write);
+    runExchange(ExchangeOperation::WRITE);
 
     EXPECT_EQ(rec.errors, (std::vector<ErrorBox>{PORT_FAILS, PORT_FAILS}));
     EXPECT_EQ(rec.portDialogRuns, 2);
@@ -85,7 +85,7 @@ TEST_F(PortFailsAtFirstStep, ChosenPortThatAlsoFailsAsksAgain)
 TEST_F(EngineTest, TicksAfterTheEndingDoNothing)
 {
     script = noMeter();
-    prepareExchange(exchange, ExchangeOperation::Read);
+    prepareExchange(exchange, ExchangeOperation::READ);
     openExchange(exchange, host);
     ticks(230);
     ASSERT_EQ(rec.endTick, 230);
@@ -111,8 +111,8 @@ TEST_F(EngineTest, CancelAtAnyTick)
         ExchangeOperation operation;
         int successTick;
     } operations[] = {
-        {ExchangeOperation::Read, 14}, {ExchangeOperation::ShiftPassword, 14},
-        {ExchangeOperation::Write, 140}, {ExchangeOperation::DateTime, 39},
+        {ExchangeOperation::READ, 14}, {ExchangeOperation::PASSWORD_SHIFT, 14},
+        {ExchangeOperation::WRITE, 140}, {ExchangeOperation::DATE_TIME, 39},
     };
     for (const auto& op : operations) {
         for (int cancelAfter = 0; cancelAfter < op.successTick; ++cancelAfter) {
@@ -143,19 +143,19 @@ TEST_F(EngineTest, CancelAtAnyTick)
 TEST_F(EngineTest, NextExchangeStartsAfresh)
 {
     script = except(0x67, silence());
-    runExchange(ExchangeOperation::Write);
+    runExchange(ExchangeOperation::WRITE);
     ASSERT_TRUE(exchange.writeTariffsNotTaken);
 
     script = noMeter();
     rec = RecordingHost{};
     tickCount = 0;
-    runExchange(ExchangeOperation::Read);
+    runExchange(ExchangeOperation::READ);
     ASSERT_EQ(rec.errors, std::vector<ErrorBox>{NO_ANSWER});
     EXPECT_FALSE(exchange.writeTariffsNotTaken);
 
     rec = RecordingHost{};
     tickCount = 0;
-    prepareExchange(exchange, ExchangeOperation::Read);
+    prepareExchange(exchange, ExchangeOperation::READ);
     openExchange(exchange, host);
     EXPECT_EQ(rec.captions, std::vector<std::string>{captionFor(10)});
     EXPECT_EQ(rec.positions, std::vector<int>{66});

@@ -76,78 +76,78 @@ std::vector<int> fullWritePositions()
 std::vector<Scenario> scenarios()
 {
     using Op = ExchangeOperation;
-    const Bytes marker = withChecksum({3, ReplyCode::NotAReply});
+    const Bytes marker = withChecksum({3, ReplyCode::NOT_A_REPLY});
     std::vector<Scenario> all = {
-        {"read_no_meter", Op::Read, noMeter(), 230, 0, NO_ANSWER, repeated({0x70}, 10), 10, false,
+        {"read_no_meter", Op::READ, noMeter(), 230, 0, NO_ANSWER, repeated({0x70}, 10), 10, false,
          countdownCaptions()},
-        {"read_good", Op::Read, goodMeter(), 14, -1, {}, {0x70}, 1, false,
+        {"read_good", Op::READ, goodMeter(), 14, -1, {}, {0x70}, 1, false,
          {captionFor(10), captionFor(10)}, {66, 99, 100}},
-        {"read_takes_any_code", Op::Read, except(0x70, replyWithCode(ReplyCode::ShiftOpen)), 14, -1, {}, {0x70}, 1},
-        {"read_answered_at_third_try", Op::Read, missesFirst({{0x70, 2}}), 62, -1, {}, repeated({0x70}, 3), 3,
+        {"read_takes_any_code", Op::READ, except(0x70, replyWithCode(ReplyCode::SHIFT_OPEN)), 14, -1, {}, {0x70}, 1},
+        {"read_answered_at_third_try", Op::READ, missesFirst({{0x70, 2}}), 62, -1, {}, repeated({0x70}, 3), 3,
          false, {captionFor(10), captionFor(10), captionFor(10), captionFor(9), captionFor(9), captionFor(8)}},
-        {"read_rejection_marker_is_a_miss", Op::Read, except(0x70, marker), 230, 0, NO_ANSWER,
+        {"read_rejection_marker_is_a_miss", Op::READ, except(0x70, marker), 230, 0, NO_ANSWER,
          repeated({0x70}, 10), 10},
 
-        {"taximeter_password_good", Op::TaximeterPassword, goodMeter(), 14, -1, {}, {0x99}, 1, false, {},
+        {"taximeter_password_good", Op::PASSWORD_TAXIMETER, goodMeter(), 14, -1, {}, {0x99}, 1, false, {},
          {66, 99, 100}},
-        {"shift_password_good", Op::ShiftPassword, goodMeter(), 14, -1, {}, {0x9C}, 1},
-        {"admin_password_good", Op::AdminPassword, goodMeter(), 14, -1, {}, {0x98}, 1},
-        {"password_invalid_data_is_success", Op::AdminPassword, except(0x98, replyWithCode(ReplyCode::InvalidData)), 14,
+        {"shift_password_good", Op::PASSWORD_SHIFT, goodMeter(), 14, -1, {}, {0x9C}, 1},
+        {"admin_password_good", Op::PASSWORD_ADMIN, goodMeter(), 14, -1, {}, {0x98}, 1},
+        {"password_invalid_data_is_success", Op::PASSWORD_ADMIN, except(0x98, replyWithCode(ReplyCode::INVALID_DATA)), 14,
          -1, {}, {0x98}, 1},
-        {"password_shift_open", Op::ShiftPassword, except(0x9C, replyWithCode(ReplyCode::ShiftOpen)), 14, 0,
+        {"password_shift_open", Op::PASSWORD_SHIFT, except(0x9C, replyWithCode(ReplyCode::SHIFT_OPEN)), 14, 0,
          SHIFT_IS_OPEN, {0x9C}, 1},
-        {"password_no_meter", Op::TaximeterPassword, noMeter(), 230, 0, NO_ANSWER, repeated({0x99}, 10), 10},
+        {"password_no_meter", Op::PASSWORD_TAXIMETER, noMeter(), 230, 0, NO_ANSWER, repeated({0x99}, 10), 10},
 
-        {"write_good", Op::Write, goodMeter(), 140, -1, {}, writeCommands(), 1, false, {}, fullWritePositions()},
-        {"write_no_meter", Op::Write, noMeter(), 118, 0, NO_ANSWER, repeated({0x62}, 10), 10},
-        {"write_tariff_1_unanswered", Op::Write, except(0x67, silence()), 156, -1, {},
+        {"write_good", Op::WRITE, goodMeter(), 140, -1, {}, writeCommands(), 1, false, {}, fullWritePositions()},
+        {"write_no_meter", Op::WRITE, noMeter(), 118, 0, NO_ANSWER, repeated({0x62}, 10), 10},
+        {"write_tariff_1_unanswered", Op::WRITE, except(0x67, silence()), 156, -1, {},
          headerLines() + repeated({0x67}, 9), 1, true},
-        {"write_tariff_2_unanswered", Op::Write, except(0x68, silence()), 178, 0, NO_ANSWER,
+        {"write_tariff_2_unanswered", Op::WRITE, except(0x68, silence()), 178, 0, NO_ANSWER,
          headerLines() + Commands{0x67} + repeated({0x68}, 10), 1},
         // Only header line 1 reopens the port on a retry; each good reply gives the next
         // request ten attempts again.
-        {"write_each_request_has_its_own_attempts", Op::Write, missesFirst({{0x62, 3}, {0x63, 9}, {0x64, 9}}),
+        {"write_each_request_has_its_own_attempts", Op::WRITE, missesFirst({{0x62, 3}, {0x63, 9}, {0x64, 9}}),
          140 + 12 * (3 + 9 + 9), -1, {},
          repeated({0x62}, 4) + repeated({0x63}, 10) + repeated({0x64}, 10) + Commands{0x65, 0x66} + tariffsFrom(1),
          4},
-        {"write_invalid_data_is_a_good_reply", Op::Write,
-         [](std::uint8_t, int) { return replyWithCode(ReplyCode::InvalidData); }, 140, -1, {}, writeCommands(), 1},
-        {"write_shift_open_at_tariff_1_after_misses", Op::Write,
+        {"write_invalid_data_is_a_good_reply", Op::WRITE,
+         [](std::uint8_t, int) { return replyWithCode(ReplyCode::INVALID_DATA); }, 140, -1, {}, writeCommands(), 1},
+        {"write_shift_open_at_tariff_1_after_misses", Op::WRITE,
          [](std::uint8_t command, int nth) {
              if (command != 0x67) return goodAnswer(command);
-             return nth < 8 ? silence() : replyWithCode(ReplyCode::ShiftOpen);
+             return nth < 8 ? silence() : replyWithCode(ReplyCode::SHIFT_OPEN);
          },
          156, 0, SHIFT_IS_OPEN, headerLines() + repeated({0x67}, 9), 1},
 
-        {"date_time_good", Op::DateTime, goodMeter(), 39, -1, {}, {0x94, 0x93}, 1, false, {},
+        {"date_time_good", Op::DATE_TIME, goodMeter(), 39, -1, {}, {0x94, 0x93}, 1, false, {},
          {40, 60, 80, 100, 100}},
-        {"date_time_time_never_answered", Op::DateTime, except(0x93, silence()), 480, 0, NO_ANSWER,
+        {"date_time_time_never_answered", Op::DATE_TIME, except(0x93, silence()), 480, 0, NO_ANSWER,
          repeated({0x94, 0x93}, 10), 10},
         // The accepted date does not give the time a fresh count.
-        {"date_time_misses_counted_together", Op::DateTime,
+        {"date_time_misses_counted_together", Op::DATE_TIME,
          [](std::uint8_t command, int nth) {
              if (command == 0x94) return nth < 4 ? silence() : goodAnswer(command);
              return silence();
          },
          392, 0, NO_ANSWER, repeated({0x94}, 4) + repeated({0x94, 0x93}, 6), 10},
-        {"date_answered_with_time_code", Op::DateTime, except(0x94, replyWithCode(ReplyCode::TimeAccepted)), 17, 0, {},
+        {"date_answered_with_time_code", Op::DATE_TIME, except(0x94, replyWithCode(ReplyCode::TIME_ACCEPTED)), 17, 0, {},
          {0x94}, 1},
-        {"time_answered_with_date_code", Op::DateTime, except(0x93, replyWithCode(ReplyCode::DateAccepted)), 39, 0, {},
+        {"time_answered_with_date_code", Op::DATE_TIME, except(0x93, replyWithCode(ReplyCode::DATE_ACCEPTED)), 39, 0, {},
          {0x94, 0x93}, 1},
-        {"date_invalid", Op::DateTime, except(0x94, replyWithCode(ReplyCode::InvalidData)), 17, 0, BAD_DATA, {0x94}, 1},
-        {"time_invalid", Op::DateTime, except(0x93, replyWithCode(ReplyCode::InvalidData)), 39, 0, BAD_DATA,
+        {"date_invalid", Op::DATE_TIME, except(0x94, replyWithCode(ReplyCode::INVALID_DATA)), 17, 0, BAD_DATA, {0x94}, 1},
+        {"time_invalid", Op::DATE_TIME, except(0x93, replyWithCode(ReplyCode::INVALID_DATA)), 39, 0, BAD_DATA,
          {0x94, 0x93}, 1},
-        {"date_shift_open", Op::DateTime, except(0x94, replyWithCode(ReplyCode::ShiftOpen)), 17, 0, SHIFT_IS_OPEN, {0x94},
+        {"date_shift_open", Op::DATE_TIME, except(0x94, replyWithCode(ReplyCode::SHIFT_OPEN)), 17, 0, SHIFT_IS_OPEN, {0x94},
          1},
-        {"time_shift_open", Op::DateTime, except(0x93, replyWithCode(ReplyCode::ShiftOpen)), 39, 0, SHIFT_IS_OPEN,
+        {"time_shift_open", Op::DATE_TIME, except(0x93, replyWithCode(ReplyCode::SHIFT_OPEN)), 39, 0, SHIFT_IS_OPEN,
          {0x94, 0x93}, 1},
     };
 
-    // ReplyCode::ShiftOpen ends the write at whichever request it answers.
+    // ReplyCode::SHIFT_OPEN ends the write at whichever request it answers.
     const Commands full = writeCommands();
     for (int k = 0; k < static_cast<int>(full.size()); ++k) {
-        all.push_back({"write_shift_open_at_request_" + std::to_string(k + 1), Op::Write,
-                       except(full[k], replyWithCode(ReplyCode::ShiftOpen)), 10 * (k + 1), 0, SHIFT_IS_OPEN,
+        all.push_back({"write_shift_open_at_request_" + std::to_string(k + 1), Op::WRITE,
+                       except(full[k], replyWithCode(ReplyCode::SHIFT_OPEN)), 10 * (k + 1), 0, SHIFT_IS_OPEN,
                        Commands(full.begin(), full.begin() + k + 1), 1});
     }
     return all;
@@ -174,7 +174,7 @@ TEST_P(ExchangeScenario, EndsOnItsTickWithItsOutcome)
     EXPECT_EQ(rec.pauses, s.result ? std::vector<int>{50} : std::vector<int>{});
     EXPECT_EQ(rec.portDialogRuns, 0);
 
-    const bool writeDone = s.operation == ExchangeOperation::Write && s.result != 0;
+    const bool writeDone = s.operation == ExchangeOperation::WRITE && s.result != 0;
     EXPECT_EQ(reply.buffer[1] == WRITE_DONE, writeDone);
     EXPECT_EQ(exchange.writeTariffsNotTaken, s.tariffsNotTaken);
 

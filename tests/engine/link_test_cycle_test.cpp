@@ -67,7 +67,7 @@ TEST_F(LinkTestCycle, TwoRequestsEvery77TicksTheSecondWithTheSubstitute)
     for (std::size_t i = 0; i < line.writes.size(); ++i) {
         const WrittenFrame& frame = line.writes[i];
         EXPECT_EQ(frame.bytes.size(), 8u);
-        EXPECT_EQ(frame.command(), CommandCode::ReadSettings);
+        EXPECT_EQ(frame.command(), CommandCode::READ_SETTINGS);
         const AccessPassword sent = passwordOf(frame);
         const AccessPassword expected = i % 2 == 0 ? AccessPassword{4321, 4} : SUBSTITUTE_PASSWORD;
         EXPECT_EQ(sent.value, expected.value) << "request " << i;
@@ -86,10 +86,10 @@ TEST_F(LinkTestCycle, VerdictFollowsWhatCollectionAccepts)
         Bytes answer;
         int meterFound;
     } cases[] = {
-        {"settings code", replyWithCode(ReplyCode::SettingsFollow), 1},
-        {"any other code", replyWithCode(ReplyCode::ShiftOpen), 1},
-        {"rejection marker", withChecksum({3, ReplyCode::NotAReply}), 0},
-        {"damaged checksum", {3, ReplyCode::SettingsFollow, 0x00}, 0},
+        {"settings code", replyWithCode(ReplyCode::SETTINGS_FOLLOW), 1},
+        {"any other code", replyWithCode(ReplyCode::SHIFT_OPEN), 1},
+        {"rejection marker", withChecksum({3, ReplyCode::NOT_A_REPLY}), 0},
+        {"damaged checksum", {3, ReplyCode::SETTINGS_FOLLOW, 0x00}, 0},
         {"nothing", {}, 0},
     };
     for (const auto& c : cases) {

@@ -105,11 +105,11 @@ protected:
 TEST_F(AgainstSimulator, FullRead)
 {
     startSimulator();
-    runExchange(ExchangeOperation::Read);
+    runExchange(ExchangeOperation::READ);
 
     EXPECT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 14);
-    EXPECT_EQ(reply.buffer[1], ReplyCode::SettingsFollow);
+    EXPECT_EQ(reply.buffer[1], ReplyCode::SETTINGS_FOLLOW);
     EXPECT_EQ(reply.count, 279);
     decodeReadReply(reply, deviceData, documentState);
     for (int t = 0; t < TARIFF_COUNT; ++t) {
@@ -139,7 +139,7 @@ TEST_F(AgainstSimulator, FullWriteReadsBackEqual)
     const DeviceData written = distinctBlock();
     deviceData = written;
 
-    runExchange(ExchangeOperation::Write);
+    runExchange(ExchangeOperation::WRITE);
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 140);
     EXPECT_EQ(reply.buffer[1], WRITE_DONE);
@@ -147,7 +147,7 @@ TEST_F(AgainstSimulator, FullWriteReadsBackEqual)
     EXPECT_EQ(sentCommands().size(), 14u);
 
     resetDeviceData(deviceData);
-    runExchange(ExchangeOperation::Read);
+    runExchange(ExchangeOperation::READ);
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
     decodeReadReply(reply, deviceData, documentState);
     EXPECT_EQ(std::memcmp(&deviceData, &written, sizeof(DeviceData)), 0);
@@ -160,14 +160,14 @@ TEST_F(AgainstSimulator, WriteEndingOnTariff1LeavesTheMetersTariffs)
     startSimulator({"--fault", "silent=0x67"});
     deviceData = distinctBlock();
 
-    runExchange(ExchangeOperation::Write);
+    runExchange(ExchangeOperation::WRITE);
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 156);
     EXPECT_EQ(reply.buffer[1], WRITE_DONE);
     EXPECT_TRUE(exchange.writeTariffsNotTaken);
 
     resetDeviceData(deviceData);
-    runExchange(ExchangeOperation::Read);
+    runExchange(ExchangeOperation::READ);
     decodeReadReply(reply, deviceData, documentState);
     const DeviceData written = distinctBlock();
     EXPECT_EQ(std::memcmp(deviceData.headerLines, written.headerLines, sizeof written.headerLines), 0);
@@ -186,9 +186,9 @@ TEST_F(AgainstSimulator, ThreePasswords)
         ExchangeOperation operation;
         std::uint8_t command;
     } operations[] = {
-        {ExchangeOperation::ShiftPassword, CommandCode::SetShiftPassword},
-        {ExchangeOperation::AdminPassword, CommandCode::SetAdminPassword},
-        {ExchangeOperation::TaximeterPassword, CommandCode::SetTaximeterPassword},
+        {ExchangeOperation::PASSWORD_SHIFT, CommandCode::SET_SHIFT_PASSWORD},
+        {ExchangeOperation::PASSWORD_ADMIN, CommandCode::SET_ADMIN_PASSWORD},
+        {ExchangeOperation::PASSWORD_TAXIMETER, CommandCode::SET_TAXIMETER_PASSWORD},
     };
     for (const auto& op : operations) {
         runExchange(op.operation);
@@ -197,14 +197,14 @@ TEST_F(AgainstSimulator, ThreePasswords)
         EXPECT_EQ(sentCommands(), std::vector<std::uint8_t>{op.command});
     }
 
-    runExchange(ExchangeOperation::Read);
+    runExchange(ExchangeOperation::READ);
     EXPECT_EQ(rec.endResults, std::vector<int>{-1});
-    EXPECT_EQ(reply.buffer[1], ReplyCode::InvalidData) << "the old password no longer opens the meter";
+    EXPECT_EQ(reply.buffer[1], ReplyCode::INVALID_DATA) << "the old password no longer opens the meter";
 
     accessPassword = {42, 3};
-    runExchange(ExchangeOperation::Read);
+    runExchange(ExchangeOperation::READ);
     EXPECT_EQ(rec.endResults, std::vector<int>{-1});
-    EXPECT_EQ(reply.buffer[1], ReplyCode::SettingsFollow);
+    EXPECT_EQ(reply.buffer[1], ReplyCode::SETTINGS_FOLLOW);
 }
 
 TEST_F(AgainstSimulator, DateAndTime)
@@ -229,7 +229,7 @@ TEST_F(AgainstSimulator, DateAndTime)
         clockSetting.wMonth = c.month;
         clockSetting.wHour = c.hour;
         clockSetting.wMinute = 59;
-        runExchange(ExchangeOperation::DateTime);
+        runExchange(ExchangeOperation::DATE_TIME);
         EXPECT_EQ(rec.endResults, std::vector<int>{c.result});
         EXPECT_EQ(rec.endTick, c.endTick);
         EXPECT_EQ(rec.errors, c.errors);
@@ -246,10 +246,10 @@ TEST_F(AgainstSimulator, ShiftOpen)
         int result;
         std::vector<ErrorBox> errors;
     } cases[] = {
-        {ExchangeOperation::Write, 10, 0, {SHIFT_IS_OPEN}},
-        {ExchangeOperation::AdminPassword, 14, 0, {SHIFT_IS_OPEN}},
-        {ExchangeOperation::DateTime, 17, 0, {SHIFT_IS_OPEN}},
-        {ExchangeOperation::Read, 14, -1, {}},  // the read command judges its code
+        {ExchangeOperation::WRITE, 10, 0, {SHIFT_IS_OPEN}},
+        {ExchangeOperation::PASSWORD_ADMIN, 14, 0, {SHIFT_IS_OPEN}},
+        {ExchangeOperation::DATE_TIME, 17, 0, {SHIFT_IS_OPEN}},
+        {ExchangeOperation::READ, 14, -1, {}},  // the read command judges its code
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.operation));
@@ -258,13 +258,13 @@ TEST_F(AgainstSimulator, ShiftOpen)
         EXPECT_EQ(rec.endTick, c.endTick);
         EXPECT_EQ(rec.errors, c.errors);
     }
-    EXPECT_EQ(reply.buffer[1], ReplyCode::ShiftOpen);
+    EXPECT_EQ(reply.buffer[1], ReplyCode::SHIFT_OPEN);
 }
 
 TEST_F(AgainstSimulator, NoAnswer)
 {
     startSimulator({"--fault", "no-answer"});
-    runExchange(ExchangeOperation::Write);
+    runExchange(ExchangeOperation::WRITE);
 
     EXPECT_EQ(rec.endResults, std::vector<int>{0});
     EXPECT_EQ(rec.endTick, 118);
@@ -275,12 +275,12 @@ TEST_F(AgainstSimulator, NoAnswer)
 TEST_F(AgainstSimulator, AnswersAfterAFewTries)
 {
     startSimulator({"--fault", "answer-after=3"});
-    runExchange(ExchangeOperation::Read);
+    runExchange(ExchangeOperation::READ);
 
     EXPECT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 14 + 3 * 24);
-    EXPECT_EQ(sentCommands(), std::vector<std::uint8_t>(4, CommandCode::ReadSettings));
-    EXPECT_EQ(reply.buffer[1], ReplyCode::SettingsFollow);
+    EXPECT_EQ(sentCommands(), std::vector<std::uint8_t>(4, CommandCode::READ_SETTINGS));
+    EXPECT_EQ(reply.buffer[1], ReplyCode::SETTINGS_FOLLOW);
     EXPECT_EQ(rec.captions.back(), "Идет обмен... (7)");
 }
 

@@ -37,15 +37,15 @@ using test::fsPath;
 using test::readBytes;
 using test::writeBytes;
 
-enum class Nul { Allowed, Avoided };
+enum class Nul { ALLOWED, AVOIDED };
 
-std::string randomBytes(std::size_t size, unsigned startValue, Nul nul = Nul::Allowed)
+std::string randomBytes(std::size_t size, unsigned startValue, Nul nul = Nul::ALLOWED)
 {
     std::mt19937 generator(startValue);
     std::string bytes(size, '\0');
     for (char& byte : bytes) {
         byte = static_cast<char>(generator() & 0xFF);
-        if (byte == '\0' && nul == Nul::Avoided) byte = '\x01';
+        if (byte == '\0' && nul == Nul::AVOIDED) byte = '\x01';
     }
     return bytes;
 }
@@ -92,7 +92,7 @@ bool permissionBitsHold()
 #endif
 }
 
-enum class Outcome { Loads, FailsWithMessage, Either };
+enum class Outcome { LOADS, FAILS_WITH_MESSAGE, EITHER };
 
 struct LoadCase {
     const char* what;
@@ -105,53 +105,53 @@ struct LoadCase {
 TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
 {
     const LoadCase cases[] = {
-        {"random bytes", [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 1)); }, Outcome::Either, {}},
-        {"random bytes without NUL", [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 5, Nul::Avoided)); },
-         Outcome::Either, {}},
+        {"random bytes", [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 1)); }, Outcome::EITHER, {}},
+        {"random bytes without NUL", [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 5, Nul::AVOIDED)); },
+         Outcome::EITHER, {}},
         {"random bytes under the section",
-         [](const std::string& p) { writeBytes(p, "[COMMON]\r\n" + randomBytes(1 << 16, 2)); }, Outcome::Either, {}},
+         [](const std::string& p) { writeBytes(p, "[COMMON]\r\n" + randomBytes(1 << 16, 2)); }, Outcome::EITHER, {}},
         {"random bytes as a header line",
          [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=" + randomBytes(300, 3) + "\r\n"); },
-         Outcome::FailsWithMessage, {}},
+         Outcome::FAILS_WITH_MESSAGE, {}},
         // NUL bytes and UTF-16 are no text of this format; read as one, they gave an all-zero block.
         {"NUL bytes only", [](const std::string& p) { writeBytes(p, std::string(4096, '\0')); },
-         Outcome::FailsWithMessage, {}},
+         Outcome::FAILS_WITH_MESSAGE, {}},
         {"a NUL byte in an unread key",
          [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=!ab\r\nnote=a\0b\r\nPULS=300\r\n"s); },
-         Outcome::FailsWithMessage, {}},
+         Outcome::FAILS_WITH_MESSAGE, {}},
         {"UTF-16, little-endian",
          [](const std::string& p) { writeBytes(p, utf16("[COMMON]\r\nmask1=!ab\r\nPULS=300\r\n", false)); },
-         Outcome::FailsWithMessage, {}},
+         Outcome::FAILS_WITH_MESSAGE, {}},
         {"UTF-16, big-endian",
          [](const std::string& p) { writeBytes(p, utf16("[COMMON]\r\nmask1=!ab\r\nPULS=300\r\n", true)); },
-         Outcome::FailsWithMessage, {}},
+         Outcome::FAILS_WITH_MESSAGE, {}},
         {"a UTF-8 byte-order mark",
          [](const std::string& p) { writeBytes(p, "\xEF\xBB\xBF[COMMON]\r\nmask1=!last line\r\nPULS=333\r\n"); },
-         Outcome::Loads, checkKeysLast},
+         Outcome::LOADS, checkKeysLast},
         {"the largest file", [](const std::string& p) { writeBytes(p, withKeysLast(LARGEST_SETTINGS_FILE)); },
-         Outcome::Loads, checkKeysLast},
+         Outcome::LOADS, checkKeysLast},
         {"one byte past the largest",
          [](const std::string& p) { writeBytes(p, withKeysLast(LARGEST_SETTINGS_FILE + 1)); },
-         Outcome::FailsWithMessage, {}},
-        {"10 MB", [](const std::string& p) { writeBytes(p, withKeysLast(10'000'000)); }, Outcome::FailsWithMessage, {}},
+         Outcome::FAILS_WITH_MESSAGE, {}},
+        {"10 MB", [](const std::string& p) { writeBytes(p, withKeysLast(10'000'000)); }, Outcome::FAILS_WITH_MESSAGE, {}},
         {"a line of 100 000 bytes",
          [](const std::string& p) {
              writeBytes(p, "[COMMON]\r\nmask1=!" + std::string(100'000, 'x') + "\r\n" + std::string(100'000, '[') +
                                "\r\n[COMMON]\r\nPULS=300\r\n");
          },
-         Outcome::Loads,
+         Outcome::LOADS,
          [] {
              EXPECT_EQ(lineBytes(0), std::string(24, 'x'));
              EXPECT_EQ(deviceData.pulsesPerKm, 200);  // the second [COMMON] is never seen
          }},
         {"a folder where the file should be", [](const std::string& p) { fs::create_directory(fsPath(p)); },
-         Outcome::FailsWithMessage, {}},
+         Outcome::FAILS_WITH_MESSAGE, {}},
         {"a file that cannot be read",
          [](const std::string& p) {
              writeBytes(p, "[RATES1]\r\nMOV=1\r\n");
              fs::permissions(fsPath(p), fs::perms::none);
          },
-         Outcome::FailsWithMessage, {}, true},
+         Outcome::FAILS_WITH_MESSAGE, {}, true},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,7 +169,7 @@ TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
 
         const DeviceData zero{};
         const bool reset = std::memcmp(&deviceData, &zero, sizeof deviceData) == 0;
-        if (c.outcome == Outcome::Loads || (c.outcome == Outcome::Either && messages == 0)) {
+        if (c.outcome == Outcome::LOADS || (c.outcome == Outcome::EITHER && messages == 0)) {
             EXPECT_EQ(messages, 0);
             EXPECT_GE(deviceData.pulsesPerKm, 200);
             if (c.check) c.check();
@@ -254,7 +254,7 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
 TEST(BadInput, ASaveIntoAStrangeFileKeepsEveryLineOfIt)
 {
     // Within the largest file after the save's CR LF and keys; a NUL would make them unreadable.
-    const std::string strange[] = {randomBytes(1 << 19, 4, Nul::Avoided), filler(LARGEST_SETTINGS_FILE - 4096)};
+    const std::string strange[] = {randomBytes(1 << 19, 4, Nul::AVOIDED), filler(LARGEST_SETTINGS_FILE - 4096)};
     for (const std::string& bytes : strange) {
         test::TempFolder folder;
         writeBytes(folder.workingFile(), bytes);

@@ -165,7 +165,7 @@ TEST_F(SettingsFile, SavingIntoAHandEditedFileChangesOnlyTheLinesItWrites)
     EXPECT_EQ(readBytes(path), crlfLines(lines));
 
     IniProfile profile;
-    ASSERT_EQ(readIniProfile(path, profile), IniReadStatus::Read);
+    ASSERT_EQ(readIniProfile(path, profile), IniReadStatus::READ);
     EXPECT_EQ(profileString(profile, "PORTS", "COM1", ""), "/dev/ttyUSB0");
 }
 

@@ -77,7 +77,7 @@ std::vector<KeyWrite> saveWrites()
 }
 
 // Header lines in code page 866, as the meter holds them, or in ASCII only.
-enum class HeaderLines { Oem, Ascii };
+enum class HeaderLines { OEM, ASCII };
 
 // A block with something different in every field.
 void fillBlock(HeaderLines kind)
@@ -86,7 +86,7 @@ void fillBlock(HeaderLines kind)
     const char* oem[] = {"\x92\xa0\xaa\xe1\xa8 \xfc" "1", "  \x8f\xe0\xa8\xa2\xa5\xe2 \xe9\xef\xfe", "", "=;[x]\"q\"",
                          "ABCDEFGHIJKLMNOPQRSTUVWX"};
     const char* ascii[] = {"Taxi 1", "  leading", "", "=;[x]\"q\"", "ABCDEFGHIJKLMNOPQRSTUVWX"};
-    const char* const* lines = kind == HeaderLines::Oem ? oem : ascii;
+    const char* const* lines = kind == HeaderLines::OEM ? oem : ascii;
     for (int i = 0; i < HEADER_LINE_COUNT; ++i) storeHeaderLine(deviceData, i, lines[i], std::strlen(lines[i]));
     for (int n = 0; n < TARIFF_COUNT; ++n) deviceData.tariffs[n] = {1000 * (n + 1), -(n + 1), 10 * n + 1, n == 8 ? -2147483647 - 1 : n};
     deviceData.switchOnTimes[0] = 2230;
@@ -138,7 +138,7 @@ std::vector<Read> windowsReads(const FilePaths& file, const std::vector<KeyName>
 std::vector<Read> ownReads(const FilePaths& file, const std::vector<KeyName>& keys)
 {
     IniProfile profile;
-    EXPECT_NE(readIniProfile(file.utf8, profile), IniReadStatus::Unreadable);
+    EXPECT_NE(readIniProfile(file.utf8, profile), IniReadStatus::UNREADABLE);
     std::vector<Read> reads;
     for (const KeyName& k : keys)
         reads.push_back({profileString(profile, k.section, k.key, TEXT_DEFAULT),
@@ -186,7 +186,7 @@ struct Row {
     // Windows takes a file that begins with the UTF-8 byte-order mark for UTF-8 and converts every
     // value between it and the ANSI code page. Here a header line is the bytes of code page 866 in
     // every file, as the format has them, so the rows with the mark save header lines in ASCII.
-    HeaderLines headerLines = HeaderLines::Oem;
+    HeaderLines headerLines = HeaderLines::OEM;
 };
 
 const char* const KEEPS_UNTOUCHED_LINES =
@@ -214,9 +214,9 @@ const Row ROWS[] = {
      "[RATES5]\r\nMOV=0x\r\nSTOP=0b2\r\nSET=0xFFFFFFFF\r\nABON=-0b11\r\n"
      "[COMMON]\r\nTIMERATE1=4294967295\r\nTIMERATE2=\"\"\r\nPULS=150\r\n",
      {}},
-    {"a byte-order mark", "\xEF\xBB\xBF" + ownForm(), {}, nullptr, HeaderLines::Ascii},
+    {"a byte-order mark", "\xEF\xBB\xBF" + ownForm(), {}, nullptr, HeaderLines::ASCII},
     {"a byte-order mark before extra keys", "\xEF\xBB\xBFnote=1\r\n[COMMON]\r\nmask1=!a\r\n[EXTRA]\r\nk=v\r\n",
-     {{"EXTRA", "k"}}, nullptr, HeaderLines::Ascii},
+     {{"EXTRA", "k"}}, nullptr, HeaderLines::ASCII},
     {"a line holding only [", ownForm("\r\n", "[\r\n"), {}},
     {"a section line missing its ]",
      "[COMMON]\r\nmask1=!a\r\n[RATES1\r\nMOV=5\r\n[RATES2]\r\nMOV=6\r\n[COMMON\r\nPULS=300\r\n", {{"COMMON", "MOV"}}},

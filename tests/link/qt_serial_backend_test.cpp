@@ -65,8 +65,8 @@ protected:
 
 TEST_F(AgainstSimulator, ReadReplyArrivesWhole) {
     EXPECT_EQ(portHandle, link);
-    ASSERT_EQ(exchange([this] { sendRequest(CommandCode::ReadSettings, 8, nullptr, accessPassword); }), 279);
-    EXPECT_EQ(reply.buffer[1], ReplyCode::SettingsFollow);
+    ASSERT_EQ(exchange([this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); }), 279);
+    EXPECT_EQ(reply.buffer[1], ReplyCode::SETTINGS_FOLLOW);
     decodeReadReply(reply, deviceData, documentState);
     EXPECT_EQ(deviceData.tariffs[8].ABON, 9400);
 }
@@ -79,7 +79,7 @@ TEST_F(AgainstSimulator, AllByteValuesPassBothWays) {
         for (int i = 0; i < 120; ++i) sent[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(round * 120 + i);
         std::memcpy(deviceData.headerLines, sent.data(), 120);
         for (int line = 0; line < 5; ++line) ASSERT_EQ(exchange([this, line] { sendHeaderLine(deviceData, line, accessPassword); }), 3);
-        ASSERT_EQ(exchange([this] { sendRequest(CommandCode::ReadSettings, 8, nullptr, accessPassword); }), 279);
+        ASSERT_EQ(exchange([this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); }), 279);
         EXPECT_EQ(Bytes(reply.buffer.begin() + 2, reply.buffer.begin() + 122), sent);
     }
 }
@@ -173,7 +173,7 @@ TEST_F(OnARealPty, CollectionRules) {
     };
     const Case cases[] = {
         {"nothing arrived", {}, 0},
-        {"a reply", test::replyWithCode(ReplyCode::SettingsFollow), 3},
+        {"a reply", test::replyWithCode(ReplyCode::SETTINGS_FOLLOW), 3},
         {"the marker 0x54", test::replyWithCode(0x54), 0},
         {"a single zero byte", {0x00}, 1},
         {"a damaged checksum", {0x03, 0x71, 0x00}, 0},
@@ -214,7 +214,7 @@ TEST_F(OnARealPty, PauseInsideAReplyIsJoinedWhenShortAndCutWhenLong) {
         {"5 ms, within the collection's pause", 5ms, 3, 3},
         {"100 ms, beyond it", 100ms, 0, 1},
     };
-    const Bytes good = test::replyWithCode(ReplyCode::SettingsFollow);
+    const Bytes good = test::replyWithCode(ReplyCode::SETTINGS_FOLLOW);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clearPort();

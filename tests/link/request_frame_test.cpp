@@ -49,25 +49,25 @@ TEST_F(FrameTest, FramesAreByteExact) {
         Bytes expected;
     };
     const Case cases[] = {
-        {"read, empty password", {0, 0}, {}, [this] { sendRequest(CommandCode::ReadSettings, 8, nullptr, accessPassword); },
+        {"read, empty password", {0, 0}, {}, [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x00, 0x00, 0x88}},
-        {"read, 007 counts its zeros", {7, 3}, {}, [this] { sendRequest(CommandCode::ReadSettings, 8, nullptr, accessPassword); },
+        {"read, 007 counts its zeros", {7, 3}, {}, [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x07, 0x03, 0x7E}},
-        {"read, 7 typed alone", {7, 1}, {}, [this] { sendRequest(CommandCode::ReadSettings, 8, nullptr, accessPassword); },
+        {"read, 7 typed alone", {7, 1}, {}, [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x07, 0x01, 0x80}},
-        {"read, 999999", {999999, 6}, {}, [this] { sendRequest(CommandCode::ReadSettings, 8, nullptr, accessPassword); },
+        {"read, 999999", {999999, 6}, {}, [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x0F, 0x42, 0x3F, 0x06, 0xF2}},
-        {"read, sum a multiple of 256", {133, 3}, {}, [this] { sendRequest(CommandCode::ReadSettings, 8, nullptr, accessPassword); },
+        {"read, sum a multiple of 256", {133, 3}, {}, [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x85, 0x03, 0x00}},
-        {"substitute, whatever was typed", {999999, 6}, {}, [this] { sendWithSubstitutePassword(CommandCode::ReadSettings); },
+        {"substitute, whatever was typed", {999999, 6}, {}, [this] { sendWithSubstitutePassword(CommandCode::READ_SETTINGS); },
          {0x08, 0x70, 0x00, 0x00, 0x03, 0x4F, 0x01, 0x35}},
-        {"time 22:30", {7, 1}, {}, [this] { const std::uint8_t p[] = {22, 30}; sendRequest(CommandCode::SetTime, 10, p, accessPassword); },
+        {"time 22:30", {7, 1}, {}, [this] { const std::uint8_t p[] = {22, 30}; sendRequest(CommandCode::SET_TIME, 10, p, accessPassword); },
          {0x0A, 0x93, 0x00, 0x00, 0x00, 0x07, 0x01, 0x16, 0x1E, 0x27}},
-        {"date 5.3.09", {0, 0}, {}, [this] { const std::uint8_t p[] = {5, 3, 9}; sendRequest(CommandCode::SetDate, 11, p, accessPassword); },
+        {"date 5.3.09", {0, 0}, {}, [this] { const std::uint8_t p[] = {5, 3, 9}; sendRequest(CommandCode::SET_DATE, 11, p, accessPassword); },
          {0x0B, 0x94, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x03, 0x09, 0x50}},
-        {"admin password 123456", {999999, 6}, {123456, 6}, [this] { sendNewPassword(CommandCode::SetAdminPassword, newPassword, accessPassword); },
+        {"admin password 123456", {999999, 6}, {123456, 6}, [this] { sendNewPassword(CommandCode::SET_ADMIN_PASSWORD, newPassword, accessPassword); },
          {0x0D, 0x98, 0x00, 0x0F, 0x42, 0x3F, 0x06, 0x00, 0x01, 0xE2, 0x40, 0x06, 0x9C}},
-        {"shift password left empty", {0, 0}, {0, 0}, [this] { sendNewPassword(CommandCode::SetShiftPassword, newPassword, accessPassword); },
+        {"shift password left empty", {0, 0}, {0, 0}, [this] { sendNewPassword(CommandCode::SET_SHIFT_PASSWORD, newPassword, accessPassword); },
          {0x0D, 0x9C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x57}},
     };
     for (const Case& c : cases) {
@@ -122,7 +122,7 @@ TEST_F(FrameTest, EveryCommandCarriesPasswordPayloadAndChecksum) {
 TEST_F(FrameTest, NothingIsWrittenWhenNoPortIsOpen) {
     closePort();
     line.forgetHistory();
-    sendRequest(CommandCode::ReadSettings, 8, nullptr, accessPassword);
+    sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
     EXPECT_TRUE(line.writes.empty());
     EXPECT_EQ(collectReply(reply), 0);
 }
@@ -135,7 +135,7 @@ TEST_F(FrameTest, CollectionJudgesWhatArrived) {
         int result;
         int count;
     };
-    const Bytes good = test::replyWithCode(ReplyCode::SettingsFollow);  // 03 71 8C
+    const Bytes good = test::replyWithCode(ReplyCode::SETTINGS_FOLLOW);  // 03 71 8C
     Bytes goodAndNoise = good;
     goodAndNoise.push_back(0x01);
     const Case cases[] = {
@@ -145,7 +145,7 @@ TEST_F(FrameTest, CollectionJudgesWhatArrived) {
         {"the marker 0x54 with a good checksum", {{test::replyWithCode(0x54), 0}}, 0, 3},
         {"a damaged checksum", {{{0x03, 0x71, 0x8D}, 0}}, 0, 3},
         {"any length byte", {{test::withChecksum({0xEE, 0x71}), 0}}, 3, 3},
-        {"two replies back to back", {{good, 0}, {test::replyWithCode(ReplyCode::ShiftOpen), 0}}, 6, 6},
+        {"two replies back to back", {{good, 0}, {test::replyWithCode(ReplyCode::SHIFT_OPEN), 0}}, 6, 6},
         {"a reply and then noise", {{goodAndNoise, 0}}, 0, 4},
         {"split by 20 ms: still one reply", {{{0x03}, 0}, {{0x71, 0x8C}, 20}}, 3, 3},
         {"split by 25 ms: still one reply", {{{0x03}, 0}, {{0x71, 0x8C}, 25}}, 3, 3},
@@ -244,28 +244,28 @@ TEST_F(FrameTest, CollectionClearsTheWholeBuffer) {
     EXPECT_TRUE(std::all_of(reply.buffer.begin(), reply.buffer.end(), [](std::uint8_t b) { return b == 0; }));
 
     reply.buffer.fill(0xAA);
-    line.queue(test::replyWithCode(ReplyCode::SettingsFollow));
+    line.queue(test::replyWithCode(ReplyCode::SETTINGS_FOLLOW));
     EXPECT_EQ(collectReply(reply), 3);
-    EXPECT_EQ(reply.buffer[1], ReplyCode::SettingsFollow);
+    EXPECT_EQ(reply.buffer[1], ReplyCode::SETTINGS_FOLLOW);
     EXPECT_TRUE(std::all_of(reply.buffer.begin() + 3, reply.buffer.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 // A send discards whatever arrived before it: a late answer is never taken for the next reply.
 TEST_F(FrameTest, SendDiscardsEarlierInput) {
-    line.queue(test::replyWithCode(ReplyCode::SettingsFollow));
-    sendRequest(CommandCode::ReadSettings, 8, nullptr, accessPassword);
+    line.queue(test::replyWithCode(ReplyCode::SETTINGS_FOLLOW));
+    sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
     EXPECT_EQ(collectReply(reply), 0);
 }
 
 TEST_F(FrameTest, ScriptedMeterAnswersEachWrite) {
     line.meter = [](const Bytes& frame) {
-        return frame[1] == CommandCode::ReadSettings ? test::replyWithCode(ReplyCode::SettingsFollow) : Bytes{};
+        return frame[1] == CommandCode::READ_SETTINGS ? test::replyWithCode(ReplyCode::SETTINGS_FOLLOW) : Bytes{};
     };
-    sendRequest(CommandCode::ReadSettings, 8, nullptr, accessPassword);
+    sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
     EXPECT_EQ(collectReply(reply), 3);
-    sendRequest(CommandCode::SetTime, 10, std::array<std::uint8_t, 2>{}.data(), accessPassword);
+    sendRequest(CommandCode::SET_TIME, 10, std::array<std::uint8_t, 2>{}.data(), accessPassword);
     EXPECT_EQ(collectReply(reply), 0);
-    EXPECT_EQ(line.writesOf(CommandCode::ReadSettings).size(), 1u);
+    EXPECT_EQ(line.writesOf(CommandCode::READ_SETTINGS).size(), 1u);
     EXPECT_EQ(line.writes[1].index, 1);
 }
 

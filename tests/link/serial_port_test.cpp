@@ -83,7 +83,7 @@ TEST(PortWithoutBackend, EveryOperationFailsSafely) {
     std::uint8_t buffer[4];
     writePort(buffer, 4);
     EXPECT_EQ(readPort(buffer, 4), 0u);
-    sendRequest(CommandCode::ReadSettings, 8, nullptr, AccessPassword{});
+    sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, AccessPassword{});
     Reply reply;
     EXPECT_EQ(collectReply(reply), 0);
     closePort();

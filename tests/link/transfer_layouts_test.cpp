@@ -23,7 +23,7 @@ void putBigEndian(Reply& reply, std::size_t at, std::uint32_t value) {
 void fillReadReply(Reply& reply, std::int32_t count) {
     reply = {};
     reply.count = count;
-    reply.buffer[1] = ReplyCode::SettingsFollow;
+    reply.buffer[1] = ReplyCode::SETTINGS_FOLLOW;
     for (std::size_t i = 0; i < 120; ++i) reply.buffer[2 + i] = static_cast<std::uint8_t>('A' + i % 26);
     for (std::uint32_t t = 1; t <= 9; ++t) {
         const std::size_t at = t <= 3 ? 126 + 16 * (t - 1) : 182 + 16 * (t - 4);
@@ -197,7 +197,7 @@ TEST_F(LayoutTest, SendersWriteTheirFrames) {
     deviceData.pulsesPerKm = 1000;
     sendTariff(deviceData, 3, accessPassword);
     newPassword = {42, 6};
-    sendNewPassword(CommandCode::SetTaximeterPassword, newPassword, accessPassword);
+    sendNewPassword(CommandCode::SET_TAXIMETER_PASSWORD, newPassword, accessPassword);
     clockSetting = {};
     clockSetting.wDay = 5;
     clockSetting.wMonth = 3;

@@ -39,12 +39,12 @@ Bytes whole(const Transmission& t) {
 }
 
 TEST(FaultSwitches, EachBendsTheAnswersAsNamed) {
-    const Bytes read = frame(CommandCode::ReadSettings);
-    const Bytes date = frame(CommandCode::SetDate, {5, 3, 9});
-    const Bytes time = frame(CommandCode::SetTime, {22, 30});
+    const Bytes read = frame(CommandCode::READ_SETTINGS);
+    const Bytes date = frame(CommandCode::SET_DATE, {5, 3, 9});
+    const Bytes time = frame(CommandCode::SET_TIME, {22, 30});
     const Bytes amounts{0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0x01, 0xF4};
-    const Bytes tariff4 = frame(CommandCode::WriteTariff4, amounts);
-    const Bytes tariff5 = frame(CommandCode::WriteTariff4 + 1, amounts);
+    const Bytes tariff4 = frame(CommandCode::WRITE_TARIFF_4, amounts);
+    const Bytes tariff5 = frame(CommandCode::WRITE_TARIFF_4 + 1, amounts);
     struct Case {
         std::vector<std::string> faults;
         std::vector<Bytes> requests;
@@ -61,29 +61,29 @@ TEST(FaultSwitches, EachBendsTheAnswersAsNamed) {
         {{"answer-after=2"}, {read, read, read, read}, [](auto& a, auto&) { EXPECT_EQ(a.size(), 2u); }},
         {{"silent=0x94", "silent=147"}, {date, time, read}, [](auto& a, auto& m) {
              ASSERT_EQ(a.size(), 1u);
-             EXPECT_EQ(whole(a[0])[1], ReplyCode::SettingsFollow);
+             EXPECT_EQ(whole(a[0])[1], ReplyCode::SETTINGS_FOLLOW);
              EXPECT_EQ(m.state.clock.day, 1) << "an unheard date changes nothing";
          }},
         {{"late=800"}, {read}, [](auto& a, auto&) { EXPECT_EQ(a[0].pieces[0].delayMs, 800); }},
         {{"split"}, {time}, [](auto& a, auto&) {
              ASSERT_EQ(a[0].pieces.size(), 2u);
              EXPECT_EQ(a[0].pieces[1].delayMs, 40);
-             EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::TimeAccepted));
+             EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::TIME_ACCEPTED));
          }},
         {{"bad-checksum"}, {read}, [](auto& a, auto&) { EXPECT_EQ(sum(whole(a[0])), 1u); }},
         {{"marker-54"}, {read}, [](auto& a, auto&) {
              EXPECT_EQ(whole(a[0])[1], 0x54);
              EXPECT_EQ(sum(whole(a[0])), 0u);
          }},
-        {{"shift-open"}, {read}, [](auto& a, auto&) { EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::ShiftOpen)); }},
+        {{"shift-open"}, {read}, [](auto& a, auto&) { EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::SHIFT_OPEN)); }},
         {{"refuse-date"}, {date, time}, [](auto& a, auto& m) {
-             EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::InvalidData));
-             EXPECT_EQ(whole(a[1]), codeReply(ReplyCode::TimeAccepted));
+             EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::INVALID_DATA));
+             EXPECT_EQ(whole(a[1]), codeReply(ReplyCode::TIME_ACCEPTED));
              EXPECT_EQ(m.state.clock.day, 1);
              EXPECT_EQ(m.state.clock.hour, 22);
          }},
         {{"refuse-time"}, {time}, [](auto& a, auto& m) {
-             EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::InvalidData));
+             EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::INVALID_DATA));
              EXPECT_EQ(m.state.clock.hour, 0);
          }},
         {{"short-read=202"}, {read, time}, [](auto& a, auto&) {
@@ -118,7 +118,7 @@ TEST(FaultSwitches, DeviceGoesAwayAtTheRequestAfterTheLastAnswer) {
     SimulatedMeter meter;
     std::string error;
     ASSERT_TRUE(setFault(meter.faults, meter.state, "gone-after=1", error));
-    const Bytes read = frame(CommandCode::ReadSettings);
+    const Bytes read = frame(CommandCode::READ_SETTINGS);
     EXPECT_FALSE(meter.receive(read.data(), read.size(), 100).gone);
     EXPECT_TRUE(meter.receive(read.data(), read.size(), 200).gone);
 }

@@ -10,7 +10,7 @@ namespace taxi::sim {
 namespace {
 
 Bytes readFrame(std::uint8_t count = 0) {
-    const RequestFrame f = buildRequestFrame(CommandCode::ReadSettings, 8, nullptr, {0, count});
+    const RequestFrame f = buildRequestFrame(CommandCode::READ_SETTINGS, 8, nullptr, {0, count});
     return Bytes(f.bytes.begin(), f.bytes.begin() + f.length);
 }
 

@@ -35,7 +35,7 @@ TEST(MeterModel, ReadReplyDecodesIntoTheSameBlock) {
         const Bytes r = readReply(block);
         ASSERT_EQ(r.size(), 279u);
         EXPECT_EQ(r[0], 0x17);
-        EXPECT_EQ(r[1], ReplyCode::SettingsFollow);
+        EXPECT_EQ(r[1], ReplyCode::SETTINGS_FOLLOW);
         EXPECT_EQ(std::accumulate(r.begin(), r.end(), 0u) % 256, 0u);
         Reply reply;
         std::copy(r.begin(), r.end(), reply.buffer.begin());
@@ -63,24 +63,24 @@ TEST(MeterModel, AnswersEachRequest) {
         int beeps;
     };
     const Case cases[] = {
-        {"read", false, frame(CommandCode::ReadSettings, right), ReplyCode::SettingsFollow, 0},
-        {"wrong value", false, frame(CommandCode::ReadSettings, {8, 3}), ReplyCode::InvalidData, 1},
-        {"same value, other count", false, frame(CommandCode::ReadSettings, {7, 1}), ReplyCode::InvalidData, 1},
-        {"substitute password", false, frame(CommandCode::ReadSettings, SUBSTITUTE_PASSWORD), ReplyCode::InvalidData, 1},
-        {"shift open, before the password", true, frame(CommandCode::ReadSettings, {8, 3}), ReplyCode::ShiftOpen, 0},
-        {"shift open, a write", true, frame(0x62, right, Bytes(24, 'x')), ReplyCode::ShiftOpen, 0},
+        {"read", false, frame(CommandCode::READ_SETTINGS, right), ReplyCode::SETTINGS_FOLLOW, 0},
+        {"wrong value", false, frame(CommandCode::READ_SETTINGS, {8, 3}), ReplyCode::INVALID_DATA, 1},
+        {"same value, other count", false, frame(CommandCode::READ_SETTINGS, {7, 1}), ReplyCode::INVALID_DATA, 1},
+        {"substitute password", false, frame(CommandCode::READ_SETTINGS, SUBSTITUTE_PASSWORD), ReplyCode::INVALID_DATA, 1},
+        {"shift open, before the password", true, frame(CommandCode::READ_SETTINGS, {8, 3}), ReplyCode::SHIFT_OPEN, 0},
+        {"shift open, a write", true, frame(0x62, right, Bytes(24, 'x')), ReplyCode::SHIFT_OPEN, 0},
         {"header line", false, frame(0x66, right, Bytes(24, 'x')), WRITE_ACCEPTED, 0},
         {"tariff 9", false, frame(0x25, right, Bytes(20, 1)), WRITE_ACCEPTED, 0},
-        {"password", false, frame(CommandCode::SetAdminPassword, right, {0, 0, 0, 1, 1}), WRITE_ACCEPTED, 0},
-        {"29.02.24", false, frame(CommandCode::SetDate, right, {29, 2, 24}), ReplyCode::DateAccepted, 0},
-        {"29.02.23", false, frame(CommandCode::SetDate, right, {29, 2, 23}), ReplyCode::InvalidData, 0},
-        {"31.04", false, frame(CommandCode::SetDate, right, {31, 4, 9}), ReplyCode::InvalidData, 0},
-        {"day 0", false, frame(CommandCode::SetDate, right, {0, 1, 9}), ReplyCode::InvalidData, 0},
-        {"month 13", false, frame(CommandCode::SetDate, right, {1, 13, 9}), ReplyCode::InvalidData, 0},
-        {"year 100", false, frame(CommandCode::SetDate, right, {1, 1, 100}), ReplyCode::InvalidData, 0},
-        {"23:59", false, frame(CommandCode::SetTime, right, {23, 59}), ReplyCode::TimeAccepted, 0},
-        {"24:00", false, frame(CommandCode::SetTime, right, {24, 0}), ReplyCode::InvalidData, 0},
-        {"12:60", false, frame(CommandCode::SetTime, right, {12, 60}), ReplyCode::InvalidData, 0},
+        {"password", false, frame(CommandCode::SET_ADMIN_PASSWORD, right, {0, 0, 0, 1, 1}), WRITE_ACCEPTED, 0},
+        {"29.02.24", false, frame(CommandCode::SET_DATE, right, {29, 2, 24}), ReplyCode::DATE_ACCEPTED, 0},
+        {"29.02.23", false, frame(CommandCode::SET_DATE, right, {29, 2, 23}), ReplyCode::INVALID_DATA, 0},
+        {"31.04", false, frame(CommandCode::SET_DATE, right, {31, 4, 9}), ReplyCode::INVALID_DATA, 0},
+        {"day 0", false, frame(CommandCode::SET_DATE, right, {0, 1, 9}), ReplyCode::INVALID_DATA, 0},
+        {"month 13", false, frame(CommandCode::SET_DATE, right, {1, 13, 9}), ReplyCode::INVALID_DATA, 0},
+        {"year 100", false, frame(CommandCode::SET_DATE, right, {1, 1, 100}), ReplyCode::INVALID_DATA, 0},
+        {"23:59", false, frame(CommandCode::SET_TIME, right, {23, 59}), ReplyCode::TIME_ACCEPTED, 0},
+        {"24:00", false, frame(CommandCode::SET_TIME, right, {24, 0}), ReplyCode::INVALID_DATA, 0},
+        {"12:60", false, frame(CommandCode::SET_TIME, right, {12, 60}), ReplyCode::INVALID_DATA, 0},
         {"unknown command", false, frame(0x6A, right), std::nullopt, 0},
     };
     for (const Case& c : cases) {
@@ -93,7 +93,7 @@ TEST(MeterModel, AnswersEachRequest) {
         if (answer) {
             EXPECT_EQ((*answer)[1], *c.code);
             EXPECT_EQ(std::accumulate(answer->begin(), answer->end(), 0u) % 256, 0u);
-            if (*c.code != ReplyCode::SettingsFollow) {
+            if (*c.code != ReplyCode::SETTINGS_FOLLOW) {
                 EXPECT_EQ(*answer, codeReply(*c.code));
             }
         }
@@ -109,9 +109,9 @@ protected:
         ASSERT_TRUE(openPort(1));
     }
     int readBack() {
-        sendRequest(CommandCode::ReadSettings, 8, nullptr, accessPassword);
+        sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
         const int n = collectReply(reply);
-        if (n > 0 && reply.buffer[1] == ReplyCode::SettingsFollow) decodeReadReply(reply, deviceData, documentState);
+        if (n > 0 && reply.buffer[1] == ReplyCode::SETTINGS_FOLLOW) decodeReadReply(reply, deviceData, documentState);
         return n;
     }
     test::WorkingFolder folder;
@@ -151,10 +151,10 @@ TEST_F(MeterOverMemoryLine, WrittenBlockReadsBack) {
 
 TEST_F(MeterOverMemoryLine, NewTaximeterPasswordIsTheNextAccessPassword) {
     newPassword = {42, 4};
-    sendNewPassword(CommandCode::SetTaximeterPassword, newPassword, accessPassword);
+    sendNewPassword(CommandCode::SET_TAXIMETER_PASSWORD, newPassword, accessPassword);
     ASSERT_EQ(collectReply(reply), 3);
     ASSERT_EQ(readBack(), 3);
-    EXPECT_EQ(reply.buffer[1], ReplyCode::InvalidData) << "the old, empty password no longer opens it";
+    EXPECT_EQ(reply.buffer[1], ReplyCode::INVALID_DATA) << "the old, empty password no longer opens it";
     accessPassword = {42, 4};
     EXPECT_EQ(readBack(), 279);
     EXPECT_EQ(meter.state.beeps, 1);
@@ -169,10 +169,10 @@ TEST_F(MeterOverMemoryLine, DateAndTimeSetTheClock) {
     clockSetting.wMinute = 30;
     sendDate(clockSetting, accessPassword);
     ASSERT_EQ(collectReply(reply), 3);
-    EXPECT_EQ(reply.buffer[1], ReplyCode::DateAccepted);
+    EXPECT_EQ(reply.buffer[1], ReplyCode::DATE_ACCEPTED);
     sendTime(clockSetting, accessPassword);
     ASSERT_EQ(collectReply(reply), 3);
-    EXPECT_EQ(reply.buffer[1], ReplyCode::TimeAccepted);
+    EXPECT_EQ(reply.buffer[1], ReplyCode::TIME_ACCEPTED);
     const MeterClock& c = meter.state.clock;
     EXPECT_EQ((std::vector<int>{c.day, c.month, c.year, c.hour, c.minute}), (std::vector<int>{5, 3, 9, 22, 30}));
 }

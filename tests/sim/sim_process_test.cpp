@@ -136,7 +136,7 @@ TEST(SimProcess, PasswordsShiftAndSettingsFileFromTheCommandLine) {
     ASSERT_TRUE(sim.started()) << sim.failure();
     PlainClient client(sim.ptyPath());
     auto readWith = [&](AccessPassword password) {
-        const RequestFrame f = buildRequestFrame(CommandCode::ReadSettings, 8, nullptr, password);
+        const RequestFrame f = buildRequestFrame(CommandCode::READ_SETTINGS, 8, nullptr, password);
         return client.ask(Bytes(f.bytes.begin(), f.bytes.begin() + f.length));
     };
     EXPECT_EQ(readWith({7, 1}), (Bytes{3, 0x97, 0x66})) << "7 is not 007";

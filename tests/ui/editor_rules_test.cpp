@@ -95,12 +95,12 @@ TEST_F(EditorRules, SwitchOnTimeChecksHoursFirst)
         std::int32_t stored;
     };
     const Case cases[] = {
-        {"24", "00", SwitchOnTimeCheck::BadHours, 1111},
-        {"23", "60", SwitchOnTimeCheck::BadMinutes, 1111},
-        {"24", "60", SwitchOnTimeCheck::BadHours, 1111},
-        {"", "", SwitchOnTimeCheck::Stored, 0},
-        {"7", "30", SwitchOnTimeCheck::Stored, 730},
-        {"23", "59", SwitchOnTimeCheck::Stored, 2359},
+        {"24", "00", SwitchOnTimeCheck::BAD_HOURS, 1111},
+        {"23", "60", SwitchOnTimeCheck::BAD_MINUTES, 1111},
+        {"24", "60", SwitchOnTimeCheck::BAD_HOURS, 1111},
+        {"", "", SwitchOnTimeCheck::STORED, 0},
+        {"7", "30", SwitchOnTimeCheck::STORED, 730},
+        {"23", "59", SwitchOnTimeCheck::STORED, 2359},
     };
     for (const Case& c : cases) {
         deviceData.switchOnTimes[1] = 1111;
@@ -117,7 +117,7 @@ TEST_F(EditorRules, NegativeSwitchOnTimeOpensUnsignedAndGoesBackUnchanged)
     const auto texts = switchOnTimeFieldTexts(deviceData, 0);
     EXPECT_EQ(texts, (std::array<std::string, 2>{"4294967289", "4294967266"}));
     deviceData.switchOnTimes[0] = 0;
-    EXPECT_EQ(storeSwitchOnTimeFields(deviceData, 0, texts[0], texts[1]), SwitchOnTimeCheck::Stored);
+    EXPECT_EQ(storeSwitchOnTimeFields(deviceData, 0, texts[0], texts[1]), SwitchOnTimeCheck::STORED);
     EXPECT_EQ(deviceData.switchOnTimes[0], -730);
 }
 

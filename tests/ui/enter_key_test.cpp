@@ -70,7 +70,7 @@ protected:
         portNumber = 1;
         setExchangeTickPeriodForTest(0);
         // A meter that answers, so an exchange left running would end with success, not 0.
-        line.meter = [](const test::Bytes&) { return test::replyWithCode(ReplyCode::SettingsFollow); };
+        line.meter = [](const test::Bytes&) { return test::replyWithCode(ReplyCode::SETTINGS_FOLLOW); };
     }
     void TearDown() override
     {
@@ -95,7 +95,7 @@ TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne)
     };
     const auto port = [] { return runPortDialog(nullptr); };
     const auto exchangeWindow = [this] {
-        prepareExchange(exchange, ExchangeOperation::Read);
+        prepareExchange(exchange, ExchangeOperation::READ);
         return runExchangeWindow(&owner, exchange, processMeterRecords());
     };
     const auto linkTestWindow = [this] { return runLinkTestWindow(&owner, linkTest, processMeterRecords()); };

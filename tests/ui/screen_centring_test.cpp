@@ -125,7 +125,7 @@ TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
     } cases[] = {
         {"exchange window",
          [this] {
-             prepareExchange(exchange, ExchangeOperation::Read);
+             prepareExchange(exchange, ExchangeOperation::READ);
              runExchangeWindow(&owner, exchange, processMeterRecords());
          }},
         {"link test", [this] { runLinkTestWindow(&owner, linkTest, processMeterRecords()); }},
