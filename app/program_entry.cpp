@@ -64,13 +64,14 @@ void installRussianQtTexts(QApplication& application, QTranslator& translator)
     }
 }
 
-}  // namespace
-
+// The port dialog, then the main window run modally until it is closed. Returns 0.
 int runMainWindow()
 {
     if (const std::unique_ptr<MainWindow> window = startMainWindow()) window->exec();
     return 0;
 }
+
+}  // namespace
 
 int runProgram(int argc, char** argv)
 {

@@ -7,7 +7,4 @@ namespace taxi {
 // The whole run; the command line is not used. Returns 0 however the window ended.
 int runProgram(int argc, char** argv);
 
-// The port dialog, then the main window run modally until it is closed. Returns 0.
-int runMainWindow();
-
 }  // namespace taxi

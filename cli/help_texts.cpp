@@ -43,8 +43,7 @@ std::string page(const std::string& usage, const std::string& what, const std::s
 
 std::string meterOptions() { return std::string(PORT_OPTIONS) + PASSWORD_OPTIONS + OUTPUT_OPTIONS; }
 
-}  // namespace
-
+// The tool's own page: what it does, its commands and its exit codes.
 std::string toolHelp()
 {
     return std::string(
@@ -83,6 +82,9 @@ std::string toolHelp()
            "\n" +
            EXIT_CODES;
 }
+
+}  // namespace
+
 
 std::string commandHelp(Command command)
 {

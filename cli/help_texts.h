@@ -8,7 +8,6 @@
 
 namespace taxi::cli {
 
-std::string toolHelp();
 // The page of one command; the tool's page for Command::NONE.
 std::string commandHelp(Command command);
 

@@ -53,6 +53,13 @@ std::string_view lineAt(std::string_view text, std::size_t start)
     return text.substr(start, end - start);
 }
 
+std::size_t profileLineCount(const IniProfile& profile) { return profile.lineStarts.size(); }
+
+std::string_view profileLine(const IniProfile& profile, std::size_t line)
+{
+    return lineAt(profile.text, profile.lineStarts[line]);
+}
+
 // The name of a section header line: "[" after any blanks, then up to the line's last "]",
 // blanks trimmed. Nothing when the line is not a header: a "[" with no "]" after it is an
 // ordinary line, and the section before it goes on.
@@ -300,13 +307,6 @@ fs::path pathFromUtf8(std::string_view utf8)
 }
 
 IniProfile parseIniProfile(std::string_view bytes) { return profileOf(std::string(bytes)); }
-
-std::size_t profileLineCount(const IniProfile& profile) { return profile.lineStarts.size(); }
-
-std::string_view profileLine(const IniProfile& profile, std::size_t line)
-{
-    return lineAt(profile.text, profile.lineStarts[line]);
-}
 
 std::vector<std::string_view> profileLines(const IniProfile& profile)
 {

@@ -38,8 +38,6 @@ IniReadStatus readIniProfile(const std::string& path, IniProfile& profile);
 IniProfile parseIniProfile(std::string_view bytes);
 
 // The lines as they stand, for looking at a profile as a whole.
-std::size_t profileLineCount(const IniProfile& profile);
-std::string_view profileLine(const IniProfile& profile, std::size_t line);
 std::vector<std::string_view> profileLines(const IniProfile& profile);
 
 // A text value: the key's value cut to 199 bytes, or the default.

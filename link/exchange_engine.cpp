@@ -12,6 +12,14 @@ namespace taxi {
 
 namespace {
 
+// The exchange-window caption for the exchange's failCount.
+std::string exchangeCaption(const Exchange& x)
+{
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "Идет обмен... (%d)", EXCHANGE_MISSES_ALLOWED - x.failCount);
+    return caption;
+}
+
 constexpr int TARIFF_1_MISSES_TAKEN_AS_DONE = 9;
 constexpr int SUCCESS_RESULT = -1;
 constexpr int SUCCESS_PAUSE_MS = 50;
@@ -259,13 +267,6 @@ void prepareExchange(Exchange& x, ExchangeOperation operation)
 {
     x.exchangeState = firstState(operation);
     x.progressStep = progressStepOf(operation);
-}
-
-std::string exchangeCaption(const Exchange& x)
-{
-    char caption[64];
-    std::snprintf(caption, sizeof caption, "Идет обмен... (%d)", EXCHANGE_MISSES_ALLOWED - x.failCount);
-    return caption;
 }
 
 void openExchange(Exchange& x, const WindowHost& window)

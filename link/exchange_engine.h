@@ -56,7 +56,4 @@ void cancelExchange(Exchange& exchange, const WindowHost& window);
 // or the operator gives up (0, the window already ended with 0).
 int openPortOrAsk(const int& portNumber, const WindowHost& window);
 
-// The exchange-window caption for the exchange's failCount: "Идет обмен... (%d)".
-std::string exchangeCaption(const Exchange& exchange);
-
 }  // namespace taxi

@@ -55,6 +55,22 @@ bool isPasswordCommand(std::uint8_t command) {
     return command == CommandCode::SET_ADMIN_PASSWORD || command == CommandCode::SET_TAXIMETER_PASSWORD || command == CommandCode::SET_SHIFT_PASSWORD;
 }
 
+std::array<std::uint8_t, 5> newPasswordPayload(const AccessPassword& newPassword) {
+    std::array<std::uint8_t, 5> p{};
+    writeBigEndian32(&p[0], newPassword.value);
+    p[4] = newPassword.digitCount;
+    return p;
+}
+
+std::array<std::uint8_t, 3> datePayload(const ClockSetting& clock) {
+    return {static_cast<std::uint8_t>(clock.wDay), static_cast<std::uint8_t>(clock.wMonth),
+            static_cast<std::uint8_t>(clock.wYear)};
+}
+
+std::array<std::uint8_t, 2> timePayload(const ClockSetting& clock) {
+    return {static_cast<std::uint8_t>(clock.wHour), static_cast<std::uint8_t>(clock.wMinute)};
+}
+
 }  // namespace
 
 void decodeReadReplyBlock(const Reply& reply, DeviceData& block) {
@@ -142,23 +158,7 @@ void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* p) {
     }
 }
 
-std::array<std::uint8_t, 5> newPasswordPayload(const AccessPassword& newPassword) {
-    std::array<std::uint8_t, 5> p{};
-    writeBigEndian32(&p[0], newPassword.value);
-    p[4] = newPassword.digitCount;
-    return p;
-}
-
 AccessPassword newPasswordFromPayload(const std::uint8_t* p) { return {readBigEndian32(p), p[4]}; }
-
-std::array<std::uint8_t, 3> datePayload(const ClockSetting& clock) {
-    return {static_cast<std::uint8_t>(clock.wDay), static_cast<std::uint8_t>(clock.wMonth),
-            static_cast<std::uint8_t>(clock.wYear)};
-}
-
-std::array<std::uint8_t, 2> timePayload(const ClockSetting& clock) {
-    return {static_cast<std::uint8_t>(clock.wHour), static_cast<std::uint8_t>(clock.wMinute)};
-}
 
 ClockSetting clockFromDatePayload(const std::uint8_t* p) {
     ClockSetting clock;

@@ -52,12 +52,10 @@ std::array<std::uint8_t, 20> tariffPayload(const DeviceData& block, int i);
 // The meter's side of tariffPayload: the amounts, and the pulse count with, for tariffs 1
 // and 2, their switch-on time from the pulse field's two high bytes.
 void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* payload);
-std::array<std::uint8_t, 5> newPasswordPayload(const AccessPassword& newPassword);
-AccessPassword newPasswordFromPayload(const std::uint8_t* payload);
-std::array<std::uint8_t, 3> datePayload(const ClockSetting& clock);  // day, month, two-digit year
-std::array<std::uint8_t, 2> timePayload(const ClockSetting& clock);  // hour, minute
-ClockSetting clockFromDatePayload(const std::uint8_t* payload);
-ClockSetting clockFromTimePayload(const std::uint8_t* payload);
+// The meter's side of the password, date and time payloads.
+AccessPassword newPasswordFromPayload(const std::uint8_t* payload);  // value big-endian, then its digit count
+ClockSetting clockFromDatePayload(const std::uint8_t* payload);     // day, month, two-digit year
+ClockSetting clockFromTimePayload(const std::uint8_t* payload);     // hour, minute
 
 // Each request carries the access password.
 void sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access);  // i = 0..4

@@ -15,15 +15,13 @@ bool sumsToZero(const Bytes& frame) {
 void FrameReceiver::reject() {
     partial_.clear();
     deaf_ = true;
-    ++ignored_;
 }
 
 std::vector<Bytes> FrameReceiver::receive(const std::uint8_t* bytes, std::size_t n, long long nowMs) {
     std::vector<Bytes> frames;
     if (n == 0) return frames;
     if (heardAnything_ && nowMs - lastByteMs_ > RECEIVER_QUIET_MS) {
-        if (!partial_.empty()) ++ignored_;  // a frame cut by a pause
-        partial_.clear();
+        partial_.clear();  // a frame cut by a pause is dropped
         deaf_ = false;
     }
     heardAnything_ = true;

@@ -21,8 +21,6 @@ public:
     // Bytes that arrived at nowMs (a steady clock in milliseconds); the well-formed frames among them.
     std::vector<Bytes> receive(const std::uint8_t* bytes, std::size_t n, long long nowMs);
 
-    int ignoredFrames() const { return ignored_; }
-
 private:
     void reject();
 
@@ -30,7 +28,6 @@ private:
     bool deaf_ = false;
     bool heardAnything_ = false;
     long long lastByteMs_ = 0;
-    int ignored_ = 0;
 };
 
 }  // namespace taxi::sim

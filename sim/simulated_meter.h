@@ -41,10 +41,6 @@ public:
 
     Reception receive(const std::uint8_t* bytes, std::size_t n, long long nowMs);
 
-    int requests() const { return requests_; }   // well-formed requests heard
-    int answered() const { return answered_; }
-    int ignoredFrames() const { return receiver_.ignoredFrames(); }
-
 private:
     bool leftUnanswered(const Bytes& frame) const;
     bool refusedByFault(std::uint8_t command, std::uint8_t code) const;
@@ -52,7 +48,7 @@ private:
     Transmission deliver(Bytes answer) const;
 
     FrameReceiver receiver_;
-    int requests_ = 0;
+    int requests_ = 0;  // well-formed requests heard
     int answered_ = 0;
 };
 

@@ -30,6 +30,15 @@ int runEditorForLine(int index, QWidget* owner)
     return 0;
 }
 
+// Adds line index, built from deviceData, at its sorted place. False (nothing added) past line 16.
+bool addDataListLine(QListWidget& list, int index)
+{
+    const std::optional<std::string> text = dataListLineText(deviceData, index);
+    if (!text) return false;
+    list.addItem(QString::fromStdString(*text));
+    return true;
+}
+
 }  // namespace
 
 QListWidget* createDataList(QWidget* parent)
@@ -57,14 +66,6 @@ void fillDataList(QListWidget& list)
     // 01 current when it takes the focus, and its highlight looks like a selection that Enter
     // does not act on.
     list.setCurrentIndex(QModelIndex());
-}
-
-bool addDataListLine(QListWidget& list, int index)
-{
-    const std::optional<std::string> text = dataListLineText(deviceData, index);
-    if (!text) return false;
-    list.addItem(QString::fromStdString(*text));
-    return true;
 }
 
 void editSelectedLine(QListWidget& list, QWidget* owner, const std::function<void()>& updateTitle)

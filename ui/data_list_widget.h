@@ -17,11 +17,8 @@ QListWidget* createDataList(QWidget* parent);
 // The list's font: the platform's fixed-pitch font, so the list's columns line up.
 void setDataListFont(QListWidget& list);
 
-// Empties the list and adds lines 0, 1, ... until addDataListLine reports there is no such line.
+// Empties the list and adds the lines of deviceData, each at its sorted place.
 void fillDataList(QListWidget& list);
-
-// Adds line index, built from deviceData, at its sorted place. False (nothing added) past line 16.
-bool addDataListLine(QListWidget& list, int index);
 
 // Opens the editor of the selected line over owner; on OK the line is rebuilt in its place
 // and selected again, the document is marked modified and updateTitle runs. Does nothing
