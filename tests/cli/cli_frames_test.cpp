@@ -16,7 +16,7 @@
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 #include "meter_runs.h"
-#include "tests/commands/modal_script.h"
+#include "tests/support/modal_script.h"
 #include "ui/exchange_window.h"
 #include "ui/meter_commands.h"
 
@@ -71,7 +71,7 @@ class SameFramesAsTheWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window_.folder = std::make_unique<Folder>();
+        window_.folder = std::make_unique<TemporaryFolder>();
         window_.sim = std::make_unique<testing::SimMeter>(window_.folder->path().string(),
                                                           std::vector<std::string>{"--taximeter-password", PASSWORD});
         ASSERT_TRUE(window_.sim->started()) << window_.sim->failure();
@@ -106,7 +106,7 @@ protected:
     }
 
     struct Side {
-        std::unique_ptr<Folder> folder;
+        std::unique_ptr<TemporaryFolder> folder;
         std::unique_ptr<testing::SimMeter> sim;
     } window_;
     QWidget owner_;
@@ -123,7 +123,7 @@ TEST_F(SameFramesAsTheWindow, WriteWithItsReadBack)
                   .env = {{"TAXIPROG_PASSWORD", PASSWORD}},
                   .exitCode = 1,  // the meter keeps the low 16 bits of 70000 pulses
                   .outHas = {"Строка 17 различается:\n  таксометр: 17.    Импульсов на км: 4464\n"},
-                  .prepare = [file](const Folder& f) { f.write("park.dRk", file); }});
+                  .prepare = [file](const TemporaryFolder& f) { f.write("park.dRk", file); }});
 
     const auto expected = windowFrames(writeCommand, true);
     cli.finish();

@@ -32,7 +32,7 @@ const std::string CHANGED_FILE = [] {
     return settingsFile(block);
 }();
 
-void withFile(const Folder& folder) { folder.write("park.dRk", CHANGED_FILE); }
+void withFile(const TemporaryFolder& folder) { folder.write("park.dRk", CHANGED_FILE); }
 
 std::vector<std::uint8_t> commandsOf(const testing::SimMeter* sim)
 {
@@ -44,7 +44,7 @@ const std::vector<std::uint8_t> WRITE_COMMANDS{0x62, 0x63, 0x64, 0x65, 0x66, 0x6
 
 TEST(CliAgainstTheMeter, ReadSavesTheMetersBlockOrSaysWhyNot)
 {
-    const auto noFile = [](const Folder& f, const CliResult&, const testing::SimMeter*) {
+    const auto noFile = [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter*) {
         EXPECT_FALSE(std::filesystem::exists(f.file("out.dRk")));
     };
     runAll({
@@ -54,7 +54,7 @@ TEST(CliAgainstTheMeter, ReadSavesTheMetersBlockOrSaysWhyNot)
          .env = {{"TAXIPROG_PASSWORD", "007"}},
          .errHas = {"Считано из таксометра в файл «out.dRk»"},
          .frames = 1,
-         .check = [](const Folder& f, const CliResult&, const testing::SimMeter*) {
+         .check = [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter*) {
              EXPECT_EQ(f.read("out.dRk"), SIM_BLOCK_FILE);
          }},
         {.name = "a file updated in place",
@@ -62,11 +62,11 @@ TEST(CliAgainstTheMeter, ReadSavesTheMetersBlockOrSaysWhyNot)
          .args = {"read", "--output=out.dRk", "--password-file", "pass.txt"},
          .env = {},
          .frames = 1,
-         .prepare = [](const Folder& f) {
+         .prepare = [](const TemporaryFolder& f) {
              f.write("pass.txt", "\n");
              f.write("out.dRk", "; kept\r\n[OTHER]\r\nKEY=1\r\n[RATES4]\r\nMOV=1\r\n");
          },
-         .check = [](const Folder& f, const CliResult&, const testing::SimMeter*) {
+         .check = [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter*) {
              const std::string text = f.read("out.dRk");
              EXPECT_TRUE(text.starts_with("; kept\r\n[OTHER]\r\nKEY=1\r\n[RATES4]\r\nMOV=4100\r\n")) << text;
          }},
@@ -107,7 +107,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .args = {"write", "park.dRk"},
          .errHas = {"Данные успешно записаны в таксометре\nПроверено: таксометр держит записанное"},
          .prepare = withFile,
-         .check = [](const Folder&, const CliResult& r, const testing::SimMeter* sim) {
+         .check = [](const TemporaryFolder&, const CliResult& r, const testing::SimMeter* sim) {
              std::vector<std::uint8_t> expected = WRITE_COMMANDS;
              expected.push_back(0x70);
              EXPECT_EQ(commandsOf(sim), expected);
@@ -177,7 +177,7 @@ TEST(CliAgainstTheMeter, VerifyDiffAndShowCompareByListLine)
          .sim = {},
          .args = {"verify", "park.dRk"},
          .errHas = {"Таксометр совпадает с файлом"},
-         .prepare = [](const Folder& f) { f.write("park.dRk", SIM_BLOCK_FILE); }},
+         .prepare = [](const TemporaryFolder& f) { f.write("park.dRk", SIM_BLOCK_FILE); }},
         {.name = "verify: one line differs",
          .sim = {},
          .args = {"verify", "park.dRk"},
@@ -190,7 +190,7 @@ TEST(CliAgainstTheMeter, VerifyDiffAndShowCompareByListLine)
          .args = {"diff", "a.dRk", "b.dRk"},
          .exitCode = 1,
          .outHas = {"Строка 09 различается:\n  a.dRk: 09. Тариф 4:   41р00к", "  b.dRk: 09. Тариф 4:   41р22к"},
-         .prepare = [](const Folder& f) {
+         .prepare = [](const TemporaryFolder& f) {
              f.write("a.dRk", SIM_BLOCK_FILE);
              f.write("b.dRk", CHANGED_FILE);
          }},
@@ -198,7 +198,7 @@ TEST(CliAgainstTheMeter, VerifyDiffAndShowCompareByListLine)
          .sim = {"none"},
          .args = {"diff", "a.dRk", "a.dRk", "--json"},
          .outHas = {"{\"command\":\"diff\",\"result\":\"ok\",\"message\":\"Файлы совпадают\",\"differences\":[]}\n"},
-         .prepare = [](const Folder& f) { f.write("a.dRk", SIM_BLOCK_FILE); }},
+         .prepare = [](const TemporaryFolder& f) { f.write("a.dRk", SIM_BLOCK_FILE); }},
         {.name = "show",
          .sim = {"none"},
          .args = {"show", "park.dRk"},
@@ -220,7 +220,7 @@ TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
          .sim = {},
          .args = {"clock"},
          .errHas = {"Дата и время установлены"},
-         .check = [](const Folder&, const CliResult&, const testing::SimMeter* sim) {
+         .check = [](const TemporaryFolder&, const CliResult&, const testing::SimMeter* sim) {
              const auto frames = sim->frames();
              ASSERT_EQ(frames.size(), 2u);
              EXPECT_EQ(frames[0].bytes[1], 0x94);
@@ -238,8 +238,8 @@ TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
          .sim = {},
          .args = {"password", "taximeter", "--new-password-file", "new.txt"},
          .errHas = {"Пароль таксометра установлен"},
-         .prepare = [](const Folder& f) { f.write("new.txt", "0042\n"); },
-         .check = [](const Folder& f, const CliResult&, const testing::SimMeter* sim) {
+         .prepare = [](const TemporaryFolder& f) { f.write("new.txt", "0042\n"); },
+         .check = [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter* sim) {
              const auto frames = sim->frames();
              ASSERT_EQ(frames.size(), 1u);
              EXPECT_EQ(std::vector<std::uint8_t>(frames[0].bytes.begin() + 7, frames[0].bytes.begin() + 12),
@@ -252,7 +252,7 @@ TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
          .args = {"password", "admin", "--new-password-file", "new.txt"},
          .exitCode = 5,
          .errHas = {"Смена не закрыта"},
-         .prepare = [](const Folder& f) { f.write("new.txt", "1"); }},
+         .prepare = [](const TemporaryFolder& f) { f.write("new.txt", "1"); }},
         {.name = "link test",
          .sim = {},
          .args = {"test", "--cycles", "2"},
@@ -271,7 +271,7 @@ TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
 TEST(CliAgainstTheMeter, PortsByTheWindowProgramsRulesAndPortsThatDoNotOpen)
 {
     const auto portsFile = [](const std::string& com1) {
-        return [com1](const Folder& f) {
+        return [com1](const TemporaryFolder& f) {
             f.write("dRk.cfG", "[PORTS]\r\nCOM1=" + com1 + "\r\nCOM2=" + f.file("absent") + "\r\n");
         };
     };
@@ -306,7 +306,7 @@ TEST(CliAgainstTheMeter, PortsByTheWindowProgramsRulesAndPortsThatDoNotOpen)
 TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
 {
     const auto file = [](const char* name, const char* bytes) {
-        return [name, bytes](const Folder& f) {
+        return [name, bytes](const TemporaryFolder& f) {
             f.write(name, bytes);
             f.write("park.dRk", CHANGED_FILE);
         };
@@ -317,7 +317,7 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
         {.name = "unreadable file",
          .args = {"write", "folder.dRk"},
          .errHas = {"Загрузка данных из файла не произведена: «folder.dRk»"},
-         .prepare = [](const Folder& f) { std::filesystem::create_directory(f.path() / "folder.dRk"); }},
+         .prepare = [](const TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "folder.dRk"); }},
         {.name = "a file that does not load",
          .args = {"verify", "bad.dRk"},
          .errHas = {"Загрузка данных из файла не произведена: «bad.dRk»"},
@@ -351,7 +351,7 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
     for (MeterCase c : cases) {
         c.exitCode = 2;
         c.frames = 0;
-        c.check = [](const Folder&, const CliResult& r, const testing::SimMeter*) {
+        c.check = [](const TemporaryFolder&, const CliResult& r, const testing::SimMeter*) {
             for (const char* secret : {"12a", "1234567", "7654321"}) EXPECT_EQ(r.err.find(secret), std::string::npos);
         };
         table.push_back(std::move(c));
@@ -367,19 +367,19 @@ TEST(CliAgainstTheMeter, CtrlCCancelsAsTheCancelButtonAndLeavesNoFileHalfWritten
                     .env = {},
                     .exitCode = 6,
                     .errHas = {"Обмен отменен"},
-                    .prepare = [](const Folder& f) {
+                    .prepare = [](const TemporaryFolder& f) {
                         f.write("park.dRk", CHANGED_FILE);
                         f.write("pass.txt", "4242\n");
                     },
-                    .check = [](const Folder&, const CliResult&, const testing::SimMeter* sim) {
+                    .check = [](const TemporaryFolder&, const CliResult&, const testing::SimMeter* sim) {
                         EXPECT_LT(sim->frames().size(), 14u) << "the write stopped";
                     }});
     MeterRun read({.name = "read into a file there before",
                    .sim = {"--fault", "late=400"},
                    .args = {"read", "-o", "kept.dRk"},
                    .exitCode = 6,
-                   .prepare = [](const Folder& f) { f.write("kept.dRk", "[RATES1]\r\nMOV=1\r\n"); },
-                   .check = [](const Folder& f, const CliResult&, const testing::SimMeter*) {
+                   .prepare = [](const TemporaryFolder& f) { f.write("kept.dRk", "[RATES1]\r\nMOV=1\r\n"); },
+                   .check = [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter*) {
                        EXPECT_EQ(f.read("kept.dRk"), "[RATES1]\r\nMOV=1\r\n");
                        std::vector<std::string> names;
                        for (const auto& entry : std::filesystem::directory_iterator(f.path()))
@@ -398,7 +398,7 @@ TEST(CliAgainstTheMeter, CtrlCCancelsAsTheCancelButtonAndLeavesNoFileHalfWritten
 
 TEST(CliAgainstTheMeter, OnATerminalThePasswordIsAskedWithoutEchoAndTheBarShowsTheAttemptsLeft)
 {
-    Folder folder;
+    TemporaryFolder folder;
     testing::SimMeter sim(folder.path().string(), {"--taximeter-password", "4242"});
     ASSERT_TRUE(sim.started());
     folder.write("dRk.cfG", "[PORTS]\r\nCOM1=" + sim.device() + "\r\n");

@@ -16,41 +16,9 @@
 
 #include "cli_process.h"
 #include "tests/commands/sim_meter.h"
+#include "tests/support/working_folder.h"
 
 namespace taxi::test {
-
-class Folder {
-public:
-    Folder()
-    {
-        std::random_device random;
-        do {
-            path_ = std::filesystem::temp_directory_path() / ("taxiprog-cli-test-" + std::to_string(random()));
-        } while (!std::filesystem::create_directory(path_));
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline const std::map<std::string, std::string> EMPTY_PASSWORD{{"TAXIPROG_PASSWORD", ""}};
 
@@ -63,8 +31,8 @@ struct MeterCase {
     std::vector<std::string> errHas = {};  // pieces standard error must hold
     std::vector<std::string> outHas = {};  // pieces standard output must hold
     int frames = -1;                       // requests the meter must have got; -1: not checked
-    std::function<void(const Folder&)> prepare = {};
-    std::function<void(const Folder&, const CliResult&, const testing::SimMeter*)> check = {};
+    std::function<void(const TemporaryFolder&)> prepare = {};
+    std::function<void(const TemporaryFolder&, const CliResult&, const testing::SimMeter*)> check = {};
 };
 
 class MeterRun {
@@ -106,7 +74,7 @@ public:
 
     CliProcess& cli() { return *cli_; }
     testing::SimMeter& sim() { return *sim_; }
-    const Folder& folder() const { return folder_; }
+    const TemporaryFolder& folder() const { return folder_; }
 
 private:
     static bool replacePty(std::string& text, const std::string& pty)
@@ -124,7 +92,7 @@ private:
     }
 
     MeterCase case_;
-    Folder folder_;
+    TemporaryFolder folder_;
     std::unique_ptr<testing::SimMeter> sim_;
     std::unique_ptr<CliProcess> cli_;
 };

@@ -22,7 +22,7 @@
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 #include "link/transfer_layouts.h"
-#include "modal_script.h"
+#include "tests/support/modal_script.h"
 #include "sim_meter.h"
 #include "ui/exchange_window.h"
 #include "ui/meter_commands.h"

@@ -8,7 +8,7 @@
 #include "ui/process_records.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
-#include "modal_script.h"
+#include "tests/support/modal_script.h"
 #include "ui/char_cell.h"
 #include "ui/date_time_dialog.h"
 #include "ui/password_prompt.h"

@@ -1,5 +1,6 @@
-// A fresh folder for one test, made the start-up directory while the object lives, so the
-// working file "dRk.cfG" the code under test reads and writes is the test's own.
+// A fresh folder for one test (TemporaryFolder), and one made the start-up directory while
+// the object lives (WorkingFolder), so the working file "dRk.cfG" the code under test reads
+// and writes is the test's own.
 //
 //     taxi::test::WorkingFolder folder;
 //     folder.mapPorts({{1, "/tmp/x/meter"}});   // [PORTS] COM1=/tmp/x/meter
@@ -41,18 +42,18 @@ inline std::string readBytes(const std::string& utf8Path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class WorkingFolder {
+// A fresh folder in the system's temporary folder, removed with everything in it when the
+// object goes, even what a test made unreadable.
+class TemporaryFolder {
 public:
-    WorkingFolder() : previous_(taxi::startupDirectory) {
+    TemporaryFolder() {
         std::random_device random;
         const auto base = std::filesystem::temp_directory_path();
         do {
             path_ = base / ("taxiprog-test-" + std::to_string(random()));
         } while (!std::filesystem::create_directory(path_));
-        taxi::startupDirectory = utf8(path_);
     }
-    ~WorkingFolder() {
-        taxi::startupDirectory = previous_;
+    ~TemporaryFolder() {
         // Tests take permissions away; give them back so that everything can go.
         namespace fs = std::filesystem;
         std::error_code ignored;
@@ -62,12 +63,25 @@ public:
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(path_, ignored);
     }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
     // The file of this UTF-8 name (it may hold "/") in the folder, as UTF-8.
     std::string file(const std::string& name) const { return utf8(path_) + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const { writeBytes(file(name), bytes); }
+    std::string read(const std::string& name) const { return readBytes(file(name)); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A temporary folder that is the start-up directory while the object lives.
+class WorkingFolder : public TemporaryFolder {
+public:
+    WorkingFolder() : previous_(taxi::startupDirectory) { taxi::startupDirectory = utf8(path()); }
+    ~WorkingFolder() { taxi::startupDirectory = previous_; }
+
     std::string workingFile() const { return file(taxi::WORKING_FILE_NAME); }
 
     // Writes the working file with exactly these bytes.
@@ -82,7 +96,6 @@ public:
 
 private:
     std::string previous_;
-    std::filesystem::path path_;
 };
 
 }  // namespace taxi::test

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "data/device_data.h"
-#include "tests/commands/modal_script.h"
-#include "tests/ui/widget_testing.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/widget_testing.h"
 #include "tests/support/working_folder.h"
 
 namespace taxi {

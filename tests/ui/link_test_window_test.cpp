@@ -8,7 +8,7 @@
 
 #include "ui/process_records.h"
 #include "link/serial_port.h"
-#include "tests/commands/modal_script.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/working_folder.h"
 #include "ui/link_test_window.h"

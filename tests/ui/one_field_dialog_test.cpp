@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/commands/modal_script.h"
-#include "tests/ui/widget_testing.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/widget_testing.h"
 #include "ui/char_cell.h"
 
 namespace taxi {

@@ -13,8 +13,8 @@
 #endif
 
 #include "link/default_serial_backend.h"
-#include "tests/commands/modal_script.h"
-#include "tests/ui/widget_testing.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/widget_testing.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/working_folder.h"
 

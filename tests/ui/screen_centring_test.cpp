@@ -19,7 +19,7 @@
 #include "data/device_data.h"
 #include "link/exchange_engine.h"
 #include "link/serial_port.h"
-#include "tests/commands/modal_script.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/working_folder.h"
 #include "ui/date_time_dialog.h"

@@ -12,8 +12,8 @@
 
 #include "data/data_list.h"
 #include "data/device_data.h"
-#include "tests/commands/modal_script.h"
-#include "tests/ui/widget_testing.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/widget_testing.h"
 #include "ui/char_cell.h"
 #include "ui/tariff_editor.h"
 
