@@ -11,13 +11,13 @@ using Commands = std::vector<std::uint8_t>;
 
 struct Scenario {
     std::string name;
-    ExchangeOperation operation;
-    MeterScript meter;
-    int endTick;
-    int result;                      // -1 success, 0 failure
-    std::optional<ErrorBox> error;   // the engine's own message, if any
-    Commands commands;               // every request sent, in order
-    int opens;                       // times the port was opened
+    ExchangeOperation operation = ExchangeOperation::READ;
+    MeterScript meter = {};
+    int endTick = 0;
+    int result = 0;                      // -1 success, 0 failure
+    std::optional<ErrorBox> error = {};  // the engine's own message, if any
+    Commands commands = {};              // every request sent, in order
+    int opens = 0;                       // times the port was opened
     bool tariffsNotTaken = false;
     std::vector<std::string> captions = {};  // checked when given
     std::vector<int> positions = {};         // checked when given
@@ -78,77 +78,103 @@ std::vector<Scenario> scenarios()
     using Op = ExchangeOperation;
     const Bytes marker = withChecksum({3, ReplyCode::NOT_A_REPLY});
     std::vector<Scenario> all = {
-        {"read_no_meter", Op::READ, noMeter(), 230, 0, NO_ANSWER, repeated({0x70}, 10), 10, false,
-         countdownCaptions()},
-        {"read_good", Op::READ, goodMeter(), 14, -1, {}, {0x70}, 1, false,
-         {captionFor(10), captionFor(10)}, {66, 99, 100}},
-        {"read_takes_any_code", Op::READ, except(0x70, replyWithCode(ReplyCode::SHIFT_OPEN)), 14, -1, {}, {0x70}, 1},
-        {"read_answered_at_third_try", Op::READ, missesFirst({{0x70, 2}}), 62, -1, {}, repeated({0x70}, 3), 3,
-         false, {captionFor(10), captionFor(10), captionFor(10), captionFor(9), captionFor(9), captionFor(8)}},
-        {"read_rejection_marker_is_a_miss", Op::READ, except(0x70, marker), 230, 0, NO_ANSWER,
-         repeated({0x70}, 10), 10},
+        {.name = "read_no_meter", .operation = Op::READ, .meter = noMeter(), .endTick = 230, .result = 0,
+         .error = NO_ANSWER, .commands = repeated({0x70}, 10), .opens = 10, .captions = countdownCaptions()},
+        {.name = "read_good", .operation = Op::READ, .meter = goodMeter(), .endTick = 14, .result = -1,
+         .commands = {0x70}, .opens = 1, .captions = {captionFor(10), captionFor(10)}, .positions = {66, 99, 100}},
+        {.name = "read_takes_any_code", .operation = Op::READ,
+         .meter = except(0x70, replyWithCode(ReplyCode::SHIFT_OPEN)), .endTick = 14, .result = -1, .commands = {0x70},
+         .opens = 1},
+        {.name = "read_answered_at_third_try", .operation = Op::READ, .meter = missesFirst({{0x70, 2}}), .endTick = 62,
+         .result = -1, .commands = repeated({0x70}, 3), .opens = 3,
+         .captions = {captionFor(10), captionFor(10), captionFor(10), captionFor(9), captionFor(9), captionFor(8)}},
+        {.name = "read_rejection_marker_is_a_miss", .operation = Op::READ, .meter = except(0x70, marker),
+         .endTick = 230, .result = 0, .error = NO_ANSWER, .commands = repeated({0x70}, 10), .opens = 10},
 
-        {"taximeter_password_good", Op::PASSWORD_TAXIMETER, goodMeter(), 14, -1, {}, {0x99}, 1, false, {},
-         {66, 99, 100}},
-        {"shift_password_good", Op::PASSWORD_SHIFT, goodMeter(), 14, -1, {}, {0x9C}, 1},
-        {"admin_password_good", Op::PASSWORD_ADMIN, goodMeter(), 14, -1, {}, {0x98}, 1},
-        {"password_invalid_data_is_success", Op::PASSWORD_ADMIN, except(0x98, replyWithCode(ReplyCode::INVALID_DATA)), 14,
-         -1, {}, {0x98}, 1},
-        {"password_shift_open", Op::PASSWORD_SHIFT, except(0x9C, replyWithCode(ReplyCode::SHIFT_OPEN)), 14, 0,
-         SHIFT_IS_OPEN, {0x9C}, 1},
-        {"password_no_meter", Op::PASSWORD_TAXIMETER, noMeter(), 230, 0, NO_ANSWER, repeated({0x99}, 10), 10},
+        {.name = "taximeter_password_good", .operation = Op::PASSWORD_TAXIMETER, .meter = goodMeter(), .endTick = 14,
+         .result = -1, .commands = {0x99}, .opens = 1, .positions = {66, 99, 100}},
+        {.name = "shift_password_good", .operation = Op::PASSWORD_SHIFT, .meter = goodMeter(), .endTick = 14,
+         .result = -1, .commands = {0x9C}, .opens = 1},
+        {.name = "admin_password_good", .operation = Op::PASSWORD_ADMIN, .meter = goodMeter(), .endTick = 14,
+         .result = -1, .commands = {0x98}, .opens = 1},
+        {.name = "password_invalid_data_is_success", .operation = Op::PASSWORD_ADMIN,
+         .meter = except(0x98, replyWithCode(ReplyCode::INVALID_DATA)), .endTick = 14, .result = -1, .commands = {0x98},
+         .opens = 1},
+        {.name = "password_shift_open", .operation = Op::PASSWORD_SHIFT,
+         .meter = except(0x9C, replyWithCode(ReplyCode::SHIFT_OPEN)), .endTick = 14, .result = 0,
+         .error = SHIFT_IS_OPEN, .commands = {0x9C}, .opens = 1},
+        {.name = "password_no_meter", .operation = Op::PASSWORD_TAXIMETER, .meter = noMeter(), .endTick = 230,
+         .result = 0, .error = NO_ANSWER, .commands = repeated({0x99}, 10), .opens = 10},
 
-        {"write_good", Op::WRITE, goodMeter(), 140, -1, {}, writeCommands(), 1, false, {}, fullWritePositions()},
-        {"write_no_meter", Op::WRITE, noMeter(), 118, 0, NO_ANSWER, repeated({0x62}, 10), 10},
-        {"write_tariff_1_unanswered", Op::WRITE, except(0x67, silence()), 156, -1, {},
-         headerLines() + repeated({0x67}, 9), 1, true},
-        {"write_tariff_2_unanswered", Op::WRITE, except(0x68, silence()), 178, 0, NO_ANSWER,
-         headerLines() + Commands{0x67} + repeated({0x68}, 10), 1},
+        {.name = "write_good", .operation = Op::WRITE, .meter = goodMeter(), .endTick = 140, .result = -1,
+         .commands = writeCommands(), .opens = 1, .positions = fullWritePositions()},
+        {.name = "write_no_meter", .operation = Op::WRITE, .meter = noMeter(), .endTick = 118, .result = 0,
+         .error = NO_ANSWER, .commands = repeated({0x62}, 10), .opens = 10},
+        {.name = "write_tariff_1_unanswered", .operation = Op::WRITE, .meter = except(0x67, silence()), .endTick = 156,
+         .result = -1, .commands = headerLines() + repeated({0x67}, 9), .opens = 1, .tariffsNotTaken = true},
+        {.name = "write_tariff_2_unanswered", .operation = Op::WRITE, .meter = except(0x68, silence()), .endTick = 178,
+         .result = 0, .error = NO_ANSWER, .commands = headerLines() + Commands{0x67} + repeated({0x68}, 10),
+         .opens = 1},
         // Only header line 1 reopens the port on a retry; each good reply gives the next
         // request ten attempts again.
-        {"write_each_request_has_its_own_attempts", Op::WRITE, missesFirst({{0x62, 3}, {0x63, 9}, {0x64, 9}}),
-         140 + 12 * (3 + 9 + 9), -1, {},
-         repeated({0x62}, 4) + repeated({0x63}, 10) + repeated({0x64}, 10) + Commands{0x65, 0x66} + tariffsFrom(1),
-         4},
-        {"write_invalid_data_is_a_good_reply", Op::WRITE,
-         [](std::uint8_t, int) { return replyWithCode(ReplyCode::INVALID_DATA); }, 140, -1, {}, writeCommands(), 1},
-        {"write_shift_open_at_tariff_1_after_misses", Op::WRITE,
-         [](std::uint8_t command, int nth) {
+        {.name = "write_each_request_has_its_own_attempts", .operation = Op::WRITE,
+         .meter = missesFirst({{0x62, 3}, {0x63, 9}, {0x64, 9}}), .endTick = 140 + 12 * (3 + 9 + 9), .result = -1,
+         .commands =
+             repeated({0x62}, 4) + repeated({0x63}, 10) + repeated({0x64}, 10) + Commands{0x65, 0x66} + tariffsFrom(1),
+         .opens = 4},
+        {.name = "write_invalid_data_is_a_good_reply", .operation = Op::WRITE,
+         .meter = [](std::uint8_t, int) { return replyWithCode(ReplyCode::INVALID_DATA); }, .endTick = 140,
+         .result = -1,
+         .commands = writeCommands(), .opens = 1},
+        {.name = "write_shift_open_at_tariff_1_after_misses", .operation = Op::WRITE,
+         .meter = [](std::uint8_t command, int nth) {
              if (command != 0x67) return goodAnswer(command);
              return nth < 8 ? silence() : replyWithCode(ReplyCode::SHIFT_OPEN);
-         },
-         156, 0, SHIFT_IS_OPEN, headerLines() + repeated({0x67}, 9), 1},
+         }, .endTick = 156, .result = 0, .error = SHIFT_IS_OPEN, .commands = headerLines() + repeated({0x67}, 9),
+         .opens = 1},
 
-        {"date_time_good", Op::DATE_TIME, goodMeter(), 39, -1, {}, {0x94, 0x93}, 1, false, {},
-         {40, 60, 80, 100, 100}},
-        {"date_time_time_never_answered", Op::DATE_TIME, except(0x93, silence()), 480, 0, NO_ANSWER,
-         repeated({0x94, 0x93}, 10), 10},
+        {.name = "date_time_good", .operation = Op::DATE_TIME, .meter = goodMeter(), .endTick = 39, .result = -1,
+         .commands = {0x94, 0x93}, .opens = 1, .positions = {40, 60, 80, 100, 100}},
+        {.name = "date_time_time_never_answered", .operation = Op::DATE_TIME, .meter = except(0x93, silence()),
+         .endTick = 480, .result = 0, .error = NO_ANSWER, .commands = repeated({0x94, 0x93}, 10), .opens = 10},
         // The accepted date does not give the time a fresh count.
-        {"date_time_misses_counted_together", Op::DATE_TIME,
-         [](std::uint8_t command, int nth) {
+        {.name = "date_time_misses_counted_together", .operation = Op::DATE_TIME,
+         .meter = [](std::uint8_t command, int nth) {
              if (command == 0x94) return nth < 4 ? silence() : goodAnswer(command);
              return silence();
-         },
-         392, 0, NO_ANSWER, repeated({0x94}, 4) + repeated({0x94, 0x93}, 6), 10},
-        {"date_answered_with_time_code", Op::DATE_TIME, except(0x94, replyWithCode(ReplyCode::TIME_ACCEPTED)), 17, 0, {},
-         {0x94}, 1},
-        {"time_answered_with_date_code", Op::DATE_TIME, except(0x93, replyWithCode(ReplyCode::DATE_ACCEPTED)), 39, 0, {},
-         {0x94, 0x93}, 1},
-        {"date_invalid", Op::DATE_TIME, except(0x94, replyWithCode(ReplyCode::INVALID_DATA)), 17, 0, BAD_DATA, {0x94}, 1},
-        {"time_invalid", Op::DATE_TIME, except(0x93, replyWithCode(ReplyCode::INVALID_DATA)), 39, 0, BAD_DATA,
-         {0x94, 0x93}, 1},
-        {"date_shift_open", Op::DATE_TIME, except(0x94, replyWithCode(ReplyCode::SHIFT_OPEN)), 17, 0, SHIFT_IS_OPEN, {0x94},
-         1},
-        {"time_shift_open", Op::DATE_TIME, except(0x93, replyWithCode(ReplyCode::SHIFT_OPEN)), 39, 0, SHIFT_IS_OPEN,
-         {0x94, 0x93}, 1},
+         }, .endTick = 392, .result = 0, .error = NO_ANSWER,
+         .commands = repeated({0x94}, 4) + repeated({0x94, 0x93}, 6), .opens = 10},
+        {.name = "date_answered_with_time_code", .operation = Op::DATE_TIME,
+         .meter = except(0x94, replyWithCode(ReplyCode::TIME_ACCEPTED)), .endTick = 17, .result = 0, .commands = {0x94},
+         .opens = 1},
+        {.name = "time_answered_with_date_code", .operation = Op::DATE_TIME,
+         .meter = except(0x93, replyWithCode(ReplyCode::DATE_ACCEPTED)), .endTick = 39, .result = 0,
+         .commands = {0x94, 0x93}, .opens = 1},
+        {.name = "date_invalid", .operation = Op::DATE_TIME,
+         .meter = except(0x94, replyWithCode(ReplyCode::INVALID_DATA)), .endTick = 17, .result = 0, .error = BAD_DATA,
+         .commands = {0x94}, .opens = 1},
+        {.name = "time_invalid", .operation = Op::DATE_TIME,
+         .meter = except(0x93, replyWithCode(ReplyCode::INVALID_DATA)), .endTick = 39, .result = 0, .error = BAD_DATA,
+         .commands = {0x94, 0x93}, .opens = 1},
+        {.name = "date_shift_open", .operation = Op::DATE_TIME,
+         .meter = except(0x94, replyWithCode(ReplyCode::SHIFT_OPEN)), .endTick = 17, .result = 0,
+         .error = SHIFT_IS_OPEN, .commands = {0x94}, .opens = 1},
+        {.name = "time_shift_open", .operation = Op::DATE_TIME,
+         .meter = except(0x93, replyWithCode(ReplyCode::SHIFT_OPEN)), .endTick = 39, .result = 0,
+         .error = SHIFT_IS_OPEN, .commands = {0x94, 0x93}, .opens = 1},
     };
 
     // ReplyCode::SHIFT_OPEN ends the write at whichever request it answers.
     const Commands full = writeCommands();
     for (int k = 0; k < static_cast<int>(full.size()); ++k) {
-        all.push_back({"write_shift_open_at_request_" + std::to_string(k + 1), Op::WRITE,
-                       except(full[k], replyWithCode(ReplyCode::SHIFT_OPEN)), 10 * (k + 1), 0, SHIFT_IS_OPEN,
-                       Commands(full.begin(), full.begin() + k + 1), 1});
+        all.push_back({.name = "write_shift_open_at_request_" + std::to_string(k + 1),
+                       .operation = Op::WRITE,
+                       .meter = except(full[k], replyWithCode(ReplyCode::SHIFT_OPEN)),
+                       .endTick = 10 * (k + 1),
+                       .result = 0,
+                       .error = SHIFT_IS_OPEN,
+                       .commands = Commands(full.begin(), full.begin() + k + 1),
+                       .opens = 1});
     }
     return all;
 }
