@@ -14,6 +14,7 @@
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "data/window_title.h"
+#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 #include "tests/support/memory_line.h"
@@ -39,17 +40,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetDeviceData(deviceData);
-        documentState = {};
-        portNumber = 0;
         charCell = {};
         prepareFileDialogs();
-    }
-    void TearDown() override
-    {
-        resetDeviceData(deviceData);
-        documentState = {};
-        portNumber = 0;
     }
 
     // Start-up with the button `portDialogButton` of the port dialog; notes what was on screen
@@ -73,6 +65,7 @@ protected:
     static QString title(const MainWindow& window) { return window.windowTitle(); }
     static QString expectedTitle() { return QString::fromStdString(windowTitle(documentState, portNumber)); }
 
+    test::FreshProcessRecords records;
     test::WorkingFolder folder;
     test::MemoryLine line;  // ports 1..4 all open
     test::InstalledLine installed{line};

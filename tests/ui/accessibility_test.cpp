@@ -6,6 +6,7 @@
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "link/serial_port.h"
+#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/working_folder.h"
@@ -22,10 +23,10 @@ using testing::unnamedControls;
 
 TEST(Accessibility, EveryDialogControlHasItsIdentifierAndAName)
 {
+    test::FreshProcessRecords records;
     test::WorkingFolder folder;
     test::MemoryLine line;
     test::InstalledLine installed(line);
-    resetDeviceData(deviceData);
     struct Case {
         const char* what;
         int line;  // selectedLine, or -1 for the port dialog

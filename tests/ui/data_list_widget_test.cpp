@@ -10,6 +10,7 @@
 
 #include "data/data_list.h"
 #include "data/device_data.h"
+#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 
@@ -22,17 +23,10 @@ class DataListWidget : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetDeviceData(deviceData);
-        documentState = {};
         list = createDataList(nullptr);
         fillDataList(*list);
     }
-    void TearDown() override
-    {
-        delete list;
-        resetDeviceData(deviceData);
-        documentState = {};
-    }
+    void TearDown() override { delete list; }
 
     QStringList rows() const
     {
@@ -41,6 +35,7 @@ protected:
         return texts;
     }
 
+    test::FreshProcessRecords records;
     QListWidget* list = nullptr;
     int titleUpdates = 0;
     std::function<void()> updateTitle = [this] { ++titleUpdates; };

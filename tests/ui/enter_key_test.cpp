@@ -14,6 +14,7 @@
 #include "link/exchange_engine.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
+#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/working_folder.h"
@@ -65,8 +66,6 @@ class EnterKey : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetDeviceData(deviceData);
-        accessPassword = {};
         portNumber = 1;
         setExchangeTickPeriodForTest(0);
         // A meter that answers, so an exchange left running would end with success, not 0.
@@ -75,10 +74,9 @@ protected:
     void TearDown() override
     {
         closePort();
-        portNumber = 0;
-        resetDeviceData(deviceData);
     }
 
+    test::FreshProcessRecords records;
     test::WorkingFolder folder;
     test::MemoryLine line;  // ports 1..4 open
     test::InstalledLine installed{line};

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "data/device_data.h"
+#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 #include "tests/support/working_folder.h"
@@ -31,12 +32,7 @@ struct SeenDialog {
 
 class FileDialogs : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        documentState = {};
-        prepareFileDialogs();
-    }
-    void TearDown() override { documentState = {}; }
+    void SetUp() override { prepareFileDialogs(); }
 
     // Runs one dialog: notes it, then `act` on it (accept or reject).
     std::optional<std::string> run(bool open, std::function<void(QFileDialog*)> act)
@@ -58,6 +54,7 @@ protected:
         return result;
     }
 
+    test::FreshProcessRecords records;
     test::WorkingFolder folder;  // startupDirectory
     SeenDialog seen{};
 };

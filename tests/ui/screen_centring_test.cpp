@@ -19,6 +19,7 @@
 #include "data/device_data.h"
 #include "link/exchange_engine.h"
 #include "link/serial_port.h"
+#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/working_folder.h"
@@ -93,8 +94,6 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::screens().size(), 2);
-        resetDeviceData(deviceData);
-        accessPassword = {};
         portNumber = 1;
         setExchangeTickPeriodForTest(0);
         // The owner in the far corner of the right screen, so that its middle is nobody's centre.
@@ -107,10 +106,9 @@ protected:
     void TearDown() override
     {
         closePort();
-        portNumber = 0;
-        resetDeviceData(deviceData);
     }
 
+    test::FreshProcessRecords records;
     test::WorkingFolder folder;
     test::MemoryLine line;  // ports 1..4 open, no meter: the exchange and the link test go on
     test::InstalledLine installed{line};

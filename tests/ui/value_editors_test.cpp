@@ -12,6 +12,7 @@
 
 #include "data/data_list.h"
 #include "data/device_data.h"
+#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 #include "ui/char_cell.h"
@@ -48,12 +49,7 @@ void pressLater(QWidget* target, Qt::Key key)
 
 class ValueEditors : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        resetDeviceData(deviceData);
-        charCell = {8, 16};
-    }
-    void TearDown() override { resetDeviceData(deviceData); }
+    void SetUp() override { charCell = {8, 16}; }
 
     // Runs the editor of list line `line` with `act` on its window; gives its result.
     int runEditor(int line, int (*editor)(QWidget*), ModalScript::Action act)
@@ -63,6 +59,7 @@ protected:
         return editor(nullptr);
     }
 
+    test::FreshProcessRecords records;
     ModalScript script{5000};
 };
 
