@@ -14,6 +14,7 @@
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "data/window_title.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
@@ -31,7 +32,7 @@ using testing::ModalScript;
 bool isFileDialog(QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }
 
 // A working file whose first header line is "Такси" (code page 866) and whose pulse count is 1000.
-const std::string WORKING_FILE = "[COMMON]\r\nmask1=!\x92\xa0\xaa\xe1\xa8\r\nPULS=1000\r\n[RATES1]\r\nMOV=1050\r\n";
+const std::string WORKING_FILE = test::settingsFileFixture();
 
 // Its list line 0: the header line keeps its padding to 24 characters.
 QString firstLineOfWorkingFile() { return QStringLiteral("01.     Клише 1:Такси") + QString(19, QLatin1Char(' ')); }

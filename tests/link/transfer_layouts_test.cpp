@@ -7,6 +7,7 @@
 
 #include "data/device_data.h"
 #include "link/request_frame.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/working_folder.h"
 
@@ -15,26 +16,12 @@ namespace {
 
 using test::Bytes;
 
-void putBigEndian(Reply& reply, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) reply.buffer[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-// Tariff t (1..9) holds the amounts t*1000 + 1..4 in a reply filled by hand.
+// The read reply of the fixture, with count as the bytes collected.
 void fillReadReply(Reply& reply, std::int32_t count) {
     reply = {};
     reply.count = count;
-    reply.buffer[1] = ReplyCode::SETTINGS_FOLLOW;
-    for (std::size_t i = 0; i < 120; ++i) reply.buffer[2 + i] = static_cast<std::uint8_t>('A' + i % 26);
-    for (std::uint32_t t = 1; t <= 9; ++t) {
-        const std::size_t at = t <= 3 ? 126 + 16 * (t - 1) : 182 + 16 * (t - 4);
-        for (std::uint32_t f = 0; f < 4; ++f) putBigEndian(reply, at + 4 * f, t * 1000 + f + 1);
-    }
-    reply.buffer[174] = 22;
-    reply.buffer[175] = 30;
-    reply.buffer[176] = 6;
-    reply.buffer[177] = 5;
-    reply.buffer[180] = 0x03;
-    reply.buffer[181] = 0xE8;
+    const Bytes fixture = test::readReplyFixture();
+    std::copy(fixture.begin(), fixture.end(), reply.buffer.begin());
 }
 
 class LayoutTest : public ::testing::Test {
