@@ -98,8 +98,7 @@ void watchPlatformRequests(QApplication& application, const std::function<void()
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
     QObject::connect(notifier, &QSocketNotifier::activated, &application, [onRequest] {
         char drained[64];
-        while (::read(signalPipe[0], drained, sizeof drained) > 0) {
-        }
+        while (::read(signalPipe[0], drained, sizeof drained) > 0) {}
         onRequest();
     });
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) catchUnlessIgnored(signal);

@@ -183,9 +183,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        return;
+    case Qt::Key_Escape: event->accept(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Enter presses the focused push button; anywhere else (the list) it is the OK command.
@@ -195,8 +193,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         else
             routeCommand(MainWindowControl::OK);
         return;
-    default:
-        QDialog::keyPressEvent(event);
+    default: QDialog::keyPressEvent(event);
     }
 }
 

@@ -25,8 +25,8 @@ public:
     // block and its message), the list, the title. From then on closing saves the working file.
     void startUp();
 
-    void updateTitle();      // title and the enabling of the port commands
-    void layoutMainWindow(); // bottom row and list to the client area
+    void updateTitle();       // title and the enabling of the port commands
+    void layoutMainWindow();  // bottom row and list to the client area
 
     QListWidget* dataList() const { return list_; }
     QPushButton* button(MainWindowControl control) const;

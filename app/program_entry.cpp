@@ -39,8 +39,8 @@ SerialBackend backendListingAhead()
 {
     SerialBackend backend = defaultSerialBackend();
     if (!backend.listDevices) return backend;
-    auto first = std::make_shared<std::future<std::vector<std::string>>>(
-        std::async(std::launch::async, backend.listDevices));
+    auto first =
+        std::make_shared<std::future<std::vector<std::string>>>(std::async(std::launch::async, backend.listDevices));
     backend.listDevices = [list = backend.listDevices, first] {
         if (first->valid()) return first->get();
         return list();

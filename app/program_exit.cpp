@@ -29,8 +29,10 @@ QWidget* topDialog()
 // A message box has no Cancel button, so it is hidden, which ends its loop the same way.
 void endAsOnCancel(QWidget* dialog)
 {
-    if (auto* asDialog = qobject_cast<QDialog*>(dialog)) asDialog->reject();
-    else dialog->close();
+    if (auto* asDialog = qobject_cast<QDialog*>(dialog))
+        asDialog->reject();
+    else
+        dialog->close();
     if (dialog->isVisible()) dialog->hide();
 }
 

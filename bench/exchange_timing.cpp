@@ -93,8 +93,8 @@ void runExchange(benchmark::State& state, ExchangeOperation operation, int nomin
     state.counters["ticks"] = ticks;
     state.counters["nominal_ms"] = nominalSeconds * 1000;
     state.counters["to_last_tick_ratio"] = ratioSum / n;  // the tick that ended it, against nominal
-    state.counters["wall_ms"] = wallSum / n * 1000;        // with the last collection and the 50 ms pause
-    state.counters["cpu_share"] = waitCpuShare / n;        // processor time over wall time
+    state.counters["wall_ms"] = wallSum / n * 1000;       // with the last collection and the 50 ms pause
+    state.counters["cpu_share"] = waitCpuShare / n;       // processor time over wall time
 }
 
 void BM_FullRead(benchmark::State& state) { runExchange(state, ExchangeOperation::READ, 14); }

@@ -20,8 +20,7 @@ void* allocate(std::size_t size)
     *static_cast<std::size_t*>(block) = size;
     const std::size_t now = bytesInUse.fetch_add(size) + size;
     std::size_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {}
     return static_cast<char*>(block) + FRONT;
 }
 

@@ -21,7 +21,8 @@ struct PtyLine {
     taxi::SerialBackend backend = taxi::defaultSerialBackend();
     bool open = false;
 
-    PtyLine() {
+    PtyLine()
+    {
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
         termios t{};
         tcgetattr(master, &t);
@@ -29,13 +30,15 @@ struct PtyLine {
         tcsetattr(master, TCSANOW, &t);
         open = backend.open(ptsname(master));
     }
-    ~PtyLine() {
+    ~PtyLine()
+    {
         backend.close();
         if (master >= 0) close(master);
     }
 };
 
-void ReadWithNothingWaiting(benchmark::State& state) {
+void ReadWithNothingWaiting(benchmark::State& state)
+{
     PtyLine line;
     if (!line.open) {
         state.SkipWithError("no pty");
@@ -47,7 +50,8 @@ void ReadWithNothingWaiting(benchmark::State& state) {
 BENCHMARK(ReadWithNothingWaiting)->Unit(benchmark::kMicrosecond);
 
 // The read that finds a reply already there, as the first read of a collection does.
-void ReadWithReplyWaiting(benchmark::State& state) {
+void ReadWithReplyWaiting(benchmark::State& state)
+{
     PtyLine line;
     if (!line.open) {
         state.SkipWithError("no pty");
@@ -69,7 +73,8 @@ BENCHMARK(ReadWithReplyWaiting)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -51,7 +51,8 @@ private:
 void fillBlock()
 {
     taxi::resetDeviceData(deviceData);
-    for (int i = 0; i < taxi::HEADER_LINE_COUNT; ++i) taxi::storeHeaderLine(deviceData, i, "  Taxi service 24 hours", 23);
+    for (int i = 0; i < taxi::HEADER_LINE_COUNT; ++i)
+        taxi::storeHeaderLine(deviceData, i, "  Taxi service 24 hours", 23);
     for (int n = 0; n < taxi::TARIFF_COUNT; ++n) deviceData.tariffs[n] = {1500 + n, 30000 + n, 4000, -n};
     deviceData.switchOnTimes[0] = 2200;
     deviceData.switchOnTimes[1] = 600;
@@ -69,7 +70,8 @@ constexpr std::size_t LARGEST_FILE = 1024 * 1024;
 // The bytes of the file the save starts from, of about kib KiB.
 std::string startingFile(std::int64_t kib)
 {
-    std::string text = "; taximeter settings\r\n[PORTS]\r\nCOM1=/dev/ttyUSB0\r\nCOM2=/dev/serial/by-id/usb-FTDI_FT232R\r\n";
+    std::string text =
+        "; taximeter settings\r\n[PORTS]\r\nCOM1=/dev/ttyUSB0\r\nCOM2=/dev/serial/by-id/usb-FTDI_FT232R\r\n";
     // Room for the 44 keys the save adds, so that the file stays within the limit.
     const std::size_t size = kib == 1 ? text.size() : static_cast<std::size_t>(kib) * 1024 - 2048;
     for (int i = 0; text.size() < size; ++i) text += "note" + std::to_string(i) + " = kept by every save\r\n";
@@ -112,7 +114,8 @@ void BM_SaveSettingsFile(benchmark::State& state)
         const std::string held = bytes;  // a plain writer holds the bytes it writes
         plainWrite(plainPath, held, false);
     });
-    const std::size_t savePeak = taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::saveSettings(deviceData)); });
+    const std::size_t savePeak =
+        taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::saveSettings(deviceData)); });
 
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(taxi::saveSettings(deviceData));
@@ -174,7 +177,8 @@ void BM_LoadSettingsFile(benchmark::State& state)
     constexpr int BASELINE_RUNS = 50;
     const double plain = secondsPerRun(BASELINE_RUNS, [&] { benchmark::DoNotOptimize(plainRead(path)); });
     const std::size_t plainPeak = taxi::bench::peakHeapBytesOf([&] { benchmark::DoNotOptimize(plainRead(path)); });
-    const std::size_t loadPeak = taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::loadSettings(deviceData)); });
+    const std::size_t loadPeak =
+        taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::loadSettings(deviceData)); });
 
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(taxi::loadSettings(deviceData));

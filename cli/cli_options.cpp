@@ -18,9 +18,9 @@ struct CommandWord {
 };
 
 constexpr CommandWord COMMANDS[] = {
-    {Command::PORTS, "ports"},   {Command::SHOW, "show"},   {Command::READ, "read"},
-    {Command::WRITE, "write"},   {Command::VERIFY, "verify"}, {Command::DIFF, "diff"},
-    {Command::CLOCK, "clock"},   {Command::PASSWORD, "password"}, {Command::TEST, "test"},
+    {Command::PORTS, "ports"}, {Command::SHOW, "show"},         {Command::READ, "read"},
+    {Command::WRITE, "write"}, {Command::VERIFY, "verify"},     {Command::DIFF, "diff"},
+    {Command::CLOCK, "clock"}, {Command::PASSWORD, "password"}, {Command::TEST, "test"},
 };
 
 struct PasswordWord {
@@ -52,49 +52,59 @@ struct OptionSpec {
 };
 
 const OptionSpec OPTIONS[] = {
-    {"--help", "-h", false, Command::NONE, [](CliOptions& o, const std::string&) {
+    {"--help", "-h", false, Command::NONE,
+     [](CliOptions& o, const std::string&) {
          o.help = true;
          return std::string();
      }},
-    {"--port", nullptr, true, Command::NONE, [](CliOptions& o, const std::string& v) {
+    {"--port", nullptr, true, Command::NONE,
+     [](CliOptions& o, const std::string& v) {
          const std::optional<int> n = wholeNumber(v);
          if (!n || *n < 1 || *n > MAX_PORT_NUMBER) return "номер порта — от 1 до 4, а не " + quoted(v);
          o.port = *n;
          return std::string();
      }},
-    {"--device", nullptr, true, Command::NONE, [](CliOptions& o, const std::string& v) {
+    {"--device", nullptr, true, Command::NONE,
+     [](CliOptions& o, const std::string& v) {
          if (v.empty()) return std::string("параметру «--device» нужно имя устройства");
          o.device = v;
          return std::string();
      }},
-    {"--password-file", nullptr, true, Command::NONE, [](CliOptions& o, const std::string& v) {
+    {"--password-file", nullptr, true, Command::NONE,
+     [](CliOptions& o, const std::string& v) {
          o.passwordFile = v;
          return std::string();
      }},
-    {"--new-password-file", nullptr, true, Command::PASSWORD, [](CliOptions& o, const std::string& v) {
+    {"--new-password-file", nullptr, true, Command::PASSWORD,
+     [](CliOptions& o, const std::string& v) {
          o.newPasswordFile = v;
          return std::string();
      }},
-    {"--output", "-o", true, Command::READ, [](CliOptions& o, const std::string& v) {
+    {"--output", "-o", true, Command::READ,
+     [](CliOptions& o, const std::string& v) {
          if (v.empty()) return std::string("параметру «-o» нужно имя файла");
          o.output = v;
          return std::string();
      }},
-    {"--no-verify", nullptr, false, Command::WRITE, [](CliOptions& o, const std::string&) {
+    {"--no-verify", nullptr, false, Command::WRITE,
+     [](CliOptions& o, const std::string&) {
          o.noVerify = true;
          return std::string();
      }},
-    {"--cycles", nullptr, true, Command::TEST, [](CliOptions& o, const std::string& v) {
+    {"--cycles", nullptr, true, Command::TEST,
+     [](CliOptions& o, const std::string& v) {
          const std::optional<int> n = wholeNumber(v);
          if (!n || *n < 1 || *n > MAX_TEST_CYCLES) return "число циклов — от 1 до 1000, а не " + quoted(v);
          o.cycles = *n;
          return std::string();
      }},
-    {"--quiet", "-q", false, Command::NONE, [](CliOptions& o, const std::string&) {
+    {"--quiet", "-q", false, Command::NONE,
+     [](CliOptions& o, const std::string&) {
          o.quiet = true;
          return std::string();
      }},
-    {"--json", nullptr, false, Command::NONE, [](CliOptions& o, const std::string&) {
+    {"--json", nullptr, false, Command::NONE,
+     [](CliOptions& o, const std::string&) {
          o.json = true;
          return std::string();
      }},
@@ -138,9 +148,8 @@ std::string checkOperands(CliOptions& options)
         if (given.size() != 2) return "команде diff нужны два файла";
         return {};
     case Command::PASSWORD: {
-        const auto kind = std::find_if(std::begin(PASSWORD_KINDS), std::end(PASSWORD_KINDS), [&](const PasswordWord& w) {
-            return given.size() == 1 && given[0] == w.name;
-        });
+        const auto kind = std::find_if(std::begin(PASSWORD_KINDS), std::end(PASSWORD_KINDS),
+                                       [&](const PasswordWord& w) { return given.size() == 1 && given[0] == w.name; });
         if (kind == std::end(PASSWORD_KINDS)) return "команде password нужен вид пароля: taximeter, shift или admin";
         options.passwordKind = kind->kind;
         options.operands.clear();

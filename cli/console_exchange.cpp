@@ -96,7 +96,8 @@ ExchangeEnd runConsoleExchange(ExchangeOperation operation, CoreRecords& records
     const MeterRecords meter = records.meterRecords();
     prepareExchange(exchange, operation);
     openExchange(exchange, host);
-    end.cancelled = window.runTicks([&] { exchangeTick(exchange, meter, host); }, [&] { cancelExchange(exchange, host); });
+    end.cancelled =
+        window.runTicks([&] { exchangeTick(exchange, meter, host); }, [&] { cancelExchange(exchange, host); });
     call(io.clearProgress);
     end.result = window.result;
     end.portRefused = window.portRefused;
@@ -115,7 +116,8 @@ LinkTestEnd runConsoleLinkTest(int cycles, CoreRecords& records, const ConsoleIo
     const MeterRecords meter = records.meterRecords();
     std::string status;
     const auto showStatus = [&] {
-        window.caption = "Цикл " + std::to_string(end.verdicts.size() + 1) + " из " + std::to_string(cycles) + ": " + status;
+        window.caption =
+            "Цикл " + std::to_string(end.verdicts.size() + 1) + " из " + std::to_string(cycles) + ": " + status;
         window.position = static_cast<int>(100 * end.verdicts.size() / static_cast<std::size_t>(cycles));
         window.showProgress();
     };

@@ -12,6 +12,9 @@ bool loadBlockFile(const std::string& path, DeviceData& block)
     return loadSettings(block, path);
 }
 
-bool saveBlockFile(const std::string& path, const DeviceData& block) { return static_cast<bool>(saveSettings(block, path)); }
+bool saveBlockFile(const std::string& path, const DeviceData& block)
+{
+    return static_cast<bool>(saveSettings(block, path));
+}
 
 }  // namespace taxi::cli

@@ -4,15 +4,14 @@ namespace taxi::cli {
 
 namespace {
 
-constexpr const char* EXIT_CODES =
-    "Коды завершения:\n"
-    "  0  успешно\n"
-    "  1  найдены различия\n"
-    "  2  неверный вызов, пароль или файл\n"
-    "  3  порт не открывается\n"
-    "  4  нет ответа от таксометра\n"
-    "  5  таксометр отказал (неверный пароль, смена не закрыта, неверные данные)\n"
-    "  6  отменено (Ctrl+C)\n";
+constexpr const char* EXIT_CODES = "Коды завершения:\n"
+                                   "  0  успешно\n"
+                                   "  1  найдены различия\n"
+                                   "  2  неверный вызов, пароль или файл\n"
+                                   "  3  порт не открывается\n"
+                                   "  4  нет ответа от таксометра\n"
+                                   "  5  таксометр отказал (неверный пароль, смена не закрыта, неверные данные)\n"
+                                   "  6  отменено (Ctrl+C)\n";
 
 constexpr const char* PORT_OPTIONS =
     "  --port N             порт 1..4, как в оконной программе: устройство берется из\n"
@@ -37,8 +36,8 @@ constexpr const char* OUTPUT_OPTIONS =
 std::string page(const std::string& usage, const std::string& what, const std::string& options,
                  const std::string& examples)
 {
-    return "Использование: " + usage + "\n\n" + what + "\n\nПараметры:\n" + options + "\nПримеры:\n" + examples +
-           "\n" + EXIT_CODES;
+    return "Использование: " + usage + "\n\n" + what + "\n\nПараметры:\n" + options + "\nПримеры:\n" + examples + "\n" +
+           EXIT_CODES;
 }
 
 std::string meterOptions() { return std::string(PORT_OPTIONS) + PASSWORD_OPTIONS + OUTPUT_OPTIONS; }
@@ -46,27 +45,26 @@ std::string meterOptions() { return std::string(PORT_OPTIONS) + PASSWORD_OPTIONS
 // The tool's own page: what it does, its commands and its exit codes.
 std::string toolHelp()
 {
-    return std::string(
-               "Использование: taxiprog-cli КОМАНДА [ПАРАМЕТРЫ]\n"
-               "\n"
-               "Программирование таксометра «Ловента-7Н» из терминала и из сценариев: те же\n"
-               "кадры на линии и те же такты по 55 мс, что и в оконной программе taxiprog.\n"
-               "\n"
-               "Команды:\n"
-               "  ports                      порты 1..4: устройство и открывается ли оно\n"
-               "  show ФАЙЛ                  файл настроек в виде 17 строк списка\n"
-               "  read [-o ФАЙЛ]             считать настройки из таксометра в файл\n"
-               "  write ФАЙЛ [--no-verify]   записать файл в таксометр и проверить чтением\n"
-               "  verify ФАЙЛ                сравнить таксометр с файлом\n"
-               "  diff A B                   сравнить два файла настроек\n"
-               "  clock                      установить дату и время таксометра по часам компьютера\n"
-               "  password taximeter|shift|admin\n"
-               "                             установить пароль таксометра, сменного отчета или\n"
-               "                             администратора\n"
-               "  test [--cycles N]          проверка связи, N циклов (по умолчанию 3)\n"
-               "  help [КОМАНДА]             справка по команде (то же, что КОМАНДА --help)\n"
-               "\n"
-               "Общие параметры:\n") +
+    return std::string("Использование: taxiprog-cli КОМАНДА [ПАРАМЕТРЫ]\n"
+                       "\n"
+                       "Программирование таксометра «Ловента-7Н» из терминала и из сценариев: те же\n"
+                       "кадры на линии и те же такты по 55 мс, что и в оконной программе taxiprog.\n"
+                       "\n"
+                       "Команды:\n"
+                       "  ports                      порты 1..4: устройство и открывается ли оно\n"
+                       "  show ФАЙЛ                  файл настроек в виде 17 строк списка\n"
+                       "  read [-o ФАЙЛ]             считать настройки из таксометра в файл\n"
+                       "  write ФАЙЛ [--no-verify]   записать файл в таксометр и проверить чтением\n"
+                       "  verify ФАЙЛ                сравнить таксометр с файлом\n"
+                       "  diff A B                   сравнить два файла настроек\n"
+                       "  clock                      установить дату и время таксометра по часам компьютера\n"
+                       "  password taximeter|shift|admin\n"
+                       "                             установить пароль таксометра, сменного отчета или\n"
+                       "                             администратора\n"
+                       "  test [--cycles N]          проверка связи, N циклов (по умолчанию 3)\n"
+                       "  help [КОМАНДА]             справка по команде (то же, что КОМАНДА --help)\n"
+                       "\n"
+                       "Общие параметры:\n") +
            meterOptions() +
            "\n"
            "Ход обмена с попытками, что остались, выводится на стандартный поток ошибок, если\n"
@@ -84,7 +82,6 @@ std::string toolHelp()
 }
 
 }  // namespace
-
 
 std::string commandHelp(Command command)
 {
@@ -107,14 +104,16 @@ std::string commandHelp(Command command)
                     "(прочие его строки остаются). Имя берется как есть, без добавления .dRk.\n"
                     "Без -o печатает 17 строк списка. Отмененное чтение файл не трогает.",
                     std::string("  -o, --output ФАЙЛ    файл, куда сохранить\n") + meterOptions(),
-                    "  taxiprog-cli read -o парк.dRk\n  taxiprog-cli read --port 2 --password-file ~/.taxiprog-pass -o парк.dRk\n");
+                    "  taxiprog-cli read -o парк.dRk\n  taxiprog-cli read --port 2 --password-file ~/.taxiprog-pass -o "
+                    "парк.dRk\n");
     case Command::WRITE:
-        return page("taxiprog-cli write ФАЙЛ [--no-verify] [ПАРАМЕТРЫ]",
-                    "Записывает файл в таксометр (7,7 с, как в окне), затем считывает блок обратно и\n"
-                    "сравнивает с записанным. Различие — ошибка с кодом 1: называется каждая\n"
-                    "отличающаяся строка списка, таксометр против файла.",
-                    std::string("  --no-verify          без проверочного чтения\n") + meterOptions(),
-                    "  taxiprog-cli write парк.dRk\n  taxiprog-cli write парк.dRk --password-file ~/.taxiprog-pass --json\n");
+        return page(
+            "taxiprog-cli write ФАЙЛ [--no-verify] [ПАРАМЕТРЫ]",
+            "Записывает файл в таксометр (7,7 с, как в окне), затем считывает блок обратно и\n"
+            "сравнивает с записанным. Различие — ошибка с кодом 1: называется каждая\n"
+            "отличающаяся строка списка, таксометр против файла.",
+            std::string("  --no-verify          без проверочного чтения\n") + meterOptions(),
+            "  taxiprog-cli write парк.dRk\n  taxiprog-cli write парк.dRk --password-file ~/.taxiprog-pass --json\n");
     case Command::VERIFY:
         return page("taxiprog-cli verify ФАЙЛ [ПАРАМЕТРЫ]",
                     "Считывает таксометр и сравнивает с файлом: 0, если совпадают, 1 и\n"
@@ -127,8 +126,8 @@ std::string commandHelp(Command command)
                     OUTPUT_OPTIONS, "  taxiprog-cli diff старый.dRk новый.dRk\n");
     case Command::CLOCK:
         return page("taxiprog-cli clock [ПАРАМЕТРЫ]",
-                    "Устанавливает дату и время таксометра по часам этого компьютера.",
-                    meterOptions(), "  taxiprog-cli clock\n  taxiprog-cli clock --port 2\n");
+                    "Устанавливает дату и время таксометра по часам этого компьютера.", meterOptions(),
+                    "  taxiprog-cli clock\n  taxiprog-cli clock --port 2\n");
     case Command::PASSWORD:
         return page("taxiprog-cli password taximeter|shift|admin [--new-password-file ФАЙЛ] [ПАРАМЕТРЫ]",
                     "Устанавливает один из трех паролей таксометра: taximeter — пароль таксометра,\n"

@@ -128,8 +128,10 @@ Outcome runWrite(Session& session)
     if (end.result == 0) return failedExchange(session, end);
     const bool tariffsLost = session.core.exchange.writeTariffsNotTaken;
     // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter.
-    if (tariffsLost) session.say("Клише записаны в таксометре\nТарифы таксометр не принял");
-    else session.say("Данные успешно записаны в таксометре");
+    if (tariffsLost)
+        session.say("Клише записаны в таксометре\nТарифы таксометр не принял");
+    else
+        session.say("Данные успешно записаны в таксометре");
     if (session.options.noVerify) {
         outcome.code = tariffsLost ? ExitCode::NO_ANSWER : ExitCode::SUCCESS;
         return outcome;
@@ -167,7 +169,8 @@ Outcome runPassword(Session& session)
     for (const PasswordCommand& c : PASSWORD_COMMANDS)
         if (c.kind == session.options.passwordKind) command = &c;
     // As in the window: the new password first, then the access password.
-    const PasswordChoice fresh = newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, command->prompt);
+    const PasswordChoice fresh =
+        newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, command->prompt);
     if (fresh.cancelled) return endWith(session, ExitCode::CANCELLED, "Отменено");
     if (!fresh.password) return endWith(session, ExitCode::BAD_USAGE, fresh.error);
     if (!takeAccessPassword(session, outcome)) return outcome;
@@ -194,10 +197,14 @@ Outcome runTest(Session& session)
         if (found) ++answered;
     }
     outcome.extraFields = ",\"cycles\":[" + verdicts + "]";
-    if (end.cancelled) outcome.code = ExitCode::CANCELLED;
-    else if (end.portRefused) outcome.code = ExitCode::PORT_CLOSED;
-    else if (answered < cycles) outcome.code = ExitCode::NO_ANSWER;
-    if (end.cancelled) session.say("Проверка связи отменена");
+    if (end.cancelled)
+        outcome.code = ExitCode::CANCELLED;
+    else if (end.portRefused)
+        outcome.code = ExitCode::PORT_CLOSED;
+    else if (answered < cycles)
+        outcome.code = ExitCode::NO_ANSWER;
+    if (end.cancelled)
+        session.say("Проверка связи отменена");
     else if (!end.portRefused)
         session.say("Таксометр ответил в " + std::to_string(answered) + " из " + std::to_string(cycles) + " циклов");
     return outcome;

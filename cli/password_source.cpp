@@ -56,7 +56,8 @@ PasswordChoice cancelledChoice() { return {std::nullopt, "", true}; }
 PasswordChoice accessPasswordFrom(const PasswordSources& sources)
 {
     if (sources.file) return fromFile(*sources.file, "пароль доступа");
-    if (sources.environment) return fromText(*sources.environment, std::string("пароль доступа из ") + PASSWORD_VARIABLE);
+    if (sources.environment)
+        return fromText(*sources.environment, std::string("пароль доступа из ") + PASSWORD_VARIABLE);
     if (!sources.ask)
         return {std::nullopt,
                 std::string("пароль доступа не задан: задайте ") + PASSWORD_VARIABLE +

@@ -10,7 +10,7 @@ struct PortStatus {
     int number = 0;                     // 1..4
     std::optional<std::string> device;  // the device behind the number, by the window program's rules
     bool opens = false;
-    std::string reason;                 // why it does not open; empty when it does
+    std::string reason;  // why it does not open; empty when it does
 };
 
 // Opens port n as an exchange would and closes it again at once.

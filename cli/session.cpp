@@ -83,9 +83,12 @@ Outcome failedExchange(Session& session, const ExchangeEnd& end)
 {
     Outcome outcome;
     if (end.cancelled) return endWith(session, ExitCode::CANCELLED, "Обмен отменен");
-    if (end.portRefused) outcome.code = ExitCode::PORT_CLOSED;
-    else if (end.noAnswer) outcome.code = ExitCode::NO_ANSWER;
-    else outcome.code = ExitCode::REFUSED;  // shift open, bad data, or an answer the exchange does not take
+    if (end.portRefused)
+        outcome.code = ExitCode::PORT_CLOSED;
+    else if (end.noAnswer)
+        outcome.code = ExitCode::NO_ANSWER;
+    else
+        outcome.code = ExitCode::REFUSED;  // shift open, bad data, or an answer the exchange does not take
     return outcome;
 }
 

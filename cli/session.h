@@ -65,9 +65,9 @@ Outcome failedExchange(Session& session, const ExchangeEnd& end);
 std::optional<DeviceData> readMeterBlock(Session& session, Outcome& outcome);
 
 struct Sides {
-    std::string firstName;   // in the text: "таксометр", or the first file's name
+    std::string firstName;  // in the text: "таксометр", or the first file's name
     std::string secondName;
-    const char* firstKey;    // in the JSON: "meter" or "a"
+    const char* firstKey;  // in the JSON: "meter" or "a"
     const char* secondKey;
 };
 

@@ -11,9 +11,9 @@ namespace taxi {
 
 // One list line on which the two blocks differ, with its text in each.
 struct LineDifference {
-    int index = 0;        // 0..16; the list shows it numbered index + 1
-    std::string first;    // the line as the first block shows it
-    std::string second;   // the line as the second block shows it
+    int index = 0;       // 0..16; the list shows it numbered index + 1
+    std::string first;   // the line as the first block shows it
+    std::string second;  // the line as the second block shows it
     bool operator==(const LineDifference&) const = default;
 };
 

@@ -13,8 +13,8 @@ namespace {
 std::int32_t fieldAsSigned(std::string_view field) { return static_cast<std::int32_t>(readUnsignedField(field)); }
 
 // The four amounts in field order.
-constexpr std::int32_t TariffRecord::*TARIFF_AMOUNTS[4] = {&TariffRecord::MOV, &TariffRecord::STOP,
-                                                          &TariffRecord::SET, &TariffRecord::ABON};
+constexpr std::int32_t TariffRecord::*TARIFF_AMOUNTS[4] = {&TariffRecord::MOV, &TariffRecord::STOP, &TariffRecord::SET,
+                                                           &TariffRecord::ABON};
 
 }  // namespace
 
@@ -48,8 +48,7 @@ std::array<std::string, 4> tariffFieldTexts(const DeviceData& block, int tariff)
 
 void storeTariffFields(DeviceData& block, int tariff, const std::array<std::string, 4>& fields)
 {
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        block.tariffs[tariff].*TARIFF_AMOUNTS[i] = fieldAsSigned(fields[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i) block.tariffs[tariff].*TARIFF_AMOUNTS[i] = fieldAsSigned(fields[i]);
 }
 
 std::string switchOnTimeEditorCaption(int entry) { return "Время включения тарифа " + std::to_string(entry + 1); }
@@ -60,7 +59,8 @@ std::array<std::string, 2> switchOnTimeFieldTexts(const DeviceData& block, int e
     return {unsignedFieldText(value / 100), unsignedFieldText(value % 100)};
 }
 
-SwitchOnTimeCheck storeSwitchOnTimeFields(DeviceData& block, int entry, std::string_view hours, std::string_view minutes)
+SwitchOnTimeCheck storeSwitchOnTimeFields(DeviceData& block, int entry, std::string_view hours,
+                                          std::string_view minutes)
 {
     const std::int32_t h = fieldAsSigned(hours);
     const std::int32_t m = fieldAsSigned(minutes);

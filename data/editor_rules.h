@@ -32,20 +32,24 @@ inline constexpr int PULSES_FIELD_CELLS = 10;
 std::string unsignedFieldText(std::int32_t value);
 
 // Header-line editor, line 0..4.
-std::string headerLineEditorCaption(int line);            // "Клише: строка N"
-std::string headerLineFieldText(const DeviceData& block, int line);                // the line's text, trailing blanks trimmed, as UTF-8
-void storeHeaderLineField(DeviceData& block, int line, std::string_view utf8);  // code page 866, at most 24 bytes, space padded
+std::string headerLineEditorCaption(int line);  // "Клише: строка N"
+std::string headerLineFieldText(const DeviceData& block,
+                                int line);  // the line's text, trailing blanks trimmed, as UTF-8
+void storeHeaderLineField(DeviceData& block, int line,
+                          std::string_view utf8);  // code page 866, at most 24 bytes, space padded
 
 // Tariff editor, tariff index 0..8 (tariff index + 1). Fields in the order MOV, STOP, SET, ABON.
 std::string tariffEditorCaption(int tariff);  // "Тариф N", " (специальный)" behind tariffs 3 to 9
 std::array<std::string, 4> tariffFieldTexts(const DeviceData& block, int tariff);
-void storeTariffFields(DeviceData& block, int tariff, const std::array<std::string, 4>& fields);  // bit for bit, no check
+void storeTariffFields(DeviceData& block, int tariff,
+                       const std::array<std::string, 4>& fields);  // bit for bit, no check
 
 // Switch-on time editor, entry 0 or 1 (tariff entry + 1). Fields: hours, minutes.
 std::string switchOnTimeEditorCaption(int entry);  // "Время включения тарифа N"
 std::array<std::string, 2> switchOnTimeFieldTexts(const DeviceData& block, int entry);
 enum class SwitchOnTimeCheck { STORED, BAD_HOURS, BAD_MINUTES };  // a bad hour wins when both are bad
-SwitchOnTimeCheck storeSwitchOnTimeFields(DeviceData& block, int entry, std::string_view hours, std::string_view minutes);
+SwitchOnTimeCheck storeSwitchOnTimeFields(DeviceData& block, int entry, std::string_view hours,
+                                          std::string_view minutes);
 
 // Pulses editor.
 std::string pulsesFieldText(const DeviceData& block);

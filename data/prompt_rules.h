@@ -12,7 +12,7 @@
 namespace taxi {
 
 inline constexpr int PASSWORD_DIGIT_LIMIT = 6;
-inline constexpr int PASSWORD_FIELD_WIDTH_CELLS = 8;  // k of the field sized from the character cell
+inline constexpr int PASSWORD_FIELD_WIDTH_CELLS = 8;     // k of the field sized from the character cell
 inline constexpr std::size_t PROMPT_CAPTION_LIMIT = 51;  // characters kept of a prompt's caption
 inline constexpr const char* ACCESS_PASSWORD_CAPTION = "Введите пароль доступа";
 

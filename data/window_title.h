@@ -22,8 +22,9 @@ std::string windowTitle(const DocumentState& document, int portNumber);
 // The buttons that are enabled only while a port is chosen: read, write, date and time and
 // the three passwords. The file buttons, the port button, "ТЕСТ" and the list stay enabled.
 inline constexpr std::array<MainWindowControl, 6> PORT_COMMANDS = {
-    MainWindowControl::READ,          MainWindowControl::WRITE,         MainWindowControl::DATE_TIME,
-    MainWindowControl::TAXIMETER_PASSWORD, MainWindowControl::SHIFT_PASSWORD, MainWindowControl::ADMIN_PASSWORD,
+    MainWindowControl::READ,           MainWindowControl::WRITE,
+    MainWindowControl::DATE_TIME,      MainWindowControl::TAXIMETER_PASSWORD,
+    MainWindowControl::SHIFT_PASSWORD, MainWindowControl::ADMIN_PASSWORD,
 };
 inline bool portCommandsEnabled(int portNumber) { return portNumber != 0; }
 

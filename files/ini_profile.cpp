@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t TEXT_VALUE_LIMIT = 199;   // what a 200-byte buffer with its terminator holds
-constexpr std::size_t NUMBER_TEXT_LIMIT = 29;   // the number reader's 30-character buffer, the same way
+constexpr std::size_t TEXT_VALUE_LIMIT = 199;  // what a 200-byte buffer with its terminator holds
+constexpr std::size_t NUMBER_TEXT_LIMIT = 29;  // the number reader's 30-character buffer, the same way
 constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // The line offsets are four bytes; no file that is read comes near this, since the reader
@@ -188,8 +188,8 @@ std::optional<std::size_t> findKey(const IniProfile& profile, const SectionRange
 // A value in matching single or double quotes is read without them.
 std::string_view unquoted(std::string_view value)
 {
-    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                        value.back() == value.front();
+    const bool quoted =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
     return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
@@ -208,9 +208,12 @@ std::optional<std::string_view> findValue(const IniProfile& profile, std::string
 int digitValue(char c, unsigned base)
 {
     int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'z') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'Z') digit = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        digit = c - '0';
+    else if (c >= 'a' && c <= 'z')
+        digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'Z')
+        digit = c - 'A' + 10;
     return digit >= 0 && static_cast<unsigned>(digit) < base ? digit : -1;
 }
 
@@ -275,7 +278,8 @@ void appendLine(IniProfile& profile, const std::string& line)
 
 void insertLine(IniProfile& profile, std::size_t at, const std::string& line)
 {
-    profile.lineStarts.insert(profile.lineStarts.begin() + static_cast<std::ptrdiff_t>(at), appendLineText(profile, line));
+    profile.lineStarts.insert(profile.lineStarts.begin() + static_cast<std::ptrdiff_t>(at),
+                              appendLineText(profile, line));
     for (std::uint32_t& header : profile.headerLines)
         if (header >= at) ++header;
 }
@@ -370,7 +374,8 @@ void setProfileString(IniProfile& profile, std::string_view section, std::string
     }
     if (const std::optional<std::size_t> line = findKey(profile, *range, key)) {
         // The name stays as the file spells it; only the value is new.
-        profile.lineStarts[*line] = appendLineText(profile, joined(keyLine(profileLine(profile, *line))->name, "=", value));
+        profile.lineStarts[*line] =
+            appendLineText(profile, joined(keyLine(profileLine(profile, *line))->name, "=", value));
         return;
     }
     insertLine(profile, insertionLine(profile, *range), joined(key, "=", value));

@@ -25,7 +25,7 @@ struct IniProfile {
     std::string text;
     std::vector<std::uint32_t> lineStarts;
     std::vector<std::uint32_t> headerLines;  // the lines that are section headers, as indexes into lineStarts
-    bool byteOrderMark = false;             // the file began with the UTF-8 one, which a write keeps
+    bool byteOrderMark = false;              // the file began with the UTF-8 one, which a write keeps
 };
 
 // Reads the file at path. Missing: an empty profile. Unreadable: it exists but is no settings file

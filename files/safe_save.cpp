@@ -95,13 +95,9 @@ bool takeSaveLock(const fs::path& folder, saving::OpenFile& lock)
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         switch (saving::tryLock(lock)) {
-        case saving::LockAttempt::TAKEN:
-            return true;
-        case saving::LockAttempt::UNSUPPORTED:
-            lock.close();
-            return true;
-        case saving::LockAttempt::BUSY:
-            break;
+        case saving::LockAttempt::TAKEN: return true;
+        case saving::LockAttempt::UNSUPPORTED: lock.close(); return true;
+        case saving::LockAttempt::BUSY: break;
         }
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(pause);
@@ -142,12 +138,9 @@ SaveResult putInPlace(const fs::path& target, const fs::path& folder, std::strin
     const bool hasModel = !model.empty() && fs::exists(model, error);
     Temporary temporary;
     switch (createTemporary(target, folder, !hasModel, temporary)) {
-    case saving::CreateOutcome::CREATED:
-        break;
-    case saving::CreateOutcome::ACCESS_DENIED:
-        return failed(SaveFailure::FOLDER_NOT_WRITABLE);
-    default:
-        return failed();
+    case saving::CreateOutcome::CREATED: break;
+    case saving::CreateOutcome::ACCESS_DENIED: return failed(SaveFailure::FOLDER_NOT_WRITABLE);
+    default: return failed();
     }
     bool whole = saving::writeAll(temporary.file, bytes);
     if (whole && hasModel) saving::takeModeAndOwner(temporary.file, model);
@@ -216,7 +209,8 @@ SaveResult replaceFileSafely(const std::string& path, const ContentMaker& makeCo
 
 SaveResult replaceFileAtomically(const std::string& path, std::string_view bytes, const std::string& modelFile)
 {
-    return replaceFileSafely(path, [bytes] { return std::optional<std::string>(bytes); }, modelFile);
+    return replaceFileSafely(
+        path, [bytes] { return std::optional<std::string>(bytes); }, modelFile);
 }
 
 }  // namespace taxi

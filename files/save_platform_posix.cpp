@@ -62,14 +62,11 @@ CreateOutcome createExclusively(const fs::path& file, bool withPlainMode, OpenFi
     }
     switch (errno) {
     case EEXIST:
-    case ELOOP:
-        return CreateOutcome::NAME_TAKEN;
+    case ELOOP: return CreateOutcome::NAME_TAKEN;
     case EACCES:
     case EPERM:
-    case EROFS:
-        return CreateOutcome::ACCESS_DENIED;
-    default:
-        return CreateOutcome::FAILED;
+    case EROFS: return CreateOutcome::ACCESS_DENIED;
+    default: return CreateOutcome::FAILED;
     }
 }
 

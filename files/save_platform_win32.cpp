@@ -37,8 +37,9 @@ bool openFolderLock(const fs::path& folder, OpenFile& lock)
 {
     const fs::path lockFile = folder / FOLDER_LOCK_NAME;
     // A reparse point planted at the name is opened itself, never followed.
-    const HANDLE handle = ::CreateFileW(lockFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(lockFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     lock = OpenFile(valueOf(handle));
     return true;
@@ -75,16 +76,13 @@ CreateOutcome createExclusively(const fs::path& file, bool, OpenFile& created)
     }
     switch (::GetLastError()) {
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return CreateOutcome::NAME_TAKEN;
+    case ERROR_ALREADY_EXISTS: return CreateOutcome::NAME_TAKEN;
     case ERROR_ACCESS_DENIED:
         // A folder of that name is refused as access denied too.
         return ::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES ? CreateOutcome::NAME_TAKEN
-                                                                              : CreateOutcome::ACCESS_DENIED;
-    case ERROR_WRITE_PROTECT:
-        return CreateOutcome::ACCESS_DENIED;
-    default:
-        return CreateOutcome::FAILED;
+                                                                             : CreateOutcome::ACCESS_DENIED;
+    case ERROR_WRITE_PROTECT: return CreateOutcome::ACCESS_DENIED;
+    default: return CreateOutcome::FAILED;
     }
 }
 
@@ -105,8 +103,9 @@ void takeModeAndOwner(const OpenFile&, const fs::path&) {}
 
 bool isWritable(const fs::path& file)
 {
-    const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(handle);
     return true;

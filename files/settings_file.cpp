@@ -27,8 +27,10 @@ struct AmountKey {
     const char* key;
     std::int32_t TariffRecord::*field;
 };
-constexpr AmountKey AMOUNT_KEYS[] = {
-    {"MOV", &TariffRecord::MOV}, {"STOP", &TariffRecord::STOP}, {"SET", &TariffRecord::SET}, {"ABON", &TariffRecord::ABON}};
+constexpr AmountKey AMOUNT_KEYS[] = {{"MOV", &TariffRecord::MOV},
+                                     {"STOP", &TariffRecord::STOP},
+                                     {"SET", &TariffRecord::SET},
+                                     {"ABON", &TariffRecord::ABON}};
 
 std::string maskKey(int line) { return "mask" + std::to_string(line + 1); }
 std::string ratesSection(int tariff) { return "RATES" + std::to_string(tariff + 1); }
@@ -41,7 +43,8 @@ std::string fileOrWorkingFile(const std::optional<std::string>& path) { return p
 std::string maskValue(const DeviceData& block, int line)
 {
     std::string text = headerLineText(block, line);
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return trimTrailingBlanks(HEADER_LINE_MARKER + text);
 }
 
@@ -76,8 +79,8 @@ bool backUpWorkingFile()
 {
     const std::string workingFile = workingFilePath();
     const std::string backup = workingFolder() + "/" + WORKING_FILE_BACKUP_NAME;
-    return static_cast<bool>(
-        replaceFileSafely(backup, [&workingFile] { return fileBytes(workingFile, LARGEST_BACKUP); }, workingFile));
+    return static_cast<bool>(replaceFileSafely(
+        backup, [&workingFile] { return fileBytes(workingFile, LARGEST_BACKUP); }, workingFile));
 }
 
 std::string saveFailedText(const SaveResult& result)

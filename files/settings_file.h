@@ -56,7 +56,8 @@ void writeSettingsToProfile(const DeviceData& block, IniProfile& profile);
 // loadSettings, and on failure resetDeviceData and the load-failure message.
 // When the working file fails to load it is first copied to "dRk.cfG.bak"; when that cannot be
 // done, a second message says so and the working file is kept as it is at exit.
-void loadSettingsOrReset(DeviceData& block, const ErrorReporter& report, const std::optional<std::string>& path = std::nullopt);
+void loadSettingsOrReset(DeviceData& block, const ErrorReporter& report,
+                         const std::optional<std::string>& path = std::nullopt);
 
 // The open command after its dialog was confirmed with path: fileName = path, load or reset, modified = 0.
 void openFileConfirmed(const std::string& path, DeviceData& block, DocumentState& document,

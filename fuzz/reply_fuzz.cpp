@@ -27,7 +27,8 @@ struct FuzzLine {
     std::size_t pieceSize = 1;
     std::size_t at = 0;
 
-    std::size_t read(std::uint8_t* buffer, std::size_t max) {
+    std::size_t read(std::uint8_t* buffer, std::size_t max)
+    {
         if (at >= size || max == 0) return 0;
         if (data[at] == 0xFE) {
             ++at;
@@ -42,7 +43,8 @@ struct FuzzLine {
 
 FuzzLine line;
 
-void installLine() {
+void installLine()
+{
     static bool installed = false;
     if (installed) return;
     installed = true;
@@ -56,11 +58,13 @@ void installLine() {
     taxi::openPort(1);
 }
 
-void check(bool holds) {
+void check(bool holds)
+{
     if (!holds) std::abort();
 }
 
-void collectAndDecode(const std::uint8_t* data, std::size_t size) {
+void collectAndDecode(const std::uint8_t* data, std::size_t size)
+{
     line = FuzzLine{data + 1, size - 1, static_cast<std::size_t>(data[0]) * 4 + 1, 0};
     const int result = taxi::collectReply(reply);
     const taxi::Reply& r = reply;
@@ -74,7 +78,8 @@ void collectAndDecode(const std::uint8_t* data, std::size_t size) {
     if (r.count <= 202) check(deviceData.tariffs[3].MOV == 0 && deviceData.tariffs[8].ABON == 0);
 }
 
-void feedTheMeter(const std::uint8_t* data, std::size_t size) {
+void feedTheMeter(const std::uint8_t* data, std::size_t size)
+{
     taxi::sim::SimulatedMeter meter;
     long long now = 0;
     std::size_t at = 0;
@@ -94,7 +99,8 @@ void feedTheMeter(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     if (size == 0) return 0;
     installLine();
     collectAndDecode(data, size);

@@ -25,19 +25,19 @@ constexpr int SUCCESS_RESULT = -1;
 constexpr int SUCCESS_PAUSE_MS = 50;
 
 // Ticks skipped before the next step.
-constexpr int READ_WAIT = 12;      // after CommandCode::READ_SETTINGS or a password request
-constexpr int WRITE_WAIT = 8;      // after a header line or a tariff
-constexpr int CLOCK_WAIT = 15;     // after CommandCode::SET_DATE or CommandCode::SET_TIME
-constexpr int DATE_TO_TIME = 5;    // from an accepted date to CommandCode::SET_TIME
-constexpr int RETRY_WAIT = 10;     // before a retry in a read, the passwords and the date and time
+constexpr int READ_WAIT = 12;    // after CommandCode::READ_SETTINGS or a password request
+constexpr int WRITE_WAIT = 8;    // after a header line or a tariff
+constexpr int CLOCK_WAIT = 15;   // after CommandCode::SET_DATE or CommandCode::SET_TIME
+constexpr int DATE_TO_TIME = 5;  // from an accepted date to CommandCode::SET_TIME
+constexpr int RETRY_WAIT = 10;   // before a retry in a read, the passwords and the date and time
 constexpr int WRITE_RETRY_WAIT = 2;
 
 // Write sequence: steps 1..10 are the five header lines, 11..28 the nine tariffs;
 // each request has a send step (odd) and the check step after it.
 constexpr int WRITE_REQUEST_COUNT = HEADER_LINE_COUNT + TARIFF_COUNT;
 constexpr int WRITE_FIRST_STATE = 1281;
-constexpr int TARIFF_1_SEND_STATE = WRITE_FIRST_STATE + 2 * HEADER_LINE_COUNT;  // 1291
-constexpr int TARIFF_1_CHECK_STATE = TARIFF_1_SEND_STATE + 1;                   // 1292
+constexpr int TARIFF_1_SEND_STATE = WRITE_FIRST_STATE + 2 * HEADER_LINE_COUNT;         // 1291
+constexpr int TARIFF_1_CHECK_STATE = TARIFF_1_SEND_STATE + 1;                          // 1292
 constexpr int TARIFF_9_CHECK_STATE = WRITE_FIRST_STATE + 2 * WRITE_REQUEST_COUNT - 1;  // 1308
 
 // One step's view of the exchange: its state, the records it works on and its window.
@@ -143,8 +143,10 @@ void stepRead(const Step& s)
         sendRequest(CommandCode::READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, s.records.accessPassword);
     } else if (stepOf(state) == 2) {
         // The code of a read reply is judged by the read command, not here.
-        if (collect(s)) succeed(s);
-        else retryAfterMiss(s, state - 1);
+        if (collect(s))
+            succeed(s);
+        else
+            retryAfterMiss(s, state - 1);
     }
 }
 
@@ -157,16 +159,21 @@ void stepPassword(const Step& s)
         takeStep(s, state + 1, READ_WAIT);
         sendNewPassword(passwordCommand(operation), s.records.newPassword, s.records.accessPassword);
     } else if (stepOf(state) == 2) {
-        if (!collect(s)) retryAfterMiss(s, state - 1);
-        else if (code(s) == ReplyCode::SHIFT_OPEN) endShiftOpen(s);
-        else succeed(s);
+        if (!collect(s))
+            retryAfterMiss(s, state - 1);
+        else if (code(s) == ReplyCode::SHIFT_OPEN)
+            endShiftOpen(s);
+        else
+            succeed(s);
     }
 }
 
 void sendWriteRequest(const Step& s, int request)
 {
-    if (request < HEADER_LINE_COUNT) sendHeaderLine(s.records.block, request, s.records.accessPassword);
-    else sendTariff(s.records.block, request - HEADER_LINE_COUNT, s.records.accessPassword);
+    if (request < HEADER_LINE_COUNT)
+        sendHeaderLine(s.records.block, request, s.records.accessPassword);
+    else
+        sendTariff(s.records.block, request - HEADER_LINE_COUNT, s.records.accessPassword);
 }
 
 void checkWriteReply(const Step& s, int retryState, int nextState)
@@ -205,8 +212,8 @@ void stepWrite(const Step& s)
 
     // The ninth miss of tariff 1 ends the write as done, although tariffs 2..9 were never
     // sent; the marker beside WRITE_DONE lets the write command say so.
-    if (checkState == TARIFF_1_CHECK_STATE && s.x.exchangeState == TARIFF_1_SEND_STATE
-        && s.x.failCount == TARIFF_1_MISSES_TAKEN_AS_DONE) {
+    if (checkState == TARIFF_1_CHECK_STATE && s.x.exchangeState == TARIFF_1_SEND_STATE &&
+        s.x.failCount == TARIFF_1_MISSES_TAKEN_AS_DONE) {
         s.x.writeTariffsNotTaken = true;
         s.records.reply.buffer[1] = WRITE_DONE;
         succeed(s);
@@ -226,11 +233,16 @@ void stepDateTime(const Step& s)
         sendDate(s.records.clock, s.records.accessPassword);
         break;
     case 2:
-        if (!collect(s)) retryAfterMiss(s, first);
-        else if (code(s) == ReplyCode::SHIFT_OPEN) endShiftOpen(s);
-        else if (code(s) == ReplyCode::DATE_ACCEPTED) takeStep(s, first + 2, DATE_TO_TIME);
-        else if (code(s) == ReplyCode::INVALID_DATA) endBadData(s);
-        else finishExchange(s, 0);
+        if (!collect(s))
+            retryAfterMiss(s, first);
+        else if (code(s) == ReplyCode::SHIFT_OPEN)
+            endShiftOpen(s);
+        else if (code(s) == ReplyCode::DATE_ACCEPTED)
+            takeStep(s, first + 2, DATE_TO_TIME);
+        else if (code(s) == ReplyCode::INVALID_DATA)
+            endBadData(s);
+        else
+            finishExchange(s, 0);
         break;
     case 3:
         takeStep(s, first + 3, CLOCK_WAIT);
@@ -238,11 +250,16 @@ void stepDateTime(const Step& s)
         break;
     case 4:
         // A missed time goes back to the date: the date step opens the port and sends it again.
-        if (!collect(s)) retryAfterMiss(s, first);
-        else if (code(s) == ReplyCode::SHIFT_OPEN) endShiftOpen(s);
-        else if (code(s) == ReplyCode::TIME_ACCEPTED) succeed(s);
-        else if (code(s) == ReplyCode::INVALID_DATA) endBadData(s);
-        else finishExchange(s, 0);
+        if (!collect(s))
+            retryAfterMiss(s, first);
+        else if (code(s) == ReplyCode::SHIFT_OPEN)
+            endShiftOpen(s);
+        else if (code(s) == ReplyCode::TIME_ACCEPTED)
+            succeed(s);
+        else if (code(s) == ReplyCode::INVALID_DATA)
+            endBadData(s);
+        else
+            finishExchange(s, 0);
         break;
     default: break;
     }

@@ -58,8 +58,10 @@ void linkTestTick(LinkTest& test, const MeterRecords& records, const WindowHost&
         --test.linkTestTicks;
         return;
     }
-    if (test.testPhase == 1) sendWithOperatorPassword(test, records, window);
-    else judgeAndBeep(test, records, window);
+    if (test.testPhase == 1)
+        sendWithOperatorPassword(test, records, window);
+    else
+        judgeAndBeep(test, records, window);
 }
 
 void cancelLinkTest(LinkTest& test, const WindowHost& window)

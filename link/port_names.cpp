@@ -13,7 +13,8 @@ namespace taxi {
 
 namespace {
 
-std::optional<std::string> nameFromWorkingFile(int n) {
+std::optional<std::string> nameFromWorkingFile(int n)
+{
     IniProfile profile;
     if (readIniProfile(workingFilePath(), profile) != IniReadStatus::READ) return std::nullopt;
     std::string device = profileString(profile, "PORTS", "COM" + std::to_string(n), "");
@@ -22,18 +23,21 @@ std::optional<std::string> nameFromWorkingFile(int n) {
 }
 
 #ifndef _WIN32
-std::string_view baseName(std::string_view path) {
+std::string_view baseName(std::string_view path)
+{
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool isUsbAdapter(std::string_view device) {
+bool isUsbAdapter(std::string_view device)
+{
     const std::string_view name = baseName(device);
     return name.starts_with("ttyUSB") || name.starts_with("ttyACM");
 }
 
 // Names compared with their digit runs as numbers, so ttyS2 comes before ttyS10.
-bool naturalLess(std::string_view a, std::string_view b) {
+bool naturalLess(std::string_view a, std::string_view b)
+{
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
@@ -62,7 +66,8 @@ bool naturalLess(std::string_view a, std::string_view b) {
     return a < b;
 }
 
-std::optional<std::string> nameFromSystemList(int n) {
+std::optional<std::string> nameFromSystemList(int n)
+{
     const SerialBackend& backend = serialBackend();
     if (!backend.listDevices) return std::nullopt;
     std::vector<std::string> devices = backend.listDevices();
@@ -78,7 +83,8 @@ std::optional<std::string> nameFromSystemList(int n) {
 
 }  // namespace
 
-std::optional<std::string> portDeviceName(int n) {
+std::optional<std::string> portDeviceName(int n)
+{
     if (n < 1 || n > MAX_PORT_NUMBER) return std::nullopt;
     if (std::optional<std::string> named = nameFromWorkingFile(n)) return named;
 #ifdef _WIN32

@@ -17,41 +17,48 @@ constexpr int COLLECTION_PAUSE_MS = 25;
 // as it kept trickling.
 constexpr long long COLLECTION_LIMIT_MS = 1000;
 
-std::uint8_t byteSum(const std::uint8_t* bytes, std::size_t n) {
+std::uint8_t byteSum(const std::uint8_t* bytes, std::size_t n)
+{
     unsigned sum = 0;
     for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
     return static_cast<std::uint8_t>(sum);
 }
 
-void pauseLine(int ms) {
+void pauseLine(int ms)
+{
     if (const SerialBackend& backend = serialBackend(); backend.pause) backend.pause(ms);
 }
 
 // The line's clock where the backend has one, else the time the collection has paused.
-long long lineClockMs(long long pausedMs) {
+long long lineClockMs(long long pausedMs)
+{
     const SerialBackend& backend = serialBackend();
     return backend.clockMs ? backend.clockMs() : pausedMs;
 }
 
 }  // namespace
 
-std::uint32_t readBigEndian32(const std::uint8_t* b) {
+std::uint32_t readBigEndian32(const std::uint8_t* b)
+{
     return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
 }
 
-void writeBigEndian32(std::uint8_t* b, std::uint32_t value) {
+void writeBigEndian32(std::uint8_t* b, std::uint32_t value)
+{
     b[0] = static_cast<std::uint8_t>(value >> 24);
     b[1] = static_cast<std::uint8_t>(value >> 16);
     b[2] = static_cast<std::uint8_t>(value >> 8);
     b[3] = static_cast<std::uint8_t>(value);
 }
 
-std::uint8_t frameChecksum(const std::uint8_t* bytes, std::size_t n) {
+std::uint8_t frameChecksum(const std::uint8_t* bytes, std::size_t n)
+{
     return static_cast<std::uint8_t>(0x100 - byteSum(bytes, n));
 }
 
 RequestFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
-                               const AccessPassword& password) {
+                               const AccessPassword& password)
+{
     RequestFrame frame;
     // A caller's length outside 8..32 would overrun the frame; clamp rather than write past it.
     frame.length = std::clamp<std::uint8_t>(length, FRAME_HEADER_LENGTH, MAX_FRAME_LENGTH);
@@ -66,22 +73,25 @@ RequestFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, const 
     return frame;
 }
 
-AccessPassword framePassword(const std::uint8_t* frame) {
+AccessPassword framePassword(const std::uint8_t* frame)
+{
     return {readBigEndian32(frame + FRAME_PASSWORD_AT), frame[FRAME_PASSWORD_AT + 4]};
 }
 
-void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
-                 const AccessPassword& password) {
+void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload, const AccessPassword& password)
+{
     clearPort();
     const RequestFrame frame = buildRequestFrame(command, length, payload, password);
     writePort(frame.bytes.data(), frame.length);
 }
 
-void sendWithSubstitutePassword(std::uint8_t command) {
+void sendWithSubstitutePassword(std::uint8_t command)
+{
     sendRequest(command, FRAME_HEADER_LENGTH, nullptr, SUBSTITUTE_PASSWORD);
 }
 
-int collectReply(Reply& reply) {
+int collectReply(Reply& reply)
+{
     // The whole buffer is cleared, not only the count and the first two positions, so a short
     // reply can never carry bytes of an older one into the decode.
     reply.buffer.fill(0);

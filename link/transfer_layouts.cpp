@@ -29,51 +29,61 @@ constexpr std::uint8_t PASSWORD_FRAME_LENGTH = 13;
 constexpr std::uint8_t DATE_FRAME_LENGTH = 11;
 constexpr std::uint8_t TIME_FRAME_LENGTH = 10;
 
-std::int32_t readSigned32(const std::uint8_t* b) {
+std::int32_t readSigned32(const std::uint8_t* b)
+{
     return static_cast<std::int32_t>(readBigEndian32(b));  // 2^31 and above read as negative, bit for bit
 }
 
 void writeSigned32(std::uint8_t* b, std::int32_t value) { writeBigEndian32(b, static_cast<std::uint32_t>(value)); }
 
-TariffRecord readTariff(const std::uint8_t* b) {
+TariffRecord readTariff(const std::uint8_t* b)
+{
     return TariffRecord{readSigned32(b), readSigned32(b + 4), readSigned32(b + 8), readSigned32(b + 12)};
 }
 
-void writeTariff(std::uint8_t* b, const TariffRecord& t) {
+void writeTariff(std::uint8_t* b, const TariffRecord& t)
+{
     writeSigned32(b, t.MOV);
     writeSigned32(b + 4, t.STOP);
     writeSigned32(b + 8, t.SET);
     writeSigned32(b + 12, t.ABON);
 }
 
-std::size_t tariffAt(int t) {
+std::size_t tariffAt(int t)
+{
     return t < FIRST_TARIFF_COUNT ? FIRST_TARIFFS_AT + TARIFF_BYTES * static_cast<std::size_t>(t)
                                   : LATER_TARIFFS_AT + TARIFF_BYTES * static_cast<std::size_t>(t - FIRST_TARIFF_COUNT);
 }
 
-bool isPasswordCommand(std::uint8_t command) {
-    return command == CommandCode::SET_ADMIN_PASSWORD || command == CommandCode::SET_TAXIMETER_PASSWORD || command == CommandCode::SET_SHIFT_PASSWORD;
+bool isPasswordCommand(std::uint8_t command)
+{
+    return command == CommandCode::SET_ADMIN_PASSWORD || command == CommandCode::SET_TAXIMETER_PASSWORD ||
+           command == CommandCode::SET_SHIFT_PASSWORD;
 }
 
-std::array<std::uint8_t, 5> newPasswordPayload(const AccessPassword& newPassword) {
+std::array<std::uint8_t, 5> newPasswordPayload(const AccessPassword& newPassword)
+{
     std::array<std::uint8_t, 5> p{};
     writeBigEndian32(&p[0], newPassword.value);
     p[4] = newPassword.digitCount;
     return p;
 }
 
-std::array<std::uint8_t, 3> datePayload(const ClockSetting& clock) {
+std::array<std::uint8_t, 3> datePayload(const ClockSetting& clock)
+{
     return {static_cast<std::uint8_t>(clock.wDay), static_cast<std::uint8_t>(clock.wMonth),
             static_cast<std::uint8_t>(clock.wYear)};
 }
 
-std::array<std::uint8_t, 2> timePayload(const ClockSetting& clock) {
+std::array<std::uint8_t, 2> timePayload(const ClockSetting& clock)
+{
     return {static_cast<std::uint8_t>(clock.wHour), static_cast<std::uint8_t>(clock.wMinute)};
 }
 
 }  // namespace
 
-void decodeReadReplyBlock(const Reply& reply, DeviceData& block) {
+void decodeReadReplyBlock(const Reply& reply, DeviceData& block)
+{
     resetDeviceData(block);
     const std::uint8_t* r = reply.buffer.data();
     std::memcpy(block.headerLines, r + HEADER_LINES_AT, sizeof block.headerLines);
@@ -86,13 +96,15 @@ void decodeReadReplyBlock(const Reply& reply, DeviceData& block) {
     }
 }
 
-void decodeReadReply(const Reply& reply, DeviceData& block, DocumentState& document) {
+void decodeReadReply(const Reply& reply, DeviceData& block, DocumentState& document)
+{
     decodeReadReplyBlock(reply, block);
     document.fileName = READ_FROM_METER_NAME;
     document.modified = false;
 }
 
-void encodeReadReply(const DeviceData& block, std::uint8_t* r) {
+void encodeReadReply(const DeviceData& block, std::uint8_t* r)
+{
     std::memcpy(r + HEADER_LINES_AT, block.headerLines, sizeof block.headerLines);
     for (int t = 0; t < TARIFF_COUNT; ++t) writeTariff(r + tariffAt(t), block.tariffs[t]);
     for (int i = 0; i < SWITCH_ON_TIME_COUNT; ++i) {
@@ -105,26 +117,32 @@ void encodeReadReply(const DeviceData& block, std::uint8_t* r) {
 
 std::uint8_t headerLineCommand(int i) { return static_cast<std::uint8_t>(CommandCode::WRITE_HEADER_LINE_1 + i); }
 
-std::uint8_t tariffCommand(int i) {
+std::uint8_t tariffCommand(int i)
+{
     // The meter takes tariffs 4..9 under codes of their own, not after tariff 3's.
     return static_cast<std::uint8_t>(i < FIRST_TARIFF_COUNT ? CommandCode::WRITE_TARIFF_1 + i
                                                             : CommandCode::WRITE_TARIFF_4 + (i - FIRST_TARIFF_COUNT));
 }
 
-std::optional<int> headerLineOfCommand(std::uint8_t command) {
+std::optional<int> headerLineOfCommand(std::uint8_t command)
+{
     if (command >= CommandCode::WRITE_HEADER_LINE_1 && command < CommandCode::WRITE_HEADER_LINE_1 + HEADER_LINE_COUNT)
         return command - CommandCode::WRITE_HEADER_LINE_1;
     return std::nullopt;
 }
 
-std::optional<int> tariffOfCommand(std::uint8_t command) {
-    if (command >= CommandCode::WRITE_TARIFF_1 && command < CommandCode::WRITE_TARIFF_1 + FIRST_TARIFF_COUNT) return command - CommandCode::WRITE_TARIFF_1;
-    if (command >= CommandCode::WRITE_TARIFF_4 && command < CommandCode::WRITE_TARIFF_4 + (TARIFF_COUNT - FIRST_TARIFF_COUNT))
+std::optional<int> tariffOfCommand(std::uint8_t command)
+{
+    if (command >= CommandCode::WRITE_TARIFF_1 && command < CommandCode::WRITE_TARIFF_1 + FIRST_TARIFF_COUNT)
+        return command - CommandCode::WRITE_TARIFF_1;
+    if (command >= CommandCode::WRITE_TARIFF_4 &&
+        command < CommandCode::WRITE_TARIFF_4 + (TARIFF_COUNT - FIRST_TARIFF_COUNT))
         return FIRST_TARIFF_COUNT + command - CommandCode::WRITE_TARIFF_4;
     return std::nullopt;
 }
 
-std::optional<std::uint8_t> requestFrameLength(std::uint8_t command) {
+std::optional<std::uint8_t> requestFrameLength(std::uint8_t command)
+{
     if (command == CommandCode::READ_SETTINGS) return READ_FRAME_LENGTH;
     if (headerLineOfCommand(command)) return HEADER_FRAME_LENGTH;
     if (tariffOfCommand(command)) return TARIFF_FRAME_LENGTH;
@@ -134,7 +152,8 @@ std::optional<std::uint8_t> requestFrameLength(std::uint8_t command) {
     return std::nullopt;
 }
 
-std::array<std::uint8_t, 20> tariffPayload(const DeviceData& block, int i) {
+std::array<std::uint8_t, 20> tariffPayload(const DeviceData& block, int i)
+{
     std::array<std::uint8_t, 20> p{};
     writeTariff(&p[0], block.tariffs[i]);
     writeSigned32(&p[TARIFF_PULSES_AT], block.pulsesPerKm);
@@ -147,7 +166,8 @@ std::array<std::uint8_t, 20> tariffPayload(const DeviceData& block, int i) {
     return p;
 }
 
-void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* p) {
+void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* p)
+{
     block.tariffs[i] = readTariff(p);
     const std::uint8_t* pulses = p + TARIFF_PULSES_AT;
     if (i < SWITCH_ON_TIME_COUNT) {
@@ -160,7 +180,8 @@ void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* p) {
 
 AccessPassword newPasswordFromPayload(const std::uint8_t* p) { return {readBigEndian32(p), p[4]}; }
 
-ClockSetting clockFromDatePayload(const std::uint8_t* p) {
+ClockSetting clockFromDatePayload(const std::uint8_t* p)
+{
     ClockSetting clock;
     clock.wDay = p[0];
     clock.wMonth = p[1];
@@ -168,32 +189,38 @@ ClockSetting clockFromDatePayload(const std::uint8_t* p) {
     return clock;
 }
 
-ClockSetting clockFromTimePayload(const std::uint8_t* p) {
+ClockSetting clockFromTimePayload(const std::uint8_t* p)
+{
     ClockSetting clock;
     clock.wHour = p[0];
     clock.wMinute = p[1];
     return clock;
 }
 
-void sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access) {
+void sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access)
+{
     sendRequest(headerLineCommand(i), HEADER_FRAME_LENGTH, block.headerLines[i], access);
 }
 
-void sendTariff(const DeviceData& block, int i, const AccessPassword& access) {
+void sendTariff(const DeviceData& block, int i, const AccessPassword& access)
+{
     const std::array<std::uint8_t, 20> payload = tariffPayload(block, i);
     sendRequest(tariffCommand(i), TARIFF_FRAME_LENGTH, payload.data(), access);
 }
 
-void sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, const AccessPassword& access) {
+void sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, const AccessPassword& access)
+{
     const std::array<std::uint8_t, 5> payload = newPasswordPayload(newPassword);
     sendRequest(command, PASSWORD_FRAME_LENGTH, payload.data(), access);
 }
 
-void sendDate(const ClockSetting& clock, const AccessPassword& access) {
+void sendDate(const ClockSetting& clock, const AccessPassword& access)
+{
     sendRequest(CommandCode::SET_DATE, DATE_FRAME_LENGTH, datePayload(clock).data(), access);
 }
 
-void sendTime(const ClockSetting& clock, const AccessPassword& access) {
+void sendTime(const ClockSetting& clock, const AccessPassword& access)
+{
     sendRequest(CommandCode::SET_TIME, TIME_FRAME_LENGTH, timePayload(clock).data(), access);
 }
 

@@ -54,8 +54,8 @@ std::array<std::uint8_t, 20> tariffPayload(const DeviceData& block, int i);
 void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* payload);
 // The meter's side of the password, date and time payloads.
 AccessPassword newPasswordFromPayload(const std::uint8_t* payload);  // value big-endian, then its digit count
-ClockSetting clockFromDatePayload(const std::uint8_t* payload);     // day, month, two-digit year
-ClockSetting clockFromTimePayload(const std::uint8_t* payload);     // hour, minute
+ClockSetting clockFromDatePayload(const std::uint8_t* payload);      // day, month, two-digit year
+ClockSetting clockFromTimePayload(const std::uint8_t* payload);      // hour, minute
 
 // Each request carries the access password.
 void sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access);  // i = 0..4

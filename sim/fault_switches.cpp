@@ -50,12 +50,14 @@ const Switch SWITCHES[] = {
      [](FaultSwitches& f, MeterState&, long long v) { f.trickleMs = static_cast<int>(v); }},
     {"gone-after", "N", 0, 1000000, REQUIRED, "answer N requests; at the next one the device goes away",
      [](FaultSwitches& f, MeterState&, long long v) { f.goneAfter = static_cast<int>(v); }},
-    {"keep-tariff", "N", 1, TARIFF_COUNT, REQUIRED, "acknowledge every write of tariff N (1..9) but keep its old amounts",
+    {"keep-tariff", "N", 1, TARIFF_COUNT, REQUIRED,
+     "acknowledge every write of tariff N (1..9) but keep its old amounts",
      [](FaultSwitches& f, MeterState&, long long v) { f.keptTariff = static_cast<int>(v); }},
 };
 
 // Decimal, or hexadecimal after "0x".
-bool parseNumber(std::string_view text, long long& out) {
+bool parseNumber(std::string_view text, long long& out)
+{
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         text.remove_prefix(2);
@@ -67,11 +69,12 @@ bool parseNumber(std::string_view text, long long& out) {
 
 }  // namespace
 
-bool setFault(FaultSwitches& faults, MeterState& state, std::string_view text, std::string& error) {
+bool setFault(FaultSwitches& faults, MeterState& state, std::string_view text, std::string& error)
+{
     const std::size_t eq = text.find('=');
     const std::string name(text.substr(0, eq));
-    const auto found = std::find_if(std::begin(SWITCHES), std::end(SWITCHES),
-                                    [&](const Switch& s) { return name == s.name; });
+    const auto found =
+        std::find_if(std::begin(SWITCHES), std::end(SWITCHES), [&](const Switch& s) { return name == s.name; });
     if (found == std::end(SWITCHES)) {
         error = "unknown fault: " + name;
         return false;
@@ -94,7 +97,8 @@ bool setFault(FaultSwitches& faults, MeterState& state, std::string_view text, s
     return true;
 }
 
-std::string faultHelp() {
+std::string faultHelp()
+{
     std::string text;
     for (const Switch& s : SWITCHES) {
         std::string left = std::string("  ") + s.name + (s.value ? std::string("=") + s.value : "");

@@ -4,7 +4,8 @@ namespace taxi::sim {
 
 namespace {
 
-bool sumsToZero(const Bytes& frame) {
+bool sumsToZero(const Bytes& frame)
+{
     unsigned sum = 0;
     for (std::uint8_t b : frame) sum += b;
     return (sum & 0xFF) == 0;
@@ -12,12 +13,14 @@ bool sumsToZero(const Bytes& frame) {
 
 }  // namespace
 
-void FrameReceiver::reject() {
+void FrameReceiver::reject()
+{
     partial_.clear();
     deaf_ = true;
 }
 
-std::vector<Bytes> FrameReceiver::receive(const std::uint8_t* bytes, std::size_t n, long long nowMs) {
+std::vector<Bytes> FrameReceiver::receive(const std::uint8_t* bytes, std::size_t n, long long nowMs)
+{
     std::vector<Bytes> frames;
     if (n == 0) return frames;
     if (heardAnything_ && nowMs - lastByteMs_ > RECEIVER_QUIET_MS) {

@@ -14,20 +14,23 @@ namespace {
 
 const std::uint8_t* payloadOf(const Bytes& frame) { return &frame[FRAME_PAYLOAD_AT]; }
 
-bool samePassword(const AccessPassword& a, const AccessPassword& b) {
+bool samePassword(const AccessPassword& a, const AccessPassword& b)
+{
     return a.value == b.value && a.digitCount == b.digitCount;
 }
 
 bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
-bool validDate(int day, int month, int twoDigitYear) {
+bool validDate(int day, int month, int twoDigitYear)
+{
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (twoDigitYear > 99 || month < 1 || month > 12 || day < 1) return false;
     const int last = days[month - 1] + (month == 2 && isLeapYear(2000 + twoDigitYear) ? 1 : 0);
     return day <= last;
 }
 
-Bytes answerWrite(MeterState& state, const Bytes& frame) {
+Bytes answerWrite(MeterState& state, const Bytes& frame)
+{
     const std::uint8_t command = frame[1];
     const std::uint8_t* p = payloadOf(frame);
     if (const std::optional<int> line = headerLineOfCommand(command)) {
@@ -43,7 +46,8 @@ Bytes answerWrite(MeterState& state, const Bytes& frame) {
     return codeReply(WRITE_ACCEPTED);
 }
 
-Bytes answerDate(MeterState& state, const Bytes& frame) {
+Bytes answerDate(MeterState& state, const Bytes& frame)
+{
     const ClockSetting date = clockFromDatePayload(payloadOf(frame));
     if (!validDate(date.wDay, date.wMonth, date.wYear)) return codeReply(ReplyCode::INVALID_DATA);
     state.clock.day = date.wDay;
@@ -52,7 +56,8 @@ Bytes answerDate(MeterState& state, const Bytes& frame) {
     return codeReply(ReplyCode::DATE_ACCEPTED);
 }
 
-Bytes answerTime(MeterState& state, const Bytes& frame) {
+Bytes answerTime(MeterState& state, const Bytes& frame)
+{
     const ClockSetting time = clockFromTimePayload(payloadOf(frame));
     if (time.wHour > 23 || time.wMinute > 59) return codeReply(ReplyCode::INVALID_DATA);
     state.clock.hour = time.wHour;
@@ -62,10 +67,10 @@ Bytes answerTime(MeterState& state, const Bytes& frame) {
 
 }  // namespace
 
-DeviceData recognisableBlock() {
+DeviceData recognisableBlock()
+{
     DeviceData block{};
-    const char* lines[HEADER_LINE_COUNT] = {"ИМИТАТОР ТАКСОМЕТРА", "taxiprog-sim", "СТРОКА 3", "СТРОКА 4",
-                                            "СТРОКА 5"};
+    const char* lines[HEADER_LINE_COUNT] = {"ИМИТАТОР ТАКСОМЕТРА", "taxiprog-sim", "СТРОКА 3", "СТРОКА 4", "СТРОКА 5"};
     for (int i = 0; i < HEADER_LINE_COUNT; ++i) {
         const std::string oem = utf8ToOem(lines[i]);
         storeHeaderLine(block, i, oem.data(), oem.size());
@@ -82,13 +87,15 @@ DeviceData recognisableBlock() {
 
 std::optional<std::uint8_t> requestLength(std::uint8_t command) { return requestFrameLength(command); }
 
-Bytes codeReply(std::uint8_t code) {
+Bytes codeReply(std::uint8_t code)
+{
     Bytes r{3, code, 0};
     r[2] = frameChecksum(r.data(), 2);
     return r;
 }
 
-Bytes readReply(const DeviceData& block) {
+Bytes readReply(const DeviceData& block)
+{
     Bytes r(READ_REPLY_LENGTH, 0);
     r[0] = static_cast<std::uint8_t>(READ_REPLY_LENGTH);  // the low byte: 279 does not fit in one
     r[1] = ReplyCode::SETTINGS_FOLLOW;
@@ -97,7 +104,8 @@ Bytes readReply(const DeviceData& block) {
     return r;
 }
 
-std::optional<Bytes> answerRequest(MeterState& state, const Bytes& frame) {
+std::optional<Bytes> answerRequest(MeterState& state, const Bytes& frame)
+{
     const std::uint8_t command = frame[1];
     if (!requestLength(command)) return std::nullopt;
     // An open shift forbids everything, before the password is even looked at.

@@ -26,7 +26,8 @@ volatile sig_atomic_t stopRequested = 0;
 
 void onStopSignal(int) { stopRequested = 1; }
 
-long long steadyMs() {
+long long steadyMs()
+{
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
@@ -34,7 +35,8 @@ long long steadyMs() {
 
 // Raw, so that every byte value passes both ways untouched: no echo, no line editing,
 // no translation of CR or LF, no XON/XOFF.
-void makeRaw(int fd) {
+void makeRaw(int fd)
+{
     termios t{};
     if (tcgetattr(fd, &t) != 0) return;
     cfmakeraw(&t);
@@ -48,7 +50,8 @@ struct Pty {
     int keptSlave = -1;
     std::string path;
 
-    bool open(std::string& error) {
+    bool open(std::string& error)
+    {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
             error = "cannot make a pseudo-terminal";
@@ -66,7 +69,8 @@ struct Pty {
         return true;
     }
 
-    void close() {
+    void close()
+    {
         if (keptSlave >= 0) ::close(keptSlave);
         if (master >= 0) ::close(master);
         keptSlave = master = -1;
@@ -75,7 +79,8 @@ struct Pty {
 
 class Link {
 public:
-    bool make(const std::string& linkPath, const std::string& target, std::string& error) {
+    bool make(const std::string& linkPath, const std::string& target, std::string& error)
+    {
         struct stat st {};
         if (lstat(linkPath.c_str(), &st) == 0) {
             if (!S_ISLNK(st.st_mode)) {
@@ -94,7 +99,8 @@ public:
     }
 
     // Removes the link, unless someone has since pointed it elsewhere.
-    void remove() {
+    void remove()
+    {
         if (path_.empty()) return;
         char buffer[PATH_MAX];
         const ssize_t n = readlink(path_.c_str(), buffer, sizeof buffer - 1);
@@ -109,15 +115,18 @@ private:
 
 class TrafficLog {
 public:
-    bool open(const std::string& path) {
+    bool open(const std::string& path)
+    {
         file_ = std::fopen(path.c_str(), "w");
         return file_ != nullptr;
     }
-    ~TrafficLog() {
+    ~TrafficLog()
+    {
         if (file_) std::fclose(file_);
     }
 
-    void bytes(const char* direction, const std::uint8_t* b, std::size_t n, long long nowMs) {
+    void bytes(const char* direction, const std::uint8_t* b, std::size_t n, long long nowMs)
+    {
         if (!file_) return;
         std::fprintf(file_, "%10.3f %s", static_cast<double>(nowMs - startMs_) / 1000.0, direction);
         for (std::size_t i = 0; i < n; ++i) std::fprintf(file_, " %02X", b[i]);
@@ -125,7 +134,8 @@ public:
         std::fflush(file_);
     }
 
-    void note(const char* text, long long nowMs) {
+    void note(const char* text, long long nowMs)
+    {
         if (!file_) return;
         std::fprintf(file_, "%10.3f -- %s\n", static_cast<double>(nowMs - startMs_) / 1000.0, text);
         std::fflush(file_);
@@ -145,7 +155,8 @@ public:
     static constexpr std::size_t ENDLESS_CHUNK = 20;
     static constexpr long long ENDLESS_EVERY_MS = 10;
 
-    void schedule(const Transmission& t, long long nowMs) {
+    void schedule(const Transmission& t, long long nowMs)
+    {
         long long due = nowMs;
         Bytes all;
         for (const Piece& p : t.pieces) {
@@ -164,21 +175,26 @@ public:
 
     void stopStream() { stream_.bytes.clear(); }
 
-    bool wantsToWrite(long long nowMs) const {
+    bool wantsToWrite(long long nowMs) const
+    {
         if (!queue_.empty()) return queue_.front().dueMs <= nowMs;
         return streaming() && stream_.nextMs <= nowMs;
     }
 
     // Milliseconds until something falls due; -1 when nothing is waiting.
-    int waitMs(long long nowMs) const {
+    int waitMs(long long nowMs) const
+    {
         long long due = -1;
-        if (!queue_.empty()) due = queue_.front().dueMs;
-        else if (streaming()) due = stream_.nextMs;
+        if (!queue_.empty())
+            due = queue_.front().dueMs;
+        else if (streaming())
+            due = stream_.nextMs;
         if (due < 0) return -1;
         return static_cast<int>(std::max<long long>(0, due - nowMs));
     }
 
-    void writeDue(int fd, long long nowMs, TrafficLog& log) {
+    void writeDue(int fd, long long nowMs, TrafficLog& log)
+    {
         while (!queue_.empty() && queue_.front().dueMs <= nowMs) {
             Bytes& bytes = queue_.front().bytes;
             const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -196,8 +212,8 @@ private:
         Bytes bytes;
     };
     struct Stream {
-        Bytes bytes;           // empty when no stream runs
-        std::size_t pos = 0;   // bytes sent so far
+        Bytes bytes;          // empty when no stream runs
+        std::size_t pos = 0;  // bytes sent so far
         long long nextMs = 0;
         std::size_t chunk = 0;
         long long everyMs = 0;
@@ -206,7 +222,8 @@ private:
 
     bool streaming() const { return !stream_.bytes.empty(); }
 
-    void writeStreamChunk(int fd, long long nowMs, TrafficLog& log) {
+    void writeStreamChunk(int fd, long long nowMs, TrafficLog& log)
+    {
         std::uint8_t chunk[ENDLESS_CHUNK];
         const std::size_t size = stream_.bytes.size();
         const std::size_t n = stream_.repeat ? stream_.chunk : std::min(stream_.chunk, size - stream_.pos);
@@ -214,8 +231,10 @@ private:
         const ssize_t written = ::write(fd, chunk, n);
         if (written <= 0) return;
         // An endless stream would flood the log: only its start is noted.
-        if (!stream_.repeat) log.bytes("out", chunk, static_cast<std::size_t>(written), nowMs);
-        else if (stream_.pos == 0) log.note("endless stream begins", nowMs);
+        if (!stream_.repeat)
+            log.bytes("out", chunk, static_cast<std::size_t>(written), nowMs);
+        else if (stream_.pos == 0)
+            log.note("endless stream begins", nowMs);
         stream_.pos += static_cast<std::size_t>(written);
         stream_.nextMs = nowMs + stream_.everyMs;
         if (!stream_.repeat && stream_.pos >= size) stopStream();
@@ -227,13 +246,15 @@ private:
 
 // Standard input is watched for its end only when something can end it: a pipe, a socket
 // or a terminal. Started with /dev/null or a file, the server runs until a signal.
-bool inputCanEnd() {
+bool inputCanEnd()
+{
     struct stat st {};
     if (fstat(STDIN_FILENO, &st) != 0) return false;
     return isatty(STDIN_FILENO) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
-void catchStopSignals(sigset_t& unblocked) {
+void catchStopSignals(sigset_t& unblocked)
+{
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
@@ -251,7 +272,8 @@ void catchStopSignals(sigset_t& unblocked) {
 
 enum class Ending { STOPPED, INPUT_ENDED, DEVICE_GONE, FAILED };
 
-Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& unblocked) {
+Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& unblocked)
+{
     Sender sender;
     const bool watchInput = inputCanEnd();
     std::uint8_t buffer[4096];
@@ -289,7 +311,8 @@ Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& u
 
 }  // namespace
 
-int servePty(SimulatedMeter& meter, const SimOptions& options) {
+int servePty(SimulatedMeter& meter, const SimOptions& options)
+{
     std::string error;
     TrafficLog log;
     if (options.logFile && !log.open(*options.logFile)) {

@@ -6,7 +6,8 @@
 #include "sim/pty_server.h"
 #include "sim/sim_options.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     using namespace taxi::sim;
     const std::vector<std::string> args(argv + 1, argv + argc);
     SimOptions options;

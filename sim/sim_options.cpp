@@ -6,7 +6,8 @@
 
 namespace taxi::sim {
 
-std::optional<AccessPassword> passwordFromDigits(const std::string& digits) {
+std::optional<AccessPassword> passwordFromDigits(const std::string& digits)
+{
     if (digits.size() > 6) return std::nullopt;
     AccessPassword password{0, static_cast<std::uint8_t>(digits.size())};
     for (char c : digits) {
@@ -16,7 +17,8 @@ std::optional<AccessPassword> passwordFromDigits(const std::string& digits) {
     return password;
 }
 
-bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error) {
+bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error)
+{
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> inlineValue;
@@ -43,14 +45,22 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             return into.has_value();
         };
         bool ok = true;
-        if (name == "--help" || name == "-h") options.help = true;
-        else if (name == "--shift-open") options.shiftOpen = true;
-        else if (name == "--link") ok = text(options.linkPath);
-        else if (name == "--settings") ok = text(options.settingsFile);
-        else if (name == "--log") ok = text(options.logFile);
-        else if (name == "--taximeter-password") ok = password(options.taximeterPassword);
-        else if (name == "--shift-password") ok = password(options.shiftPassword);
-        else if (name == "--admin-password") ok = password(options.adminPassword);
+        if (name == "--help" || name == "-h")
+            options.help = true;
+        else if (name == "--shift-open")
+            options.shiftOpen = true;
+        else if (name == "--link")
+            ok = text(options.linkPath);
+        else if (name == "--settings")
+            ok = text(options.settingsFile);
+        else if (name == "--log")
+            ok = text(options.logFile);
+        else if (name == "--taximeter-password")
+            ok = password(options.taximeterPassword);
+        else if (name == "--shift-password")
+            ok = password(options.shiftPassword);
+        else if (name == "--admin-password")
+            ok = password(options.adminPassword);
         else if (name == "--fault") {
             const std::optional<std::string> fault = value();
             ok = fault.has_value();
@@ -64,7 +74,8 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
     return true;
 }
 
-std::string simHelp() {
+std::string simHelp()
+{
     return "Usage: taxiprog-sim [OPTION]...\n"
            "Serves a simulated taximeter on a pseudo-terminal. The first line of output is the\n"
            "terminal's path; the program connects to it (or to the --link path) as its serial port.\n"
@@ -86,7 +97,8 @@ std::string simHelp() {
            "Passwords are given as typed: 007 is the value 7 with 3 digits.\n";
 }
 
-bool prepareMeter(const SimOptions& options, SimulatedMeter& meter, std::string& error) {
+bool prepareMeter(const SimOptions& options, SimulatedMeter& meter, std::string& error)
+{
     meter.state.taximeterPassword = options.taximeterPassword;
     meter.state.shiftPassword = options.shiftPassword;
     meter.state.adminPassword = options.adminPassword;

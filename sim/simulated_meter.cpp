@@ -6,7 +6,8 @@ namespace taxi::sim {
 
 namespace {
 
-void recomputeChecksum(Bytes& answer) {
+void recomputeChecksum(Bytes& answer)
+{
     if (answer.empty()) return;
     answer.back() = frameChecksum(answer.data(), answer.size() - 1);
 }
@@ -15,17 +16,20 @@ void recomputeChecksum(Bytes& answer) {
 
 SimulatedMeter::SimulatedMeter() { state.block = recognisableBlock(); }
 
-bool SimulatedMeter::leftUnanswered(const Bytes& frame) const {
+bool SimulatedMeter::leftUnanswered(const Bytes& frame) const
+{
     return faults.noAnswer || requests_ <= faults.answerAfter || faults.silentCommands.count(frame[1]) != 0;
 }
 
-bool SimulatedMeter::refusedByFault(std::uint8_t command, std::uint8_t code) const {
+bool SimulatedMeter::refusedByFault(std::uint8_t command, std::uint8_t code) const
+{
     return (faults.refuseDate && command == CommandCode::SET_DATE && code == ReplyCode::DATE_ACCEPTED) ||
            (faults.refuseTime && command == CommandCode::SET_TIME && code == ReplyCode::TIME_ACCEPTED);
 }
 
 // The faults that change what the meter says, as opposed to when it says it.
-Bytes SimulatedMeter::bend(Bytes answer) const {
+Bytes SimulatedMeter::bend(Bytes answer) const
+{
     if (faults.shortRead > 0 && answer.size() > faults.shortRead) {
         answer.resize(faults.shortRead);
         recomputeChecksum(answer);
@@ -38,7 +42,8 @@ Bytes SimulatedMeter::bend(Bytes answer) const {
     return answer;
 }
 
-Transmission SimulatedMeter::deliver(Bytes answer) const {
+Transmission SimulatedMeter::deliver(Bytes answer) const
+{
     Transmission t;
     t.endless = faults.endless;
     t.trickleMs = faults.trickleMs;
@@ -52,7 +57,8 @@ Transmission SimulatedMeter::deliver(Bytes answer) const {
     return t;
 }
 
-Reception SimulatedMeter::receive(const std::uint8_t* bytes, std::size_t n, long long nowMs) {
+Reception SimulatedMeter::receive(const std::uint8_t* bytes, std::size_t n, long long nowMs)
+{
     Reception result;
     for (const Bytes& frame : receiver_.receive(bytes, n, nowMs)) {
         result.requestArrived = true;
@@ -63,7 +69,8 @@ Reception SimulatedMeter::receive(const std::uint8_t* bytes, std::size_t n, long
         ++requests_;
         if (leftUnanswered(frame)) continue;
         const MeterClock clockBefore = state.clock;
-        const TariffRecord tariffBefore = faults.keptTariff > 0 ? state.block.tariffs[faults.keptTariff - 1] : TariffRecord{};
+        const TariffRecord tariffBefore =
+            faults.keptTariff > 0 ? state.block.tariffs[faults.keptTariff - 1] : TariffRecord{};
         std::optional<Bytes> answer = answerRequest(state, frame);
         if (!answer) continue;
         // A meter that takes the write of one tariff, says so, and keeps what it had.

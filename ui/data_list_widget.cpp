@@ -60,8 +60,7 @@ void setDataListFont(QListWidget& list) { list.setFont(QFontDatabase::systemFont
 void fillDataList(QListWidget& list)
 {
     list.clear();
-    for (int index = 0; addDataListLine(list, index); ++index) {
-    }
+    for (int index = 0; addDataListLine(list, index); ++index) {}
     // No current row until the operator selects a line. Told nothing, the list would make line
     // 01 current when it takes the focus, and its highlight looks like a selection that Enter
     // does not act on.

@@ -74,12 +74,16 @@ public:
         (new QLabel(QStringLiteral("Сегодня"), this))->setGeometry(units.rect(7, 7, 82, 11));
         (new QLabel(QStringLiteral("Сейчас"), this))->setGeometry(units.rect(7, 38, 82, 9));
 
-        struct Place { const char* id; int x, y, width; };
+        struct Place {
+            const char* id;
+            int x, y, width;
+        };
         const Place places[5] = {
             {"1016", 7, 19, 22}, {"1017", 29, 19, 23}, {"1018", 52, 19, 23},  // day, month, year
             {"1019", 7, 50, 23}, {"1020", 30, 50, 23},                        // hour, minute
         };
-        for (int i = 0; i < 5; ++i) fields_[i] = makeField(places[i].id, units.rect(places[i].x, places[i].y, places[i].width, 15));
+        for (int i = 0; i < 5; ++i)
+            fields_[i] = makeField(places[i].id, units.rect(places[i].x, places[i].y, places[i].width, 15));
         // Template order is the tab order: OK and Cancel come first there, the fields after.
         setTabOrder(ok, cancel);
         setTabOrder(cancel, fields_[0]);

@@ -17,9 +17,9 @@ inline constexpr const char* ALL_FILES_FILTER = "All files (*.*)";
 inline constexpr const char* DEFAULT_SUFFIX = "dRk";
 
 struct FileDialogRecord {
-    QWidget* owner = nullptr;          // the main window, set at its start-up
-    std::string initialDirectory;      // the first folder: startupDirectory
-    QString selectedFilter;            // the filter last chosen
+    QWidget* owner = nullptr;      // the main window, set at its start-up
+    std::string initialDirectory;  // the first folder: startupDirectory
+    QString selectedFilter;        // the filter last chosen
 };
 
 extern FileDialogRecord fileDialogRecord;

@@ -12,9 +12,9 @@ namespace taxi {
 
 // What the commands need of the main window.
 struct MainWindowLink {
-    QWidget* window = nullptr;              // owner of every prompt, window and message box
-    std::function<void()> fillDataList;     // rebuilds the 17 lines from deviceData
-    std::function<void()> updateTitle;      // title and enabling
+    QWidget* window = nullptr;           // owner of every prompt, window and message box
+    std::function<void()> fillDataList;  // rebuilds the 17 lines from deviceData
+    std::function<void()> updateTitle;   // title and enabling
 };
 
 void readCommand(const MainWindowLink& mainWindow);

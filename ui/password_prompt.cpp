@@ -13,8 +13,8 @@ int runPasswordPrompt(QWidget* owner, std::uint32_t* value, std::uint8_t* digitC
 {
     std::uint32_t* const targetValue = value ? value : &accessPassword.value;
     std::uint8_t* const targetCount = digitCount ? digitCount : &accessPassword.digitCount;
-    const QString title =
-        QString::fromStdString(caption.empty() ? std::string(ACCESS_PASSWORD_CAPTION) : caption).left(PROMPT_CAPTION_LIMIT);
+    const QString title = QString::fromStdString(caption.empty() ? std::string(ACCESS_PASSWORD_CAPTION) : caption)
+                              .left(PROMPT_CAPTION_LIMIT);
 
     OneFieldDialog dialog(owner);
     dialog.setCaption(title);

@@ -71,7 +71,8 @@ public:
             limitField(field, TARIFF_FIELD_LIMIT, true);
             fields_[i] = field;
         }
-        for (const AmountRow& row : AMOUNT_ROWS) makeLabel(QString::fromUtf8(row.label), units.rect(7, row.labelTop, 86, 11));
+        for (const AmountRow& row : AMOUNT_ROWS)
+            makeLabel(QString::fromUtf8(row.label), units.rect(7, row.labelTop, 86, 11));
         QLabel* note = makeLabel(QStringLiteral("Значения тарифов вводятся в копейках"), units.rect(7, 7, 172, 11));
         note->setAlignment(Qt::AlignCenter);
         note->setFrameShape(QFrame::Box);

@@ -135,8 +135,8 @@ TEST_F(MainWindowTest, PortCommandsAreEnabledOnlyWithAPort)
     using enum MainWindowControl;
     const auto window = startUp();
     ASSERT_TRUE(window);
-    for (MainWindowControl control :
-         {READ, WRITE, OPEN_FILE, SAVE_FILE, PORT, DATE_TIME, TAXIMETER_PASSWORD, SHIFT_PASSWORD, ADMIN_PASSWORD, LINK_TEST})
+    for (MainWindowControl control : {READ, WRITE, OPEN_FILE, SAVE_FILE, PORT, DATE_TIME, TAXIMETER_PASSWORD,
+                                      SHIFT_PASSWORD, ADMIN_PASSWORD, LINK_TEST})
         EXPECT_TRUE(window->button(control)->isEnabled()) << controlId(control);
 
     portNumber = 0;
@@ -191,7 +191,8 @@ TEST_F(MainWindowTest, OpensWithTheTemplatePositionsAndLaysOutOnResize)
     }
     EXPECT_EQ(window->button(MainWindowControl::LINK_TEST)->width(), units.x(46));  // each keeps its width
     EXPECT_EQ(window->dataList()->geometry(), QRect(0, 30, 600, 340));
-    EXPECT_EQ(window->button(MainWindowControl::OPEN_FILE)->geometry(), units.rect(114, 0, 53, 19));  // the top row stays
+    EXPECT_EQ(window->button(MainWindowControl::OPEN_FILE)->geometry(),
+              units.rect(114, 0, 53, 19));  // the top row stays
 }
 
 // The list lies on top of button 1, as in the template: once a resize has spread the list under

@@ -61,7 +61,8 @@ std::vector<std::vector<std::uint8_t>> framesOf(const std::vector<testing::Logge
     std::vector<std::vector<std::uint8_t>> frames;
     for (std::size_t at = 0; at < stream.size() && stream[at] > 0;) {
         const std::size_t end = std::min(stream.size(), at + stream[at]);
-        frames.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at), stream.begin() + static_cast<std::ptrdiff_t>(end));
+        frames.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                            stream.begin() + static_cast<std::ptrdiff_t>(end));
         at = end;
     }
     return frames;

@@ -54,22 +54,23 @@ TEST(CliAgainstTheMeter, ReadSavesTheMetersBlockOrSaysWhyNot)
          .env = {{"TAXIPROG_PASSWORD", "007"}},
          .errHas = {"Считано из таксометра в файл «out.dRk»"},
          .frames = 1,
-         .check = [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter*) {
-             EXPECT_EQ(f.read("out.dRk"), SIM_BLOCK_FILE);
-         }},
+         .check = [](const TemporaryFolder& f, const CliResult&,
+                     const testing::SimMeter*) { EXPECT_EQ(f.read("out.dRk"), SIM_BLOCK_FILE); }},
         {.name = "a file updated in place",
          .sim = {},
          .args = {"read", "--output=out.dRk", "--password-file", "pass.txt"},
          .env = {},
          .frames = 1,
-         .prepare = [](const TemporaryFolder& f) {
-             f.write("pass.txt", "\n");
-             f.write("out.dRk", "; kept\r\n[OTHER]\r\nKEY=1\r\n[RATES4]\r\nMOV=1\r\n");
-         },
-         .check = [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter*) {
-             const std::string text = f.read("out.dRk");
-             EXPECT_TRUE(text.starts_with("; kept\r\n[OTHER]\r\nKEY=1\r\n[RATES4]\r\nMOV=4100\r\n")) << text;
-         }},
+         .prepare =
+             [](const TemporaryFolder& f) {
+                 f.write("pass.txt", "\n");
+                 f.write("out.dRk", "; kept\r\n[OTHER]\r\nKEY=1\r\n[RATES4]\r\nMOV=1\r\n");
+             },
+         .check =
+             [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter*) {
+                 const std::string text = f.read("out.dRk");
+                 EXPECT_TRUE(text.starts_with("; kept\r\n[OTHER]\r\nKEY=1\r\n[RATES4]\r\nMOV=4100\r\n")) << text;
+             }},
         {.name = "the digit count is the password's too",
          .sim = {"--taximeter-password", "007"},
          .args = {"read", "-o", "out.dRk"},
@@ -107,12 +108,13 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .args = {"write", "park.dRk"},
          .errHas = {"Данные успешно записаны в таксометре\nПроверено: таксометр держит записанное"},
          .prepare = withFile,
-         .check = [](const TemporaryFolder&, const CliResult& r, const testing::SimMeter* sim) {
-             std::vector<std::uint8_t> expected = WRITE_COMMANDS;
-             expected.push_back(0x70);
-             EXPECT_EQ(commandsOf(sim), expected);
-             EXPECT_EQ(r.out, "");
-         }},
+         .check =
+             [](const TemporaryFolder&, const CliResult& r, const testing::SimMeter* sim) {
+                 std::vector<std::uint8_t> expected = WRITE_COMMANDS;
+                 expected.push_back(0x70);
+                 EXPECT_EQ(commandsOf(sim), expected);
+                 EXPECT_EQ(r.out, "");
+             }},
         {.name = "a tariff kept",
          .sim = {"--fault", "keep-tariff=4"},
          .args = {"write", "park.dRk"},
@@ -190,10 +192,11 @@ TEST(CliAgainstTheMeter, VerifyDiffAndShowCompareByListLine)
          .args = {"diff", "a.dRk", "b.dRk"},
          .exitCode = 1,
          .outHas = {"Строка 09 различается:\n  a.dRk: 09. Тариф 4:   41р00к", "  b.dRk: 09. Тариф 4:   41р22к"},
-         .prepare = [](const TemporaryFolder& f) {
-             f.write("a.dRk", SIM_BLOCK_FILE);
-             f.write("b.dRk", CHANGED_FILE);
-         }},
+         .prepare =
+             [](const TemporaryFolder& f) {
+                 f.write("a.dRk", SIM_BLOCK_FILE);
+                 f.write("b.dRk", CHANGED_FILE);
+             }},
         {.name = "diff: the same",
          .sim = {"none"},
          .args = {"diff", "a.dRk", "a.dRk", "--json"},
@@ -220,14 +223,15 @@ TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
          .sim = {},
          .args = {"clock"},
          .errHas = {"Дата и время установлены"},
-         .check = [](const TemporaryFolder&, const CliResult&, const testing::SimMeter* sim) {
-             const auto frames = sim->frames();
-             ASSERT_EQ(frames.size(), 2u);
-             EXPECT_EQ(frames[0].bytes[1], 0x94);
-             EXPECT_EQ(frames[1].bytes[1], 0x93);
-             const std::time_t now = std::time(nullptr);
-             EXPECT_EQ(frames[0].bytes[9], std::localtime(&now)->tm_year % 100) << "a two-digit year";
-         }},
+         .check =
+             [](const TemporaryFolder&, const CliResult&, const testing::SimMeter* sim) {
+                 const auto frames = sim->frames();
+                 ASSERT_EQ(frames.size(), 2u);
+                 EXPECT_EQ(frames[0].bytes[1], 0x94);
+                 EXPECT_EQ(frames[1].bytes[1], 0x93);
+                 const std::time_t now = std::time(nullptr);
+                 EXPECT_EQ(frames[0].bytes[9], std::localtime(&now)->tm_year % 100) << "a two-digit year";
+             }},
         {.name = "clock refused",
          .sim = {"--fault", "refuse-date"},
          .args = {"clock"},
@@ -239,14 +243,15 @@ TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
          .args = {"password", "taximeter", "--new-password-file", "new.txt"},
          .errHas = {"Пароль таксометра установлен"},
          .prepare = [](const TemporaryFolder& f) { f.write("new.txt", "0042\n"); },
-         .check = [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter* sim) {
-             const auto frames = sim->frames();
-             ASSERT_EQ(frames.size(), 1u);
-             EXPECT_EQ(std::vector<std::uint8_t>(frames[0].bytes.begin() + 7, frames[0].bytes.begin() + 12),
-                       (std::vector<std::uint8_t>{0, 0, 0, 42, 4}));
-             CliProcess again(f.path(), {"read"}, {{"TAXIPROG_PASSWORD", "0042"}});
-             EXPECT_EQ(again.wait().exitCode, 0) << "the meter takes the new password";
-         }},
+         .check =
+             [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter* sim) {
+                 const auto frames = sim->frames();
+                 ASSERT_EQ(frames.size(), 1u);
+                 EXPECT_EQ(std::vector<std::uint8_t>(frames[0].bytes.begin() + 7, frames[0].bytes.begin() + 12),
+                           (std::vector<std::uint8_t>{0, 0, 0, 42, 4}));
+                 CliProcess again(f.path(), {"read"}, {{"TAXIPROG_PASSWORD", "0042"}});
+                 EXPECT_EQ(again.wait().exitCode, 0) << "the meter takes the new password";
+             }},
         {.name = "the admin password, shift open",
          .sim = {"--shift-open"},
          .args = {"password", "admin", "--new-password-file", "new.txt"},
@@ -280,7 +285,8 @@ TEST(CliAgainstTheMeter, PortsByTheWindowProgramsRulesAndPortsThatDoNotOpen)
          .sim = {},
          .args = {"ports", "--json"},
          .errHas = {"1  COM1  /dev/pts/", "  открывается\n2  COM2  ", "absent  не открывается: нет такого устройства"},
-         .outHas = {"\"opens\":true,\"reason\":\"\"},{\"port\":2,\"device\":", "\"opens\":false,\"reason\":\"нет такого устройства\"}"},
+         .outHas = {"\"opens\":true,\"reason\":\"\"},{\"port\":2,\"device\":",
+                    "\"opens\":false,\"reason\":\"нет такого устройства\"}"},
          .prepare = portsFile("{pty}")},
         {.name = "a port that names no device",
          .sim = {},
@@ -322,7 +328,9 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
          .args = {"verify", "bad.dRk"},
          .errHas = {"Загрузка данных из файла не произведена: «bad.dRk»"},
          .prepare = file("bad.dRk", "[COMMON]\r\nmask1=no marker\r\n")},
-        {.name = "port 9", .args = {"write", "park.dRk", "--port", "9"}, .errHas = {"номер порта — от 1 до 4, а не «9»"}},
+        {.name = "port 9",
+         .args = {"write", "park.dRk", "--port", "9"},
+         .errHas = {"номер порта — от 1 до 4, а не «9»"}},
         {.name = "a password with a letter",
          .args = {"write", "park.dRk"},
          .env = {{"TAXIPROG_PASSWORD", "12a"}},
@@ -339,10 +347,7 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
          .args = {"password", "shift", "--new-password-file", "new.txt"},
          .errHas = {"новый пароль из файла «new.txt»: пароль — это не больше шести цифр"},
          .prepare = file("new.txt", "7654321")},
-        {.name = "no password and no terminal",
-         .args = {"read"},
-         .env = {},
-         .errHas = {"пароль доступа не задан"}},
+        {.name = "no password and no terminal", .args = {"read"}, .env = {}, .errHas = {"пароль доступа не задан"}},
         {.name = "a file that cannot be written",
          .args = {"read", "-o", "no/such/folder/out.dRk"},
          .errHas = {"Запись данных в файл не произведена: «no/such/folder/out.dRk»"}},
@@ -361,32 +366,35 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
 
 TEST(CliAgainstTheMeter, CtrlCCancelsAsTheCancelButtonAndLeavesNoFileHalfWritten)
 {
-    MeterRun write({.name = "write",
-                    .sim = {},
-                    .args = {"write", "park.dRk", "--password-file", "pass.txt"},
-                    .env = {},
-                    .exitCode = 6,
-                    .errHas = {"Обмен отменен"},
-                    .prepare = [](const TemporaryFolder& f) {
-                        f.write("park.dRk", CHANGED_FILE);
-                        f.write("pass.txt", "4242\n");
-                    },
-                    .check = [](const TemporaryFolder&, const CliResult&, const testing::SimMeter* sim) {
-                        EXPECT_LT(sim->frames().size(), 14u) << "the write stopped";
-                    }});
-    MeterRun read({.name = "read into a file there before",
-                   .sim = {"--fault", "late=400"},
-                   .args = {"read", "-o", "kept.dRk"},
-                   .exitCode = 6,
-                   .prepare = [](const TemporaryFolder& f) { f.write("kept.dRk", "[RATES1]\r\nMOV=1\r\n"); },
-                   .check = [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter*) {
-                       EXPECT_EQ(f.read("kept.dRk"), "[RATES1]\r\nMOV=1\r\n");
-                       std::vector<std::string> names;
-                       for (const auto& entry : std::filesystem::directory_iterator(f.path()))
-                           names.push_back(entry.path().filename().string());
-                       std::sort(names.begin(), names.end());
-                       EXPECT_EQ(names, (std::vector<std::string>{"cli.err", "cli.out", "dRk.cfG", "kept.dRk", "sim.log"}));
-                   }});
+    MeterRun write(
+        {.name = "write",
+         .sim = {},
+         .args = {"write", "park.dRk", "--password-file", "pass.txt"},
+         .env = {},
+         .exitCode = 6,
+         .errHas = {"Обмен отменен"},
+         .prepare =
+             [](const TemporaryFolder& f) {
+                 f.write("park.dRk", CHANGED_FILE);
+                 f.write("pass.txt", "4242\n");
+             },
+         .check = [](const TemporaryFolder&, const CliResult&,
+                     const testing::SimMeter* sim) { EXPECT_LT(sim->frames().size(), 14u) << "the write stopped"; }});
+    MeterRun read(
+        {.name = "read into a file there before",
+         .sim = {"--fault", "late=400"},
+         .args = {"read", "-o", "kept.dRk"},
+         .exitCode = 6,
+         .prepare = [](const TemporaryFolder& f) { f.write("kept.dRk", "[RATES1]\r\nMOV=1\r\n"); },
+         .check =
+             [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter*) {
+                 EXPECT_EQ(f.read("kept.dRk"), "[RATES1]\r\nMOV=1\r\n");
+                 std::vector<std::string> names;
+                 for (const auto& entry : std::filesystem::directory_iterator(f.path()))
+                     names.push_back(entry.path().filename().string());
+                 std::sort(names.begin(), names.end());
+                 EXPECT_EQ(names, (std::vector<std::string>{"cli.err", "cli.out", "dRk.cfG", "kept.dRk", "sim.log"}));
+             }});
     ASSERT_FALSE(write.sim().framesOnceThere(2, 5000).size() < 2) << "the write began";
     EXPECT_EQ(write.cli().commandLineShown().find("4242"), std::string::npos) << "no password in the process list";
     write.cli().interrupt();

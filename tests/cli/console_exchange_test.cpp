@@ -21,11 +21,15 @@ protected:
         core.accessPassword = {7, 3};
         line_.meter = [this](const test::Bytes& frame) {
             writtenAtMs_.push_back(ms());
-            return frame[1] == CommandCode::READ_SETTINGS ? test::replyWithCode(ReplyCode::SETTINGS_FOLLOW) : test::replyWithCode(0x91);
+            return frame[1] == CommandCode::READ_SETTINGS ? test::replyWithCode(ReplyCode::SETTINGS_FOLLOW)
+                                                          : test::replyWithCode(0x91);
         };
     }
 
-    long long ms() const { return std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch()).count(); }
+    long long ms() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch()).count();
+    }
 
     ConsoleIo io()
     {

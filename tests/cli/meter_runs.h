@@ -61,8 +61,10 @@ public:
         }
         const CliResult result = cli_->wait();
         EXPECT_EQ(result.exitCode, case_.exitCode) << result.err;
-        for (const std::string& piece : case_.errHas) EXPECT_NE(result.err.find(piece), std::string::npos) << result.err;
-        for (const std::string& piece : case_.outHas) EXPECT_NE(result.out.find(piece), std::string::npos) << result.out;
+        for (const std::string& piece : case_.errHas)
+            EXPECT_NE(result.err.find(piece), std::string::npos) << result.err;
+        for (const std::string& piece : case_.outHas)
+            EXPECT_NE(result.out.find(piece), std::string::npos) << result.out;
         if (case_.frames >= 0 && sim_) {
             const std::size_t expected = static_cast<std::size_t>(case_.frames);
             // The last frame of a run that ends right after sending it may still be on its way.

@@ -20,7 +20,8 @@ TEST(SummaryTexts, JsonStringsEscapeWhatJsonMust)
 TEST(SummaryTexts, SummaryAndDifferencesInOneLine)
 {
     const std::vector<LineDifference> differences{{8, "09. Тариф 4:   41р00к", "09. Тариф 4:   41р22к"}};
-    const std::string json = summaryJson({"write", "different", "Отличается", differencesJson(differences, {"meter", "file"}), ""});
+    const std::string json =
+        summaryJson({"write", "different", "Отличается", differencesJson(differences, {"meter", "file"}), ""});
     EXPECT_EQ(json, "{\"command\":\"write\",\"result\":\"different\",\"message\":\"Отличается\",\"differences\":"
                     "[{\"line\":9,\"meter\":\"09. Тариф 4:   41р00к\",\"file\":\"09. Тариф 4:   41р22к\"}]}");
     EXPECT_EQ(summaryJson({"ports", "ok", "", "", ",\"ports\":[]"}),
@@ -44,11 +45,11 @@ TEST(SummaryTexts, BlockJsonCarriesTextsAndNumbers)
 
 TEST(SummaryTexts, DifferencesNameTheLineAndBothSidesAligned)
 {
-    const std::vector<LineDifference> differences{{16, "17.    Импульсов на км: 4464", "17.    Импульсов на км: 70000"}};
-    EXPECT_EQ(differencesText(differences, "таксометр", "файл"),
-              "Строка 17 различается:\n"
-              "  таксометр: 17.    Импульсов на км: 4464\n"
-              "  файл:      17.    Импульсов на км: 70000\n");
+    const std::vector<LineDifference> differences{
+        {16, "17.    Импульсов на км: 4464", "17.    Импульсов на км: 70000"}};
+    EXPECT_EQ(differencesText(differences, "таксометр", "файл"), "Строка 17 различается:\n"
+                                                                 "  таксометр: 17.    Импульсов на км: 4464\n"
+                                                                 "  файл:      17.    Импульсов на км: 70000\n");
 }
 
 TEST(SummaryTexts, ProgressLineShowsTheBarThePercentAndTheAttemptsLeft)

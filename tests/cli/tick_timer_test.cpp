@@ -16,11 +16,15 @@ struct TestClock {
     Clock::duration oversleep{};
     TickTimer::TimeSource source()
     {
-        return {[this] { return now; }, [this](Clock::time_point until) {
+        return {[this] { return now; },
+                [this](Clock::time_point until) {
                     if (until > now) now = until + oversleep;
                 }};
     }
-    long long ms() const { return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count(); }
+    long long ms() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    }
 };
 
 TEST(TickTimer, DeadlinesStayOnTheGridWhateverEachSleepOversleeps)
@@ -45,7 +49,7 @@ TEST(TickTimer, ALateTickRunsAtOnceAndTheNextComesAPeriodAfterIt)
     EXPECT_EQ(clock.ms(), 230) << "the late tick, at once";
     timer.waitForTick();
     EXPECT_EQ(clock.ms(), 285) << "then a period later, no burst";
-    clock.now += 20ms;   // a short step stays within its period
+    clock.now += 20ms;  // a short step stays within its period
     timer.waitForTick();
     EXPECT_EQ(clock.ms(), 340);
 }

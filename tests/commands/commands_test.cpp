@@ -31,8 +31,8 @@ namespace taxi {
 namespace {
 
 using testing::ModalScript;
-using testing::SimMeter;
 using testing::SeenMessage;
+using testing::SimMeter;
 
 constexpr const char* ACCESS = "Введите пароль доступа";
 
@@ -71,7 +71,9 @@ protected:
 
         link_.window = &owner_;
         link_.fillDataList = [this] { ++listFills_; };
-        link_.updateTitle = [this] { owner_.setWindowTitle(QString::fromStdString(windowTitle(documentState, portNumber))); };
+        link_.updateTitle = [this] {
+            owner_.setWindowTitle(QString::fromStdString(windowTitle(documentState, portNumber)));
+        };
     }
 
     void TearDown() override
@@ -154,8 +156,8 @@ TEST_F(MeterCommandsTest, WriteIsReadBackEqual)
     ASSERT_EQ(script_.messages.size(), 1u);
     EXPECT_EQ(script_.messages[0], (SeenMessage{"Данные успешно записаны в таксометре", "Ok", QMessageBox::NoIcon}));
     EXPECT_EQ(std::memcmp(&written, &deviceData, sizeof written), 0);
-    const std::vector<std::uint8_t> expected{0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x20,
-                                             0x21, 0x22, 0x23, 0x24, 0x25, 0x70};
+    const std::vector<std::uint8_t> expected{0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69,
+                                             0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x70};
     EXPECT_EQ(meter_->commands(), expected);
 }
 
@@ -168,8 +170,10 @@ TEST_F(MeterCommandsTest, WriteEndingsShowTheirOwnMessage)
         std::size_t frames;
     } cases[] = {
         {"shift open", {"--shift-open"}, SHIFT_IS_OPEN, 1},
-        {"tariff 1 never answered", {"--fault", "silent=0x67"},
-         {"Клише записаны в таксометре\nТарифы таксометр не принял", "Внимание", QMessageBox::Warning}, 5 + 9},
+        {"tariff 1 never answered",
+         {"--fault", "silent=0x67"},
+         {"Клише записаны в таксометре\nТарифы таксометр не принял", "Внимание", QMessageBox::Warning},
+         5 + 9},
         {"no meter", {"--fault", "no-answer"}, NO_ANSWER, 10},
         {"garbage for replies", {"--fault", "bad-checksum"}, NO_ANSWER, 10},
     };
@@ -201,11 +205,12 @@ TEST_F(MeterCommandsTest, MeterGoneMidWriteEndsInTheRetryRules)
         setExchangeTickPeriodForTest(10);
         ModalScript script;
         script.type(ACCESS, QString())
-            .on(ModalScript::named("ExchangeWindow"), [&](QWidget*) {
-                if (!c.kill) return;
-                QTest::qWait(300);  // a few lines are written
-                meter_->stop();
-            })
+            .on(ModalScript::named("ExchangeWindow"),
+                [&](QWidget*) {
+                    if (!c.kill) return;
+                    QTest::qWait(300);  // a few lines are written
+                    meter_->stop();
+                })
             .message();
         writeCommand(link_);
         ASSERT_EQ(script.messages.size(), 1u) << c.name;
@@ -230,9 +235,13 @@ TEST_F(MeterCommandsTest, DateAndTimeOutcomes)
         {"accepted", {}, false, {set}, {0x94, 0x93}},
         {"refused", {"--fault", "refuse-date"}, false, {bad, NOT_DONE}, {0x94}},
         // Date and time are each sent ten times, in turn: the misses count over the whole exchange.
-        {"time never answered", {"--fault", "silent=0x93"}, false, {NO_ANSWER, NOT_DONE},
-         {0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93,
-          0x94, 0x93}, 10},
+        {"time never answered",
+         {"--fault", "silent=0x93"},
+         false,
+         {NO_ANSWER, NOT_DONE},
+         {0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93,
+          0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93, 0x94, 0x93},
+         10},
         {"cancelled in the exchange", {}, true, {NOT_DONE}, {0x94}},
     };
     for (const auto& c : cases) {
@@ -286,7 +295,8 @@ TEST_F(MeterCommandsTest, EachPasswordCommandSendsItsNewPassword)
         const char* success;
         std::uint8_t command;
     } cases[] = {
-        {ExchangeOperation::PASSWORD_TAXIMETER, "Введите новый пароль таксометра", "Пароль таксометра установлен", 0x99},
+        {ExchangeOperation::PASSWORD_TAXIMETER, "Введите новый пароль таксометра", "Пароль таксометра установлен",
+         0x99},
         {ExchangeOperation::PASSWORD_SHIFT, "Введите новый пароль сменного отчета", "Пароль сменного отчета установлен",
          0x9C},
         {ExchangeOperation::PASSWORD_ADMIN, "Введите новый пароль администратора", "Пароль администратора установлен",
@@ -358,7 +368,8 @@ ModalScript::Action lookAtLinkTest(IndicatorLook& look, QColor ink)
         // The status turns to "Пищим..." right after the first verdict (the 22nd tick) and keeps it
         // until the next cycle, 55 ticks later.
         auto* status = w->findChild<QLabel*>(QStringLiteral("1013"));
-        for (int waited = 0; waited < 5000 && status->text() != QStringLiteral("Пищим..."); waited += 20) QTest::qWait(20);
+        for (int waited = 0; waited < 5000 && status->text() != QStringLiteral("Пищим..."); waited += 20)
+            QTest::qWait(20);
         auto* indicator = w->findChild<QPushButton*>(QStringLiteral("1017"));
         const QImage image = indicator->grab().toImage();
         look.fill = image.pixelColor(2, 2);
@@ -383,7 +394,8 @@ TEST_F(MeterCommandsTest, LinkTestGreenWithAMeterAndRedWithout)
         startMeter(c.meter);
         IndicatorLook look;
         ModalScript script;
-        script.type(ACCESS, QStringLiteral("007")).on(ModalScript::titled("Проверка таксометров"), lookAtLinkTest(look, c.ink));
+        script.type(ACCESS, QStringLiteral("007"))
+            .on(ModalScript::titled("Проверка таксометров"), lookAtLinkTest(look, c.ink));
         linkTestCommand(link_);
         EXPECT_EQ(look.fill, c.fill) << c.name;
         EXPECT_TRUE(look.hasInk) << c.name;
@@ -402,15 +414,14 @@ TEST_F(MeterCommandsTest, LinkTestWithNoPortGoesToThePortMessageAndDialog)
 {
     portNumber = 0;
     bool portDialogShown = false;
-    script_.type(ACCESS, QString())
-        .message()
-        .on(ModalScript::titled("COM-порт"), [&](QWidget* w) {
-            portDialogShown = true;
-            static_cast<QDialog*>(w)->reject();
-        });
+    script_.type(ACCESS, QString()).message().on(ModalScript::titled("COM-порт"), [&](QWidget* w) {
+        portDialogShown = true;
+        static_cast<QDialog*>(w)->reject();
+    });
     linkTestCommand(link_);
     ASSERT_EQ(script_.messages.size(), 1u);
-    EXPECT_EQ(script_.messages[0], (SeenMessage{"Порт не открывается :-(", "Жалко, но проблемы", QMessageBox::Critical}));
+    EXPECT_EQ(script_.messages[0],
+              (SeenMessage{"Порт не открывается :-(", "Жалко, но проблемы", QMessageBox::Critical}));
     EXPECT_TRUE(portDialogShown);
     EXPECT_FALSE(portHandle.has_value());
 }

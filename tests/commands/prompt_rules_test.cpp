@@ -12,8 +12,7 @@ TEST(PasswordField, ValueIsTheNumberAndCountIsEveryCharacterTyped)
         std::uint32_t value;
         int count;
     } cases[] = {
-        {"", 0, 0},           {"7", 7, 1},      {"007", 7, 3},
-        {"000123", 123, 6},   {"000", 0, 3},    {"999999", 999999, 6},
+        {"", 0, 0}, {"7", 7, 1}, {"007", 7, 3}, {"000123", 123, 6}, {"000", 0, 3}, {"999999", 999999, 6},
     };
     for (const auto& c : cases) {
         const PasswordEntry entry = readPasswordField(c.typed);
@@ -56,11 +55,9 @@ TEST(DateTimeEntry, OnlyTheHourAndMinuteAreJudged)
         std::array<std::string, 5> fields;  // day, month, year, hour, minute
         bool accepted;
     } cases[] = {
-        {{"5", "3", "09", "23", "59"}, true},
-        {{"5", "3", "09", "24", "0"}, false},
-        {{"5", "3", "09", "0", "60"}, false},
-        {{"", "", "", "", ""}, true},            // empty fields read as 0:00
-        {{"0", "13", "99", "12", "0"}, true},    // day 0 and month 13 are the meter's to refuse
+        {{"5", "3", "09", "23", "59"}, true},   {{"5", "3", "09", "24", "0"}, false},
+        {{"5", "3", "09", "0", "60"}, false},   {{"", "", "", "", ""}, true},  // empty fields read as 0:00
+        {{"0", "13", "99", "12", "0"}, true},  // day 0 and month 13 are the meter's to refuse
         {{"32", "1", "24", "99", "99"}, false},
     };
     for (const auto& c : cases)

@@ -43,7 +43,8 @@ ModalScript::Action noteOpening(Opening& seen)
     return [&seen](QWidget* w) {
         QLineEdit* field = w->findChild<QLineEdit*>(QStringLiteral("1010"));
         ASSERT_NE(field, nullptr);
-        seen = {field->text(), field->echoMode(), field->size(), field->hasFocus() && field->selectedText() == field->text()};
+        seen = {field->text(), field->echoMode(), field->size(),
+                field->hasFocus() && field->selectedText() == field->text()};
     };
 }
 
@@ -118,9 +119,9 @@ TEST_F(PasswordPromptTest, NewPasswordPromptWritesItsOwnTargetUnderItsCaption)
 {
     ModalScript script;
     script.type("Введите новый пароль администратора", QStringLiteral("0705"));
-    EXPECT_EQ(runPasswordPrompt(nullptr, &newPassword.value, &newPassword.digitCount,
-                                "Введите новый пароль администратора"),
-              1);
+    EXPECT_EQ(
+        runPasswordPrompt(nullptr, &newPassword.value, &newPassword.digitCount, "Введите новый пароль администратора"),
+        1);
     EXPECT_EQ(newPassword.value, 705u);
     EXPECT_EQ(newPassword.digitCount, 4);
     EXPECT_EQ(accessPassword.value, 0u);

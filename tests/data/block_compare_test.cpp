@@ -33,14 +33,16 @@ TEST(BlockCompare, NamesEachDifferingListLineWithBothTextsInListOrder)
         {"the same block", [](DeviceData&) {}, {}},
         {"a kept tariff", [](DeviceData& b) { b.tariffs[3].ABON = 1; }, {8}},
         {"pulses cut to 16 bits", [](DeviceData& b) { b.pulsesPerKm = 70000 & 0xFFFF; }, {16}},
-        {"several values", [](DeviceData& b) {
+        {"several values",
+         [](DeviceData& b) {
              b.pulsesPerKm = 0;
              b.switchOnTimes[1] = 2230;
              b.headerLines[0][0] = 'Z';
-         }, {0, 15, 16}},
-        {"a header line ended by zero bytes, not spaces", [](DeviceData& b) {
-             std::memset(b.headerLines[4] + 1, 0, HEADER_LINE_LENGTH - 1);
-         }, {4}},
+         },
+         {0, 15, 16}},
+        {"a header line ended by zero bytes, not spaces",
+         [](DeviceData& b) { std::memset(b.headerLines[4] + 1, 0, HEADER_LINE_LENGTH - 1); },
+         {4}},
     };
     for (const Case& c : cases) {
         DeviceData meter = file;

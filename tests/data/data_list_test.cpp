@@ -55,13 +55,10 @@ TEST_F(DataList, AmountsSplitIntoRoublesAndKopecksBySignedDivision)
         std::int32_t amount;
         std::string text;
     } cases[] = {
-        {1050, "   10р50к"},
-        {7, "    0р07к"},
-        {-5, "    0р-5к"},
-        {-105, "   -1р-5к"},
-        {9'999'999, "99999р99к"},
-        {10'000'000, "100000р00к"},
-        {INT_MIN, "-21474836р-48к"},  // a meter number of 2^31 and above reads as negative
+        {1050, "   10р50к"},      {7, "    0р07к"},           {-5, "    0р-5к"},           {-105, "   -1р-5к"},
+        {9'999'999, "99999р99к"}, {10'000'000, "100000р00к"}, {INT_MIN, "-21474836р-48к"},  // a meter number of 2^31
+                                                                                            // and above reads as
+                                                                                            // negative
     };
     for (const auto& c : cases) {
         resetDeviceData(deviceData);
@@ -108,7 +105,8 @@ TEST_F(DataList, HeaderLinesShowTheirCodePage866TextUpToTheFirstZero)
     for (const auto& c : cases) {
         std::memcpy(deviceData.headerLines[2], c.bytes.data(), HEADER_LINE_LENGTH);
         EXPECT_EQ(line(2), "03.     Клише 3:" + c.shown);
-        EXPECT_EQ(std::memcmp(deviceData.headerLines[2], c.bytes.data(), HEADER_LINE_LENGTH), 0) << "the block keeps its bytes";
+        EXPECT_EQ(std::memcmp(deviceData.headerLines[2], c.bytes.data(), HEADER_LINE_LENGTH), 0)
+            << "the block keeps its bytes";
     }
 }
 

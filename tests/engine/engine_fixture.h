@@ -38,8 +38,14 @@ inline Bytes goodAnswer(std::uint8_t command)
     }
 }
 
-inline MeterScript noMeter() { return [](std::uint8_t, int) { return silence(); }; }
-inline MeterScript goodMeter() { return [](std::uint8_t command, int) { return goodAnswer(command); }; }
+inline MeterScript noMeter()
+{
+    return [](std::uint8_t, int) { return silence(); };
+}
+inline MeterScript goodMeter()
+{
+    return [](std::uint8_t command, int) { return goodAnswer(command); };
+}
 
 // Every request answered well except `command`, which gets `answer` for its first
 // `times` requests (every request when times is negative).

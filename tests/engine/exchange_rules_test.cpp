@@ -12,9 +12,9 @@ TEST_F(EngineTest, PrepareSetsFirstStateAndProgressStep)
         int firstState;
         int progressStep;
     } cases[] = {
-        {ExchangeOperation::READ, 257, 33},          {ExchangeOperation::PASSWORD_TAXIMETER, 513, 33},
+        {ExchangeOperation::READ, 257, 33},           {ExchangeOperation::PASSWORD_TAXIMETER, 513, 33},
         {ExchangeOperation::PASSWORD_SHIFT, 769, 33}, {ExchangeOperation::PASSWORD_ADMIN, 1025, 33},
-        {ExchangeOperation::WRITE, 1281, 3},         {ExchangeOperation::DATE_TIME, 1537, 20},
+        {ExchangeOperation::WRITE, 1281, 3},          {ExchangeOperation::DATE_TIME, 1537, 20},
     };
     for (const auto& c : cases) {
         prepareExchange(exchange, c.operation);
@@ -111,13 +111,15 @@ TEST_F(EngineTest, CancelAtAnyTick)
         ExchangeOperation operation;
         int successTick;
     } operations[] = {
-        {ExchangeOperation::READ, 14}, {ExchangeOperation::PASSWORD_SHIFT, 14},
-        {ExchangeOperation::WRITE, 140}, {ExchangeOperation::DATE_TIME, 39},
+        {ExchangeOperation::READ, 14},
+        {ExchangeOperation::PASSWORD_SHIFT, 14},
+        {ExchangeOperation::WRITE, 140},
+        {ExchangeOperation::DATE_TIME, 39},
     };
     for (const auto& op : operations) {
         for (int cancelAfter = 0; cancelAfter < op.successTick; ++cancelAfter) {
-            SCOPED_TRACE(testing::Message() << "operation " << static_cast<int>(op.operation) << ", cancel after tick "
-                                            << cancelAfter);
+            SCOPED_TRACE(testing::Message()
+                         << "operation " << static_cast<int>(op.operation) << ", cancel after tick " << cancelAfter);
             closePort();
             line.forgetHistory();
             rec = RecordingHost{};

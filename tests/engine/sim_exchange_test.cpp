@@ -37,10 +37,7 @@ const ErrorBox BAD_DATA{"Неверные данные", "Ошибка"};
 
 class AgainstSimulator : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder.mapPorts({{1, link}});
-    }
+    void SetUp() override { folder.mapPorts({{1, link}}); }
 
     void TearDown() override { closePort(); }
 

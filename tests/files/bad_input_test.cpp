@@ -106,25 +106,35 @@ TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
 {
     const LoadCase cases[] = {
         {"random bytes", [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 1)); }, Outcome::EITHER, {}},
-        {"random bytes without NUL", [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 5, Nul::AVOIDED)); },
-         Outcome::EITHER, {}},
+        {"random bytes without NUL",
+         [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 5, Nul::AVOIDED)); },
+         Outcome::EITHER,
+         {}},
         {"random bytes under the section",
-         [](const std::string& p) { writeBytes(p, "[COMMON]\r\n" + randomBytes(1 << 16, 2)); }, Outcome::EITHER, {}},
+         [](const std::string& p) { writeBytes(p, "[COMMON]\r\n" + randomBytes(1 << 16, 2)); },
+         Outcome::EITHER,
+         {}},
         {"random bytes as a header line",
          [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=" + randomBytes(300, 3) + "\r\n"); },
-         Outcome::FAILS_WITH_MESSAGE, {}},
+         Outcome::FAILS_WITH_MESSAGE,
+         {}},
         // NUL bytes and UTF-16 are no text of this format; read as one, they gave an all-zero block.
-        {"NUL bytes only", [](const std::string& p) { writeBytes(p, std::string(4096, '\0')); },
-         Outcome::FAILS_WITH_MESSAGE, {}},
+        {"NUL bytes only",
+         [](const std::string& p) { writeBytes(p, std::string(4096, '\0')); },
+         Outcome::FAILS_WITH_MESSAGE,
+         {}},
         {"a NUL byte in an unread key",
          [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=!ab\r\nnote=a\0b\r\nPULS=300\r\n"s); },
-         Outcome::FAILS_WITH_MESSAGE, {}},
+         Outcome::FAILS_WITH_MESSAGE,
+         {}},
         {"UTF-16, little-endian",
          [](const std::string& p) { writeBytes(p, utf16("[COMMON]\r\nmask1=!ab\r\nPULS=300\r\n", false)); },
-         Outcome::FAILS_WITH_MESSAGE, {}},
+         Outcome::FAILS_WITH_MESSAGE,
+         {}},
         {"UTF-16, big-endian",
          [](const std::string& p) { writeBytes(p, utf16("[COMMON]\r\nmask1=!ab\r\nPULS=300\r\n", true)); },
-         Outcome::FAILS_WITH_MESSAGE, {}},
+         Outcome::FAILS_WITH_MESSAGE,
+         {}},
         {"a UTF-8 byte-order mark",
          [](const std::string& p) { writeBytes(p, "\xEF\xBB\xBF[COMMON]\r\nmask1=!last line\r\nPULS=333\r\n"); },
          Outcome::LOADS, checkKeysLast},
@@ -132,8 +142,12 @@ TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
          Outcome::LOADS, checkKeysLast},
         {"one byte past the largest",
          [](const std::string& p) { writeBytes(p, withKeysLast(LARGEST_SETTINGS_FILE + 1)); },
-         Outcome::FAILS_WITH_MESSAGE, {}},
-        {"10 MB", [](const std::string& p) { writeBytes(p, withKeysLast(10'000'000)); }, Outcome::FAILS_WITH_MESSAGE, {}},
+         Outcome::FAILS_WITH_MESSAGE,
+         {}},
+        {"10 MB",
+         [](const std::string& p) { writeBytes(p, withKeysLast(10'000'000)); },
+         Outcome::FAILS_WITH_MESSAGE,
+         {}},
         {"a line of 100 000 bytes",
          [](const std::string& p) {
              writeBytes(p, "[COMMON]\r\nmask1=!" + std::string(100'000, 'x') + "\r\n" + std::string(100'000, '[') +
@@ -144,14 +158,18 @@ TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
              EXPECT_EQ(lineBytes(0), std::string(24, 'x'));
              EXPECT_EQ(deviceData.pulsesPerKm, 200);  // the second [COMMON] is never seen
          }},
-        {"a folder where the file should be", [](const std::string& p) { fs::create_directory(fsPath(p)); },
-         Outcome::FAILS_WITH_MESSAGE, {}},
+        {"a folder where the file should be",
+         [](const std::string& p) { fs::create_directory(fsPath(p)); },
+         Outcome::FAILS_WITH_MESSAGE,
+         {}},
         {"a file that cannot be read",
          [](const std::string& p) {
              writeBytes(p, "[RATES1]\r\nMOV=1\r\n");
              fs::permissions(fsPath(p), fs::perms::none);
          },
-         Outcome::FAILS_WITH_MESSAGE, {}, true},
+         Outcome::FAILS_WITH_MESSAGE,
+         {},
+         true},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,7 +246,8 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
         {"a file holding a NUL byte", refusedFile("[COMMON]\r\nnote=a\0b\r\n"s)},
         {"a UTF-16 file", refusedFile(utf16("[COMMON]\r\nmask1=!ab\r\n", false))},
         // LF-only lines are written with CR LF, so this one would grow past the largest that loads.
-        {"a save that would pass the largest", refusedFile("[COMMON]\n" + std::string(LARGEST_SETTINGS_FILE * 3 / 4, '\n'))},
+        {"a save that would pass the largest",
+         refusedFile("[COMMON]\n" + std::string(LARGEST_SETTINGS_FILE * 3 / 4, '\n'))},
     };
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.what);

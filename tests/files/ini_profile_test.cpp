@@ -90,8 +90,8 @@ TEST(IniProfileRead, NumbersReadAsTheWindowsProfileFunctionsReadThem)
         {"\x01 5", 5},  // control bytes before the number are skipped like spaces
         {"- 5", 0},
         {"+-5", 0},
-        {std::string(28, '0') + "1", 1},   // 29 bytes are seen
-        {std::string(29, '0') + "1", 0},   // the 30th is not
+        {std::string(28, '0') + "1", 1},  // 29 bytes are seen
+        {std::string(29, '0') + "1", 0},  // the 30th is not
         {"2147483647", INT_MAX},
         {"2147483648", INT_MIN},
         {"-2147483648", INT_MIN},
@@ -100,7 +100,7 @@ TEST(IniProfileRead, NumbersReadAsTheWindowsProfileFunctionsReadThem)
         {"4294967296", 0},
         {"99999999999", 1215752191},  // modulo 2^32
         {"0xFFFFFFFF", -1},
-        {"", 77},                     // empty value: the default
+        {"", 77},  // empty value: the default
         {"\"\"", 77},
     };
     for (const auto& c : cases) {
@@ -126,31 +126,48 @@ TEST(IniProfileWrite, UpdatesInPlaceAndAddsWhatIsMissing)
     } cases[] = {
         {"new file", "", {{"S", "k", "v"}, {"S", "j", "w"}}, "[S]\r\nk=v\r\nj=w\r\n"},
         {"replaced line keeps the name as written, loses the spaces",
-         "[s]\r\n  Key \t=  old  \r\nz = 1\r\n", {{"S", "key", "new"}}, "[s]\r\nKey=new\r\nz = 1\r\n"},
+         "[s]\r\n  Key \t=  old  \r\nz = 1\r\n",
+         {{"S", "key", "new"}},
+         "[s]\r\nKey=new\r\nz = 1\r\n"},
         {"missing key after the last line that is not blank",
-         "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", {{"A", "k", "v"}}, "[A]\r\nx=1\r\nk=v\r\n\r\n[B]\r\ny=2\r\n"},
-        {"a comment counts as a line", "[A]\r\nx=1\r\n; end of A\r\n\r\n", {{"A", "k", "v"}},
+         "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n",
+         {{"A", "k", "v"}},
+         "[A]\r\nx=1\r\nk=v\r\n\r\n[B]\r\ny=2\r\n"},
+        {"a comment counts as a line",
+         "[A]\r\nx=1\r\n; end of A\r\n\r\n",
+         {{"A", "k", "v"}},
          "[A]\r\nx=1\r\n; end of A\r\nk=v\r\n\r\n"},
         {"section of blank lines only", "[A]\r\n \r\n\r\n[B]\r\n", {{"A", "k", "v"}}, "[A]\r\nk=v\r\n \r\n\r\n[B]\r\n"},
-        {"missing section at the end, CR LF everywhere", "[A]\nx=1", {{"B", "k", "v"}},
-         "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
-        {"writes go to the first of duplicated sections", "[A]\r\nx=1\r\n[a]\r\nk=old\r\n", {{"A", "k", "v"}},
+        {"missing section at the end, CR LF everywhere", "[A]\nx=1", {{"B", "k", "v"}}, "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
+        {"writes go to the first of duplicated sections",
+         "[A]\r\nx=1\r\n[a]\r\nk=old\r\n",
+         {{"A", "k", "v"}},
          "[A]\r\nx=1\r\nk=v\r\n[a]\r\nk=old\r\n"},
         {"first of duplicated keys replaced", "[A]\r\nk=1\r\nk=2\r\n", {{"A", "K", "3"}}, "[A]\r\nk=3\r\nk=2\r\n"},
         {"a commented key stays a comment", "[A]\r\n;k=1\r\n", {{"A", "k", "2"}}, "[A]\r\n;k=1\r\nk=2\r\n"},
-        {"lines before the first section stay", "; top\r\n\r\n[A]\r\n", {{"A", "k", "1"}}, "; top\r\n\r\n[A]\r\nk=1\r\n"},
+        {"lines before the first section stay",
+         "; top\r\n\r\n[A]\r\n",
+         {{"A", "k", "1"}},
+         "; top\r\n\r\n[A]\r\nk=1\r\n"},
         {"a bare name gets its value", "[A]\r\n k \r\n", {{"A", "K", "1"}}, "[A]\r\nk=1\r\n"},
-        {"the byte-order mark stays", "\xEF\xBB\xBF[A]\nx=1", {{"A", "k", "v"}, {"B", "j", "w"}},
+        {"the byte-order mark stays",
+         "\xEF\xBB\xBF[A]\nx=1",
+         {{"A", "k", "v"}, {"B", "j", "w"}},
          "\xEF\xBB\xBF[A]\r\nx=1\r\nk=v\r\n[B]\r\nj=w\r\n"},
         {"a byte-order mark alone", "\xEF\xBB\xBF", {{"A", "k", "v"}}, "\xEF\xBB\xBF[A]\r\nk=v\r\n"},
-        {"a line missing its ] opens no section", "[A]\r\n[B\r\n", {{"B", "k", "v"}},
-         "[A]\r\n[B\r\n[B]\r\nk=v\r\n"},
-        {"a lone [ is inside its section", "[A]\r\nx=1\r\n[\r\ny=2\r\n[B]\r\n", {{"A", "k", "v"}},
+        {"a line missing its ] opens no section", "[A]\r\n[B\r\n", {{"B", "k", "v"}}, "[A]\r\n[B\r\n[B]\r\nk=v\r\n"},
+        {"a lone [ is inside its section",
+         "[A]\r\nx=1\r\n[\r\ny=2\r\n[B]\r\n",
+         {{"A", "k", "v"}},
          "[A]\r\nx=1\r\n[\r\ny=2\r\nk=v\r\n[B]\r\n"},
-        {"CR-only line ends become CR LF", "[A]\rx=1\r[B]\ry=2", {{"A", "k", "v"}},
+        {"CR-only line ends become CR LF",
+         "[A]\rx=1\r[B]\ry=2",
+         {{"A", "k", "v"}},
          "[A]\r\nx=1\r\nk=v\r\n[B]\r\ny=2\r\n"},
         {"a value ends at its line break", "", {{"A", "k", "a\rb"}, {"A", "j", "c\nd"}}, "[A]\r\nk=a\r\nj=c\r\n"},
-        {"a name holding a line break writes nothing", "[A]\r\n", {{"A\n[B]", "k", "v"}, {"A", "k\r\nx", "v"}},
+        {"a name holding a line break writes nothing",
+         "[A]\r\n",
+         {{"A\n[B]", "k", "v"}, {"A", "k\r\nx", "v"}},
          "[A]\r\n"},
     };
     for (const auto& c : cases) {

@@ -25,7 +25,6 @@ std::string crlfLines(const std::vector<std::string>& lines)
     return text;
 }
 
-
 std::string padded(const std::string& text) { return text + std::string(HEADER_LINE_LENGTH - text.size(), ' '); }
 
 struct Message {
@@ -63,7 +62,8 @@ protected:
     void fillVariedBlock()
     {
         resetDeviceData(deviceData);
-        setLine(0, padded("\x92\xa0\xaa\xe1\xa8 \xfc" "1"));  // "Такси №1" in code page 866
+        setLine(0, padded("\x92\xa0\xaa\xe1\xa8 \xfc"
+                          "1"));  // "Такси №1" in code page 866
         setLine(1, padded("  lead"));
         setLine(3, "ABCDEFGHIJKLMNOPQRSTUVWX");  // all 24 bytes, no terminator
         setLine(4, std::string("ab\0cd", 5));
@@ -91,7 +91,8 @@ TEST_F(SettingsFile, ANewFileHoldsThe44KeysInTheirOrder)
     ASSERT_TRUE(saveSettings(deviceData, folder.file("new.dRk")));
     const std::string expected = crlfLines({
         "[COMMON]",
-        "mask1=!\x92\xa0\xaa\xe1\xa8 \xfc" "1",
+        "mask1=!\x92\xa0\xaa\xe1\xa8 \xfc"
+        "1",
         "mask2=!  lead",
         "mask3=!",
         "mask4=!ABCDEFGHIJKLMNOPQRSTUVWX",
@@ -99,15 +100,51 @@ TEST_F(SettingsFile, ANewFileHoldsThe44KeysInTheirOrder)
         "TIMERATE1=2230",
         "TIMERATE2=730",
         "PULS=-3",
-        "[RATES1]", "MOV=1000", "STOP=-1", "SET=11", "ABON=0",
-        "[RATES2]", "MOV=2000", "STOP=-2", "SET=21", "ABON=0",
-        "[RATES3]", "MOV=3000", "STOP=-3", "SET=31", "ABON=0",
-        "[RATES4]", "MOV=4000", "STOP=-4", "SET=41", "ABON=0",
-        "[RATES5]", "MOV=5000", "STOP=-5", "SET=51", "ABON=0",
-        "[RATES6]", "MOV=6000", "STOP=-6", "SET=61", "ABON=0",
-        "[RATES7]", "MOV=7000", "STOP=-7", "SET=71", "ABON=0",
-        "[RATES8]", "MOV=8000", "STOP=-8", "SET=81", "ABON=2147483647",
-        "[RATES9]", "MOV=9000", "STOP=-9", "SET=91", "ABON=-2147483648",
+        "[RATES1]",
+        "MOV=1000",
+        "STOP=-1",
+        "SET=11",
+        "ABON=0",
+        "[RATES2]",
+        "MOV=2000",
+        "STOP=-2",
+        "SET=21",
+        "ABON=0",
+        "[RATES3]",
+        "MOV=3000",
+        "STOP=-3",
+        "SET=31",
+        "ABON=0",
+        "[RATES4]",
+        "MOV=4000",
+        "STOP=-4",
+        "SET=41",
+        "ABON=0",
+        "[RATES5]",
+        "MOV=5000",
+        "STOP=-5",
+        "SET=51",
+        "ABON=0",
+        "[RATES6]",
+        "MOV=6000",
+        "STOP=-6",
+        "SET=61",
+        "ABON=0",
+        "[RATES7]",
+        "MOV=7000",
+        "STOP=-7",
+        "SET=71",
+        "ABON=0",
+        "[RATES8]",
+        "MOV=8000",
+        "STOP=-8",
+        "SET=81",
+        "ABON=2147483647",
+        "[RATES9]",
+        "MOV=9000",
+        "STOP=-9",
+        "SET=91",
+        "ABON=-2147483648",
     });
     EXPECT_EQ(readBytes(folder.file("new.dRk")), expected);
 }
@@ -115,21 +152,20 @@ TEST_F(SettingsFile, ANewFileHoldsThe44KeysInTheirOrder)
 TEST_F(SettingsFile, SavingIntoAHandEditedFileChangesOnlyTheLinesItWrites)
 {
     const std::string path = folder.file("edited.dRk");
-    writeBytes(path,
-               "; taximeter settings, edited by hand\r\n"
-               "[Common]\r\n"
-               "MASK1 = !old text\r\n"
-               "Puls=250\r\n"
-               "other = keep me\r\n"
-               "\r\n"
-               "[PORTS]\r\n"
-               "COM1=/dev/ttyUSB0\r\n"
-               "\r\n"
-               "[rates1]\r\n"
-               "mov=5\r\n"
-               "# a note\r\n"
-               "[RATES3]\n"
-               "ABON=9");
+    writeBytes(path, "; taximeter settings, edited by hand\r\n"
+                     "[Common]\r\n"
+                     "MASK1 = !old text\r\n"
+                     "Puls=250\r\n"
+                     "other = keep me\r\n"
+                     "\r\n"
+                     "[PORTS]\r\n"
+                     "COM1=/dev/ttyUSB0\r\n"
+                     "\r\n"
+                     "[rates1]\r\n"
+                     "mov=5\r\n"
+                     "# a note\r\n"
+                     "[RATES3]\n"
+                     "ABON=9");
     setLine(0, padded("Taxi"));
     deviceData.tariffs[0] = {100, 200, 300, 400};
     deviceData.tariffs[2].ABON = -9;
@@ -145,8 +181,12 @@ TEST_F(SettingsFile, SavingIntoAHandEditedFileChangesOnlyTheLinesItWrites)
         "MASK1=!Taxi",
         "Puls=500",
         "other = keep me",
-        "mask2=!", "mask3=!", "mask4=!", "mask5=!",
-        "TIMERATE1=2230", "TIMERATE2=700",
+        "mask2=!",
+        "mask3=!",
+        "mask4=!",
+        "mask5=!",
+        "TIMERATE1=2230",
+        "TIMERATE2=700",
         "",
         "[PORTS]",
         "COM1=/dev/ttyUSB0",
@@ -154,11 +194,19 @@ TEST_F(SettingsFile, SavingIntoAHandEditedFileChangesOnlyTheLinesItWrites)
         "[rates1]",
         "mov=100",
         "# a note",
-        "STOP=200", "SET=300", "ABON=400",
+        "STOP=200",
+        "SET=300",
+        "ABON=400",
         "[RATES3]",
         "ABON=-9",
-        "MOV=0", "STOP=0", "SET=0",
-        "[RATES2]", "MOV=0", "STOP=0", "SET=0", "ABON=0",
+        "MOV=0",
+        "STOP=0",
+        "SET=0",
+        "[RATES2]",
+        "MOV=0",
+        "STOP=0",
+        "SET=0",
+        "ABON=0",
     };
     for (int n = 4; n <= 9; ++n)
         lines.insert(lines.end(), {"[RATES" + std::to_string(n) + "]", "MOV=0", "STOP=0", "SET=0", "ABON=0"});
@@ -275,8 +323,9 @@ TEST_F(SettingsFile, HeaderLineKeysLoadByTheMarkerRule)
         {"no marker", "mask2=text", false, ""},
     };
     for (const auto& c : cases) {
-        writeBytes(folder.workingFile(), "[COMMON]\r\nmask1=!first\r\n" + c.mask2Line + "\r\nmask3=!third\r\n"
-                                         "[RATES1]\r\nMOV=42\r\n");
+        writeBytes(folder.workingFile(), "[COMMON]\r\nmask1=!first\r\n" + c.mask2Line +
+                                             "\r\nmask3=!third\r\n"
+                                             "[RATES1]\r\nMOV=42\r\n");
         std::memset(&deviceData, 0x5A, sizeof deviceData);
         const DeviceData before = deviceData;
 
@@ -300,7 +349,7 @@ TEST_F(SettingsFile, PulsesBelow200LoadAs200)
         std::string line;
         std::int32_t pulses;
     } cases[] = {
-        {"PULS=150", 200}, {"PULS=-5", 200}, {"PULS=", 200}, {"", 200},
+        {"PULS=150", 200}, {"PULS=-5", 200},  {"PULS=", 200},        {"", 200},
         {"PULS=200", 200}, {"PULS=201", 201}, {"PULS=65536", 65536}, {"PULS=-2147483648", 200},
     };
     for (const auto& c : cases) {

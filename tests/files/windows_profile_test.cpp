@@ -38,7 +38,8 @@ std::optional<std::string> ansiPath(const fs::path& path)
     std::wstring wide = path.native();
     for (int attempt = 0; attempt < 2; ++attempt) {
         BOOL lossy = FALSE;
-        const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
+        const int size =
+            ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, &lossy);
         if (size > 0 && !lossy) {
             std::string ansi(static_cast<std::size_t>(size), '\0');
             ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, ansi.data(), size, nullptr, nullptr);
@@ -62,7 +63,8 @@ std::vector<KeyWrite> saveWrites()
 {
     std::vector<KeyWrite> writes;
     for (int i = 0; i < HEADER_LINE_COUNT; ++i)
-        writes.push_back({"COMMON", "mask" + std::to_string(i + 1), trimTrailingBlanks("!" + headerLineText(deviceData, i))});
+        writes.push_back(
+            {"COMMON", "mask" + std::to_string(i + 1), trimTrailingBlanks("!" + headerLineText(deviceData, i))});
     const char* amountKeys[] = {"MOV", "STOP", "SET", "ABON"};
     for (int n = 0; n < TARIFF_COUNT; ++n) {
         const TariffRecord& t = deviceData.tariffs[n];
@@ -83,12 +85,14 @@ enum class HeaderLines { OEM, ASCII };
 void fillBlock(HeaderLines kind)
 {
     resetDeviceData(deviceData);
-    const char* oem[] = {"\x92\xa0\xaa\xe1\xa8 \xfc" "1", "  \x8f\xe0\xa8\xa2\xa5\xe2 \xe9\xef\xfe", "", "=;[x]\"q\"",
-                         "ABCDEFGHIJKLMNOPQRSTUVWX"};
+    const char* oem[] = {"\x92\xa0\xaa\xe1\xa8 \xfc"
+                         "1",
+                         "  \x8f\xe0\xa8\xa2\xa5\xe2 \xe9\xef\xfe", "", "=;[x]\"q\"", "ABCDEFGHIJKLMNOPQRSTUVWX"};
     const char* ascii[] = {"Taxi 1", "  leading", "", "=;[x]\"q\"", "ABCDEFGHIJKLMNOPQRSTUVWX"};
     const char* const* lines = kind == HeaderLines::OEM ? oem : ascii;
     for (int i = 0; i < HEADER_LINE_COUNT; ++i) storeHeaderLine(deviceData, i, lines[i], std::strlen(lines[i]));
-    for (int n = 0; n < TARIFF_COUNT; ++n) deviceData.tariffs[n] = {1000 * (n + 1), -(n + 1), 10 * n + 1, n == 8 ? -2147483647 - 1 : n};
+    for (int n = 0; n < TARIFF_COUNT; ++n)
+        deviceData.tariffs[n] = {1000 * (n + 1), -(n + 1), 10 * n + 1, n == 8 ? -2147483647 - 1 : n};
     deviceData.switchOnTimes[0] = 2230;
     deviceData.switchOnTimes[1] = 730;
     deviceData.pulsesPerKm = 6000;
@@ -129,7 +133,8 @@ std::vector<Read> windowsReads(const FilePaths& file, const std::vector<KeyName>
         char buffer[200];
         const DWORD length = ::GetPrivateProfileStringA(k.section.c_str(), k.key.c_str(), TEXT_DEFAULT, buffer,
                                                         sizeof buffer, file.ansi.c_str());
-        const UINT number = ::GetPrivateProfileIntA(k.section.c_str(), k.key.c_str(), NUMBER_DEFAULT, file.ansi.c_str());
+        const UINT number =
+            ::GetPrivateProfileIntA(k.section.c_str(), k.key.c_str(), NUMBER_DEFAULT, file.ansi.c_str());
         reads.push_back({std::string(buffer, length), static_cast<std::int32_t>(number)});
     }
     return reads;
@@ -196,16 +201,23 @@ const Row ROWS[] = {
     {"a new file", std::nullopt, {}},
     {"the program's own form", ownForm(), {}},
     {"the working file with its port names", ownForm() + "[PORTS]\r\nCOM1=COM7\r\n", {{"PORTS", "COM1"}}},
-    {"comments", "; settings of car 12\r\n[COMMON]\r\n;mask1=!commented\r\nmask2=!b\r\n#note\r\n[RATES1]\r\n;end\r\n",
+    {"comments",
+     "; settings of car 12\r\n[COMMON]\r\n;mask1=!commented\r\nmask2=!b\r\n#note\r\n[RATES1]\r\n;end\r\n",
      {{"COMMON", "mask1"}, {"RATES1", "MOV"}}},
     {"extra sections and keys",
      "[EXTRA]\r\nMOV=9\r\n[COMMON]\r\nother=keep\r\nmask3=!c\r\n[RATES2]\r\nSTOP=4\r\nnote=x\r\n[MORE]\r\nk=v\r\n",
      {{"EXTRA", "MOV"}, {"COMMON", "other"}, {"RATES2", "note"}, {"MORE", "k"}}},
     {"keys before the first section", "top=1\r\nPULS=900\r\n[COMMON]\r\nmask1=!a\r\n", {}},
-    {"odd letter case", "[common]\r\nMASK1=!a\r\nPuls=300\r\n[rates1]\r\nmov=5\r\nAbOn=6\r\n[Rates2]\r\nstop=7\r\n", {}},
-    {"duplicated sections and keys", "[RATES1]\r\nMOV=1\r\nMOV=2\r\n[COMMON]\r\nmask1=!a\r\n[rates1]\r\nSTOP=3\r\n", {}},
+    {"odd letter case",
+     "[common]\r\nMASK1=!a\r\nPuls=300\r\n[rates1]\r\nmov=5\r\nAbOn=6\r\n[Rates2]\r\nstop=7\r\n",
+     {}},
+    {"duplicated sections and keys",
+     "[RATES1]\r\nMOV=1\r\nMOV=2\r\n[COMMON]\r\nmask1=!a\r\n[rates1]\r\nSTOP=3\r\n",
+     {}},
     {"bare names", "[COMMON]\r\nmask1\r\nPULS\r\n[RATES1]\r\nMOV\r\nMOV=4\r\n", {}},
-    {"quotes", "[COMMON]\r\nmask1=\"!q\"\r\nmask2='!s'\r\nmask3=\"!open\r\n[RATES1]\r\nMOV=\"12\"\r\nSTOP='13'\r\n", {}},
+    {"quotes",
+     "[COMMON]\r\nmask1=\"!q\"\r\nmask2='!s'\r\nmask3=\"!open\r\n[RATES1]\r\nMOV=\"12\"\r\nSTOP='13'\r\n",
+     {}},
     {"numbers in every form the reader takes",
      "[RATES1]\r\nMOV=+7\r\nSTOP=0x1F\r\nSET=-0x10\r\nABON=0b101\r\n"
      "[RATES2]\r\nMOV=0o17\r\nSTOP=017\r\nSET=99999999999\r\nABON=-2147483649\r\n"
@@ -215,18 +227,26 @@ const Row ROWS[] = {
      "[COMMON]\r\nTIMERATE1=4294967295\r\nTIMERATE2=\"\"\r\nPULS=150\r\n",
      {}},
     {"a byte-order mark", "\xEF\xBB\xBF" + ownForm(), {}, nullptr, HeaderLines::ASCII},
-    {"a byte-order mark before extra keys", "\xEF\xBB\xBFnote=1\r\n[COMMON]\r\nmask1=!a\r\n[EXTRA]\r\nk=v\r\n",
-     {{"EXTRA", "k"}}, nullptr, HeaderLines::ASCII},
+    {"a byte-order mark before extra keys",
+     "\xEF\xBB\xBFnote=1\r\n[COMMON]\r\nmask1=!a\r\n[EXTRA]\r\nk=v\r\n",
+     {{"EXTRA", "k"}},
+     nullptr,
+     HeaderLines::ASCII},
     {"a line holding only [", ownForm("\r\n", "[\r\n"), {}},
     {"a section line missing its ]",
-     "[COMMON]\r\nmask1=!a\r\n[RATES1\r\nMOV=5\r\n[RATES2]\r\nMOV=6\r\n[COMMON\r\nPULS=300\r\n", {{"COMMON", "MOV"}}},
-    {"a section name up to the last ]", "[RATES1]x]\r\nMOV=5\r\n[ RATES2 ] ; second\r\nMOV=6\r\n",
-     {{"RATES1]x", "MOV"}}, KEEPS_UNTOUCHED_LINES},
+     "[COMMON]\r\nmask1=!a\r\n[RATES1\r\nMOV=5\r\n[RATES2]\r\nMOV=6\r\n[COMMON\r\nPULS=300\r\n",
+     {{"COMMON", "MOV"}}},
+    {"a section name up to the last ]",
+     "[RATES1]x]\r\nMOV=5\r\n[ RATES2 ] ; second\r\nMOV=6\r\n",
+     {{"RATES1]x", "MOV"}},
+     KEEPS_UNTOUCHED_LINES},
     {"LF-only line ends", ownForm("\n"), {}},
     {"CR-only line ends", ownForm("\r"), {}},
     {"mixed line ends", "[COMMON]\rmask1=!a\nmask2=!b\r\n[RATES1]\n\rMOV=3\r", {}, KEEPS_UNTOUCHED_LINES},
-    {"blank lines and spaces", "\r\n[COMMON]\r\nmask1 = !a\r\nnote = kept\r\n\r\n  [RATES1]  \r\n\tMOV\t=\t3\r\n\r\n",
-     {{"COMMON", "note"}}, KEEPS_UNTOUCHED_LINES},
+    {"blank lines and spaces",
+     "\r\n[COMMON]\r\nmask1 = !a\r\nnote = kept\r\n\r\n  [RATES1]  \r\n\tMOV\t=\t3\r\n\r\n",
+     {{"COMMON", "note"}},
+     KEEPS_UNTOUCHED_LINES},
 };
 
 TEST(WindowsProfileFunctions, ReadAndWriteSettingsFilesAsThisProgramDoes)

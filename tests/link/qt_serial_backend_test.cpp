@@ -42,13 +42,15 @@ QCoreApplication application(argc, argv);
 
 class AgainstSimulator : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(sim.started()) << sim.failure();
         folder.mapPorts({{1, link}});
         ASSERT_TRUE(openPort(1));
     }
     // The meter is given time to answer, as the exchange engine's skipped ticks give it.
-    int exchange(const std::function<void()>& send) {
+    int exchange(const std::function<void()>& send)
+    {
         send();
         std::this_thread::sleep_for(150ms);
         return collectReply(reply);
@@ -63,7 +65,8 @@ protected:
     Reply reply;
 };
 
-TEST_F(AgainstSimulator, ReadReplyArrivesWhole) {
+TEST_F(AgainstSimulator, ReadReplyArrivesWhole)
+{
     EXPECT_EQ(portHandle, link);
     ASSERT_EQ(exchange([this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); }), 279);
     EXPECT_EQ(reply.buffer[1], ReplyCode::SETTINGS_FOLLOW);
@@ -72,19 +75,22 @@ TEST_F(AgainstSimulator, ReadReplyArrivesWhole) {
 }
 
 // Every byte value goes out in a header line and comes back in the read reply.
-TEST_F(AgainstSimulator, AllByteValuesPassBothWays) {
+TEST_F(AgainstSimulator, AllByteValuesPassBothWays)
+{
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         Bytes sent(120);
         for (int i = 0; i < 120; ++i) sent[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(round * 120 + i);
         std::memcpy(deviceData.headerLines, sent.data(), 120);
-        for (int line = 0; line < 5; ++line) ASSERT_EQ(exchange([this, line] { sendHeaderLine(deviceData, line, accessPassword); }), 3);
+        for (int line = 0; line < 5; ++line)
+            ASSERT_EQ(exchange([this, line] { sendHeaderLine(deviceData, line, accessPassword); }), 3);
         ASSERT_EQ(exchange([this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); }), 279);
         EXPECT_EQ(Bytes(reply.buffer.begin() + 2, reply.buffer.begin() + 122), sent);
     }
 }
 
-TEST_F(AgainstSimulator, SecondOpenerOfAHeldPortFails) {
+TEST_F(AgainstSimulator, SecondOpenerOfAHeldPortFails)
+{
     SerialBackend other = qtSerialBackend();
     EXPECT_FALSE(other.open(link));
     EXPECT_FALSE(other.open(sim.ptyPath()));
@@ -94,7 +100,8 @@ TEST_F(AgainstSimulator, SecondOpenerOfAHeldPortFails) {
 }
 
 // Another process holding the device: here util-linux's flock, a program with no Qt in it.
-TEST_F(AgainstSimulator, DeviceHeldByAnotherProcessDoesNotOpen) {
+TEST_F(AgainstSimulator, DeviceHeldByAnotherProcessDoesNotOpen)
+{
     if (access("/usr/bin/flock", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/flock";
     closePort();
     const pid_t holder = fork();
@@ -116,7 +123,8 @@ TEST_F(AgainstSimulator, DeviceHeldByAnotherProcessDoesNotOpen) {
     EXPECT_TRUE(openPort(1)) << "free again once the holder has gone";
 }
 
-TEST(QtSerialBackend, WhatIsNoSerialDeviceDoesNotOpen) {
+TEST(QtSerialBackend, WhatIsNoSerialDeviceDoesNotOpen)
+{
     test::WorkingFolder folder;
     std::ofstream(folder.file("plain")) << "not a port";
     std::filesystem::create_directory(folder.file("folder"));
@@ -134,7 +142,8 @@ TEST(QtSerialBackend, WhatIsNoSerialDeviceDoesNotOpen) {
 // A pty whose far side the test writes itself, byte by byte and pause by pause.
 class OnARealPty : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
@@ -148,13 +157,17 @@ protected:
         folder.mapPorts({{1, ptsname(master)}});
         ASSERT_TRUE(openPort(1));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         stopStream = true;
         if (streamer.joinable()) streamer.join();
         closePort();
         close(master);
     }
-    void meterSends(const Bytes& bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void meterSends(const Bytes& bytes)
+    {
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
     void settle() { std::this_thread::sleep_for(20ms); }
 
     int master = -1;
@@ -165,7 +178,8 @@ protected:
     Reply reply;
 };
 
-TEST_F(OnARealPty, CollectionRules) {
+TEST_F(OnARealPty, CollectionRules)
+{
     struct Case {
         const char* what;
         Bytes bytes;
@@ -193,7 +207,8 @@ TEST_F(OnARealPty, CollectionRules) {
 // collection starts, and the rest follows a pause that begins once the collection has read that
 // byte. A pause shorter than the collection's own 25 ms is joined into one reply; a longer one
 // cuts it, and the first byte is judged alone (the rest is the next send's to discard).
-TEST_F(OnARealPty, PauseInsideAReplyIsJoinedWhenShortAndCutWhenLong) {
+TEST_F(OnARealPty, PauseInsideAReplyIsJoinedWhenShortAndCutWhenLong)
+{
     auto firstByteRead = std::make_shared<std::atomic<bool>>(false);
     SerialBackend watched = serialBackend();  // the same line, with its reads watched
     watched.read = [read = watched.read, firstByteRead](std::uint8_t* buffer, std::size_t max) {
@@ -234,7 +249,8 @@ TEST_F(OnARealPty, PauseInsideAReplyIsJoinedWhenShortAndCutWhenLong) {
     }
 }
 
-TEST_F(OnARealPty, StreamThatNeverStopsIsCutAt1000Bytes) {
+TEST_F(OnARealPty, StreamThatNeverStopsIsCutAt1000Bytes)
+{
     streamer = std::thread([this] {
         const std::uint8_t pair[] = {0x01, 0xFF};
         while (!stopStream) {
@@ -249,7 +265,8 @@ TEST_F(OnARealPty, StreamThatNeverStopsIsCutAt1000Bytes) {
 // A far side that sends a byte every 10 ms, each gap well within the 25 ms pause even on a busy
 // machine: the collection still ends after a second of reading, with what it has, so the window
 // is never held longer.
-TEST_F(OnARealPty, TrickleEndsTheCollectionAfterASecond) {
+TEST_F(OnARealPty, TrickleEndsTheCollectionAfterASecond)
+{
     streamer = std::thread([this] {
         const std::uint8_t byte = 0x11;
         while (!stopStream) {
@@ -269,7 +286,8 @@ TEST_F(OnARealPty, TrickleEndsTheCollectionAfterASecond) {
 
 // errno of an open of path by an unprivileged process (0 when it opened): the terminal's
 // exclusive mode refuses everyone but root, and the tests run as root.
-int errorOfUnprivilegedOpen(const char* path) {
+int errorOfUnprivilegedOpen(const char* path)
+{
     const pid_t child = fork();
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(250);
@@ -281,7 +299,8 @@ int errorOfUnprivilegedOpen(const char* path) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int exclusiveMode(const char* path) {
+int exclusiveMode(const char* path)
+{
     const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
     int mode = -1;
     ioctl(fd, TIOCGEXCL, &mode);
@@ -291,7 +310,8 @@ int exclusiveMode(const char* path) {
 
 // A program that takes no lock cannot open the line while the program holds it, and can
 // again once the port is closed; the mode does not outlive the close.
-TEST_F(OnARealPty, HeldLineRefusesOtherOpeners) {
+TEST_F(OnARealPty, HeldLineRefusesOtherOpeners)
+{
     if (getuid() != 0) GTEST_SKIP() << "needs root to open as another user";
     const char* slave = ptsname(master);
     ASSERT_EQ(chmod(slave, 0666), 0);
@@ -304,7 +324,8 @@ TEST_F(OnARealPty, HeldLineRefusesOtherOpeners) {
     EXPECT_EQ(errorOfUnprivilegedOpen(slave), EBUSY);
 }
 
-TEST_F(OnARealPty, ReadWithNothingWaitingReturnsNothing) {
+TEST_F(OnARealPty, ReadWithNothingWaitingReturnsNothing)
+{
     std::uint8_t buffer[16];
     EXPECT_EQ(readPort(buffer, sizeof buffer), 0u);
     EXPECT_EQ(readPort(buffer, 0), 0u);

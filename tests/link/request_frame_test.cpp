@@ -17,7 +17,8 @@ using test::MemoryLine;
 
 class FrameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(openPort(1));
         line.forgetHistory();
     }
@@ -31,7 +32,8 @@ protected:
 
 unsigned sumOf(const Bytes& bytes) { return std::accumulate(bytes.begin(), bytes.end(), 0u) % 256; }
 
-TEST(FrameChecksum, IsTheTwosComplementOfTheByteSum) {
+TEST(FrameChecksum, IsTheTwosComplementOfTheByteSum)
+{
     const std::uint8_t sums0x1F3[] = {0xFF, 0xF4};  // 0x1F3
     EXPECT_EQ(frameChecksum(sums0x1F3, 2), 0x0D);
     const std::uint8_t sums0x200[] = {0x80, 0x80, 0x80, 0x80};
@@ -40,7 +42,8 @@ TEST(FrameChecksum, IsTheTwosComplementOfTheByteSum) {
 }
 
 // Whole frames written out by hand, each byte worked out from the frame rules.
-TEST_F(FrameTest, FramesAreByteExact) {
+TEST_F(FrameTest, FramesAreByteExact)
+{
     struct Case {
         const char* what;
         AccessPassword access;
@@ -49,25 +52,61 @@ TEST_F(FrameTest, FramesAreByteExact) {
         Bytes expected;
     };
     const Case cases[] = {
-        {"read, empty password", {0, 0}, {}, [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
+        {"read, empty password",
+         {0, 0},
+         {},
+         [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x00, 0x00, 0x88}},
-        {"read, 007 counts its zeros", {7, 3}, {}, [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
+        {"read, 007 counts its zeros",
+         {7, 3},
+         {},
+         [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x07, 0x03, 0x7E}},
-        {"read, 7 typed alone", {7, 1}, {}, [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
+        {"read, 7 typed alone",
+         {7, 1},
+         {},
+         [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x07, 0x01, 0x80}},
-        {"read, 999999", {999999, 6}, {}, [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
+        {"read, 999999",
+         {999999, 6},
+         {},
+         [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x0F, 0x42, 0x3F, 0x06, 0xF2}},
-        {"read, sum a multiple of 256", {133, 3}, {}, [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
+        {"read, sum a multiple of 256",
+         {133, 3},
+         {},
+         [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x85, 0x03, 0x00}},
-        {"substitute, whatever was typed", {999999, 6}, {}, [this] { sendWithSubstitutePassword(CommandCode::READ_SETTINGS); },
+        {"substitute, whatever was typed",
+         {999999, 6},
+         {},
+         [this] { sendWithSubstitutePassword(CommandCode::READ_SETTINGS); },
          {0x08, 0x70, 0x00, 0x00, 0x03, 0x4F, 0x01, 0x35}},
-        {"time 22:30", {7, 1}, {}, [this] { const std::uint8_t p[] = {22, 30}; sendRequest(CommandCode::SET_TIME, 10, p, accessPassword); },
+        {"time 22:30",
+         {7, 1},
+         {},
+         [this] {
+             const std::uint8_t p[] = {22, 30};
+             sendRequest(CommandCode::SET_TIME, 10, p, accessPassword);
+         },
          {0x0A, 0x93, 0x00, 0x00, 0x00, 0x07, 0x01, 0x16, 0x1E, 0x27}},
-        {"date 5.3.09", {0, 0}, {}, [this] { const std::uint8_t p[] = {5, 3, 9}; sendRequest(CommandCode::SET_DATE, 11, p, accessPassword); },
+        {"date 5.3.09",
+         {0, 0},
+         {},
+         [this] {
+             const std::uint8_t p[] = {5, 3, 9};
+             sendRequest(CommandCode::SET_DATE, 11, p, accessPassword);
+         },
          {0x0B, 0x94, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x03, 0x09, 0x50}},
-        {"admin password 123456", {999999, 6}, {123456, 6}, [this] { sendNewPassword(CommandCode::SET_ADMIN_PASSWORD, newPassword, accessPassword); },
+        {"admin password 123456",
+         {999999, 6},
+         {123456, 6},
+         [this] { sendNewPassword(CommandCode::SET_ADMIN_PASSWORD, newPassword, accessPassword); },
          {0x0D, 0x98, 0x00, 0x0F, 0x42, 0x3F, 0x06, 0x00, 0x01, 0xE2, 0x40, 0x06, 0x9C}},
-        {"shift password left empty", {0, 0}, {0, 0}, [this] { sendNewPassword(CommandCode::SET_SHIFT_PASSWORD, newPassword, accessPassword); },
+        {"shift password left empty",
+         {0, 0},
+         {0, 0},
+         [this] { sendNewPassword(CommandCode::SET_SHIFT_PASSWORD, newPassword, accessPassword); },
          {0x0D, 0x9C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x57}},
     };
     for (const Case& c : cases) {
@@ -86,23 +125,24 @@ TEST_F(FrameTest, FramesAreByteExact) {
 
 // Every command of the table, for passwords that differ in value and in count: the frame
 // is as long as its command says, carries the password big-endian and sums to 0.
-TEST_F(FrameTest, EveryCommandCarriesPasswordPayloadAndChecksum) {
+TEST_F(FrameTest, EveryCommandCarriesPasswordPayloadAndChecksum)
+{
     struct Command {
         std::uint8_t code;
         std::uint8_t length;
     };
     const Command commands[] = {
-        {0x70, 8},  {0x62, 32}, {0x63, 32}, {0x64, 32}, {0x65, 32}, {0x66, 32}, {0x67, 28}, {0x68, 28},
-        {0x69, 28}, {0x20, 28}, {0x21, 28}, {0x22, 28}, {0x23, 28}, {0x24, 28}, {0x25, 28}, {0x93, 10},
-        {0x94, 11}, {0x98, 13}, {0x99, 13}, {0x9C, 13},
+        {0x70, 8},  {0x62, 32}, {0x63, 32}, {0x64, 32}, {0x65, 32}, {0x66, 32}, {0x67, 28},
+        {0x68, 28}, {0x69, 28}, {0x20, 28}, {0x21, 28}, {0x22, 28}, {0x23, 28}, {0x24, 28},
+        {0x25, 28}, {0x93, 10}, {0x94, 11}, {0x98, 13}, {0x99, 13}, {0x9C, 13},
     };
     const AccessPassword passwords[] = {{0, 0}, {0, 6}, {42, 4}, {999999, 6}, {0x01020304, 6}};
     std::uint8_t payload[24];
     for (int i = 0; i < 24; ++i) payload[i] = static_cast<std::uint8_t>(0xFF - i * 11);
     for (const AccessPassword& password : passwords) {
         for (const Command& command : commands) {
-            SCOPED_TRACE(::testing::Message() << "command " << int{command.code} << ", password "
-                                              << password.value << "/" << int{password.digitCount});
+            SCOPED_TRACE(::testing::Message() << "command " << int{command.code} << ", password " << password.value
+                                              << "/" << int{password.digitCount});
             line.forgetHistory();
             accessPassword = password;
             sendRequest(command.code, command.length, payload, accessPassword);
@@ -119,7 +159,8 @@ TEST_F(FrameTest, EveryCommandCarriesPasswordPayloadAndChecksum) {
     }
 }
 
-TEST_F(FrameTest, NothingIsWrittenWhenNoPortIsOpen) {
+TEST_F(FrameTest, NothingIsWrittenWhenNoPortIsOpen)
+{
     closePort();
     line.forgetHistory();
     sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
@@ -128,7 +169,8 @@ TEST_F(FrameTest, NothingIsWrittenWhenNoPortIsOpen) {
 }
 
 // The collection rules: what the far end sends, and what the collection makes of it.
-TEST_F(FrameTest, CollectionJudgesWhatArrived) {
+TEST_F(FrameTest, CollectionJudgesWhatArrived)
+{
     struct Case {
         const char* what;
         std::vector<MemoryLine::Piece> pieces;
@@ -161,7 +203,8 @@ TEST_F(FrameTest, CollectionJudgesWhatArrived) {
     }
 }
 
-TEST_F(FrameTest, CollectionPausesAfterEveryReadThatFoundBytes) {
+TEST_F(FrameTest, CollectionPausesAfterEveryReadThatFoundBytes)
+{
     line.queuePieces({{{0x05, 0x71}, 0}, {{0x00, 0x00}, 10}, {{0x8A}, 25}});
     EXPECT_EQ(collectReply(reply), 5);
     // Three pieces read, each followed by a pause, then one empty read ends it.
@@ -173,7 +216,8 @@ TEST_F(FrameTest, CollectionPausesAfterEveryReadThatFoundBytes) {
 }
 
 // Bytes in pieces of chunk bytes, each arriving gapMs after the one before was read.
-std::vector<MemoryLine::Piece> arriving(const Bytes& bytes, std::size_t chunk, int gapMs) {
+std::vector<MemoryLine::Piece> arriving(const Bytes& bytes, std::size_t chunk, int gapMs)
+{
     std::vector<MemoryLine::Piece> pieces;
     for (std::size_t at = 0; at < bytes.size(); at += chunk) {
         const auto end = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + chunk));
@@ -185,7 +229,8 @@ std::vector<MemoryLine::Piece> arriving(const Bytes& bytes, std::size_t chunk, i
 // A trickle whose every gap stays within the pause ends after 1 s of reading, judged on what
 // came so far; replies that end sooner, a real meter's included, are untouched. The second
 // is measured on the line's clock, or by the collection's own pauses where the backend has none.
-TEST_F(FrameTest, CollectionReadsForOneSecondAtMost) {
+TEST_F(FrameTest, CollectionReadsForOneSecondAtMost)
+{
     struct Case {
         const char* what;
         Bytes bytes;
@@ -221,7 +266,8 @@ TEST_F(FrameTest, CollectionReadsForOneSecondAtMost) {
     }
 }
 
-TEST_F(FrameTest, EndlessStreamIsCutAtTheBufferSize) {
+TEST_F(FrameTest, EndlessStreamIsCutAtTheBufferSize)
+{
     struct Case {
         Bytes pattern;
         int result;
@@ -236,7 +282,8 @@ TEST_F(FrameTest, EndlessStreamIsCutAtTheBufferSize) {
 }
 
 // Positions beyond count never carry bytes of an older reply into the next decode.
-TEST_F(FrameTest, CollectionClearsTheWholeBuffer) {
+TEST_F(FrameTest, CollectionClearsTheWholeBuffer)
+{
     reply.buffer.fill(0xAA);
     reply.count = 1000;
     EXPECT_EQ(collectReply(reply), 0);
@@ -251,13 +298,15 @@ TEST_F(FrameTest, CollectionClearsTheWholeBuffer) {
 }
 
 // A send discards whatever arrived before it: a late answer is never taken for the next reply.
-TEST_F(FrameTest, SendDiscardsEarlierInput) {
+TEST_F(FrameTest, SendDiscardsEarlierInput)
+{
     line.queue(test::replyWithCode(ReplyCode::SETTINGS_FOLLOW));
     sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
     EXPECT_EQ(collectReply(reply), 0);
 }
 
-TEST_F(FrameTest, ScriptedMeterAnswersEachWrite) {
+TEST_F(FrameTest, ScriptedMeterAnswersEachWrite)
+{
     line.meter = [](const Bytes& frame) {
         return frame[1] == CommandCode::READ_SETTINGS ? test::replyWithCode(ReplyCode::SETTINGS_FOLLOW) : Bytes{};
     };

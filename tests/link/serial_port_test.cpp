@@ -22,7 +22,8 @@ protected:
     DeviceData deviceData{};
 };
 
-TEST_F(PortTest, OnlyPortsOneToFourReachADevice) {
+TEST_F(PortTest, OnlyPortsOneToFourReachADevice)
+{
     for (int n : {0, 5, 6, 7, 8, -1}) {
         SCOPED_TRACE(n);
         ASSERT_TRUE(openPort(1));
@@ -37,7 +38,8 @@ TEST_F(PortTest, OnlyPortsOneToFourReachADevice) {
     }
 }
 
-TEST_F(PortTest, OpeningClosesTheOpenPortFirst) {
+TEST_F(PortTest, OpeningClosesTheOpenPortFirst)
+{
     ASSERT_TRUE(openPort(2));
     ASSERT_TRUE(openPort(3));
     EXPECT_EQ(line.events, (std::vector<std::string>{"open " + line.devices[1], "close", "open " + line.devices[2]}));
@@ -47,7 +49,8 @@ TEST_F(PortTest, OpeningClosesTheOpenPortFirst) {
     EXPECT_EQ(line.events.size(), 4u) << "a second close with nothing open does nothing";
 }
 
-TEST_F(PortTest, BusyOrMissingDeviceDoesNotOpen) {
+TEST_F(PortTest, BusyOrMissingDeviceDoesNotOpen)
+{
     line.busyDevices = {line.devices[1]};
     line.devices.resize(2);
     ASSERT_TRUE(openPort(1));
@@ -57,7 +60,8 @@ TEST_F(PortTest, BusyOrMissingDeviceDoesNotOpen) {
     EXPECT_FALSE(portHandle);
 }
 
-TEST_F(PortTest, ReadAndWriteNeedAnOpenPort) {
+TEST_F(PortTest, ReadAndWriteNeedAnOpenPort)
+{
     line.queue({1, 2, 3});
     std::uint8_t buffer[8] = {};
     const std::uint8_t bytes[] = {9};
@@ -72,7 +76,8 @@ TEST_F(PortTest, ReadAndWriteNeedAnOpenPort) {
     EXPECT_EQ(buffer[0], 3);
 }
 
-TEST(PortWithoutBackend, EveryOperationFailsSafely) {
+TEST(PortWithoutBackend, EveryOperationFailsSafely)
+{
     setSerialBackend({});
     test::WorkingFolder folder;
     EXPECT_FALSE(openPort(1));
@@ -90,14 +95,16 @@ TEST(PortWithoutBackend, EveryOperationFailsSafely) {
 }
 
 #ifdef _WIN32
-TEST_F(PortTest, WindowsNamesThePortItself) {
+TEST_F(PortTest, WindowsNamesThePortItself)
+{
     line.devices = {"COM7"};
     EXPECT_EQ(portDeviceName(1), "COM1");
     EXPECT_EQ(portDeviceName(4), "COM4");
     EXPECT_FALSE(portDeviceName(5));
 }
 #else
-TEST_F(PortTest, SystemListGivesUsbAdaptersFirstEachGroupByName) {
+TEST_F(PortTest, SystemListGivesUsbAdaptersFirstEachGroupByName)
+{
     line.devices = {"/dev/ttyS10", "/dev/ttyUSB1", "/dev/ttyS2", "/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyS1"};
     EXPECT_EQ(portDeviceName(1), "/dev/ttyACM0");
     EXPECT_EQ(portDeviceName(2), "/dev/ttyUSB0");
@@ -111,9 +118,9 @@ TEST_F(PortTest, SystemListGivesUsbAdaptersFirstEachGroupByName) {
 }
 #endif
 
-TEST_F(PortTest, WorkingFileNamesTheDevice) {
-    folder.writeWorkingFile(
-        "[COMMON]\r\n[ports]\r\ncom1 = /tmp/meter-link\r\nCOM3=\r\nCOM4=/dev/ttyUSB0\r\n");
+TEST_F(PortTest, WorkingFileNamesTheDevice)
+{
+    folder.writeWorkingFile("[COMMON]\r\n[ports]\r\ncom1 = /tmp/meter-link\r\nCOM3=\r\nCOM4=/dev/ttyUSB0\r\n");
     line.unlistedDevices = {"/tmp/meter-link"};
     EXPECT_EQ(portDeviceName(1), "/tmp/meter-link") << "names without regard to case, value trimmed";
     EXPECT_EQ(portDeviceName(2), line.devices[1]) << "no key: the system's name";
@@ -123,7 +130,8 @@ TEST_F(PortTest, WorkingFileNamesTheDevice) {
     EXPECT_EQ(portHandle, "/tmp/meter-link");
 }
 
-TEST_F(PortTest, NameIsReadAgainAtEveryOpen) {
+TEST_F(PortTest, NameIsReadAgainAtEveryOpen)
+{
     line.unlistedDevices = {"/tmp/a", "/tmp/b"};
     folder.mapPorts({{1, "/tmp/a"}});
     ASSERT_TRUE(openPort(1));
@@ -134,7 +142,8 @@ TEST_F(PortTest, NameIsReadAgainAtEveryOpen) {
 }
 
 // The port names live in the working file beside the settings block; saving the block keeps them.
-TEST_F(PortTest, SavingTheBlockKeepsThePortNames) {
+TEST_F(PortTest, SavingTheBlockKeepsThePortNames)
+{
     folder.mapPorts({{2, "/tmp/meter-link"}});
     ASSERT_TRUE(saveSettings(deviceData));
     EXPECT_EQ(portDeviceName(2), "/tmp/meter-link");

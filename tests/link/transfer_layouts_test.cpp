@@ -17,7 +17,8 @@ namespace {
 using test::Bytes;
 
 // The read reply of the fixture, with count as the bytes collected.
-void fillReadReply(Reply& reply, std::int32_t count) {
+void fillReadReply(Reply& reply, std::int32_t count)
+{
     reply = {};
     reply.count = count;
     const Bytes fixture = test::readReplyFixture();
@@ -34,7 +35,8 @@ protected:
     Reply reply;
 };
 
-TEST_F(LayoutTest, DecodeFillsTheWholeBlock) {
+TEST_F(LayoutTest, DecodeFillsTheWholeBlock)
+{
     fillReadReply(reply, 279);
     std::memset(&deviceData, 0x5A, sizeof deviceData);  // nothing of the old block survives
     documentState = {"old.dRk", true};
@@ -54,7 +56,8 @@ TEST_F(LayoutTest, DecodeFillsTheWholeBlock) {
     EXPECT_FALSE(documentState.modified);
 }
 
-TEST_F(LayoutTest, LaterTariffsNeedMoreThan202Bytes) {
+TEST_F(LayoutTest, LaterTariffsNeedMoreThan202Bytes)
+{
     for (std::int32_t count : {0, 3, 202, 203, 278, 1000}) {
         SCOPED_TRACE(count);
         fillReadReply(reply, count);
@@ -69,7 +72,8 @@ TEST_F(LayoutTest, LaterTariffsNeedMoreThan202Bytes) {
 
 // A short reply after a full one: the collection cleared the buffer, so the rest of
 // tariffs 4..9 reads 0, not the older reply's amounts.
-TEST_F(LayoutTest, ShortReplyCarriesNoStaleTariffs) {
+TEST_F(LayoutTest, ShortReplyCarriesNoStaleTariffs)
+{
     test::WorkingFolder folder;
     test::MemoryLine line;
     test::InstalledLine installed{line};
@@ -91,7 +95,8 @@ TEST_F(LayoutTest, ShortReplyCarriesNoStaleTariffs) {
     for (int t = 5; t < 9; ++t) EXPECT_EQ(deviceData.tariffs[t].MOV | deviceData.tariffs[t].ABON, 0) << t + 1;
 }
 
-TEST_F(LayoutTest, DecodeTakesValuesAsTheMeterSentThem) {
+TEST_F(LayoutTest, DecodeTakesValuesAsTheMeterSentThem)
+{
     struct Case {
         const char* what;
         std::size_t at;
@@ -106,7 +111,10 @@ TEST_F(LayoutTest, DecodeTakesValuesAsTheMeterSentThem) {
         {"switch-on 99:99", 176, {99, 99}, [this] { return deviceData.switchOnTimes[1]; }, 9999},
         {"switch-on 255:255", 174, {255, 255}, [this] { return deviceData.switchOnTimes[0]; }, 25755},
         {"amount 500", 126, {0x00, 0x00, 0x01, 0xF4}, [this] { return deviceData.tariffs[0].MOV; }, 500},
-        {"amount 2^31 reads negative", 158 + 12, {0x80, 0x00, 0x00, 0x00}, [this] { return deviceData.tariffs[2].ABON; },
+        {"amount 2^31 reads negative",
+         158 + 12,
+         {0x80, 0x00, 0x00, 0x00},
+         [this] { return deviceData.tariffs[2].ABON; },
          INT32_MIN},
         {"amount all ones", 262 + 12, {0xFF, 0xFF, 0xFF, 0xFF}, [this] { return deviceData.tariffs[8].ABON; }, -1},
     };
@@ -120,7 +128,8 @@ TEST_F(LayoutTest, DecodeTakesValuesAsTheMeterSentThem) {
     }
 }
 
-TEST_F(LayoutTest, UnusedPositionsNeverReachTheBlock) {
+TEST_F(LayoutTest, UnusedPositionsNeverReachTheBlock)
+{
     fillReadReply(reply, 1000);
     decodeReadReply(reply, deviceData, documentState);
     const DeviceData plain = deviceData;
@@ -130,13 +139,15 @@ TEST_F(LayoutTest, UnusedPositionsNeverReachTheBlock) {
     EXPECT_EQ(std::memcmp(&plain, &deviceData, sizeof plain), 0);
 }
 
-TEST_F(LayoutTest, CommandCodesOfHeaderLinesAndTariffs) {
+TEST_F(LayoutTest, CommandCodesOfHeaderLinesAndTariffs)
+{
     const std::uint8_t tariffs[] = {0x67, 0x68, 0x69, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(tariffCommand(i), tariffs[i]) << "tariff " << i + 1;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(headerLineCommand(i), 0x62 + i);
 }
 
-TEST_F(LayoutTest, TariffPayloads) {
+TEST_F(LayoutTest, TariffPayloads)
+{
     struct Case {
         const char* what;
         int index;
@@ -146,18 +157,24 @@ TEST_F(LayoutTest, TariffPayloads) {
         std::array<std::uint8_t, 20> expected;
     };
     const Case cases[] = {
-        {"tariff 1 at 22:30, 1000 pulses", 0, {500, 0, 1, 0x7FFFFFFF}, 2230, 1000,
-         {0, 0, 1, 0xF4, 0, 0, 0, 0, 0, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xFF, 22, 30, 0x03, 0xE8}},
-        {"tariff 2 keeps the low 16 pulse bits", 1, {-1, 0, 0, 0}, 605, 70000,
-         {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 5, 0x11, 0x70}},
-        {"tariff 2, a time beyond the editor's", 1, {0, 0, 0, 0}, 25601, 0,
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 1, 0, 0}},
-        {"tariff 1, a negative time truncates towards zero", 0, {0, 0, 0, 0}, -130, 0,
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xE2, 0, 0}},
-        {"tariff 3 carries the whole pulse count", 2, {1, 2, 3, 4}, 2230, 1000,
-         {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0x00, 0x00, 0x03, 0xE8}},
-        {"tariff 9, pulses above 16 bits", 8, {0, 0, 0, INT32_MIN}, 2230, 70000,
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0x00, 0x01, 0x11, 0x70}},
+        {"tariff 1 at 22:30, 1000 pulses", 0, {500, 0, 1, 0x7FFFFFFF}, 2230, 1000, {0,    0,  1,    0xF4, 0,
+                                                                                    0,    0,  0,    0,    0,
+                                                                                    0,    1,  0x7F, 0xFF, 0xFF,
+                                                                                    0xFF, 22, 30,   0x03, 0xE8}},
+        {"tariff 2 keeps the low 16 pulse bits", 1, {-1, 0, 0, 0}, 605, 70000, {0xFF, 0xFF, 0xFF, 0xFF, 0,    0,   0,
+                                                                                0,    0,    0,    0,    0,    0,   0,
+                                                                                0,    0,    6,    5,    0x11, 0x70}},
+        {"tariff 2, a time beyond the editor's", 1, {0, 0, 0, 0}, 25601, 0, {0, 0, 0, 0, 0, 0, 0,    0, 0, 0,
+                                                                             0, 0, 0, 0, 0, 0, 0x00, 1, 0, 0}},
+        {"tariff 1, a negative time truncates towards zero", 0, {0, 0, 0, 0}, -130, 0, {0, 0, 0,    0,    0, 0, 0,
+                                                                                        0, 0, 0,    0,    0, 0, 0,
+                                                                                        0, 0, 0xFF, 0xE2, 0, 0}},
+        {"tariff 3 carries the whole pulse count", 2, {1, 2, 3, 4}, 2230, 1000, {0, 0, 0,    1,    0,    0,   0,
+                                                                                 2, 0, 0,    0,    3,    0,   0,
+                                                                                 0, 4, 0x00, 0x00, 0x03, 0xE8}},
+        {"tariff 9, pulses above 16 bits", 8, {0, 0, 0, INT32_MIN}, 2230, 70000, {0, 0, 0,    0,    0,    0,    0,
+                                                                                  0, 0, 0,    0,    0,    0x80, 0,
+                                                                                  0, 0, 0x00, 0x01, 0x11, 0x70}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +187,8 @@ TEST_F(LayoutTest, TariffPayloads) {
 }
 
 // The senders put their payload into one frame with the right code and length.
-TEST_F(LayoutTest, SendersWriteTheirFrames) {
+TEST_F(LayoutTest, SendersWriteTheirFrames)
+{
     test::WorkingFolder folder;
     test::MemoryLine line;
     test::InstalledLine installed{line};

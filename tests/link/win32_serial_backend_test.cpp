@@ -29,7 +29,8 @@ FakeSystem fake;
 
 HANDLE const LINE = reinterpret_cast<HANDLE>(0x5150);
 
-std::string hex(DWORD value) {
+std::string hex(DWORD value)
+{
     char text[16];
     std::snprintf(text, sizeof text, "0x%lX", static_cast<unsigned long>(value));
     return text;
@@ -38,14 +39,16 @@ std::string hex(DWORD value) {
 std::string handleName(HANDLE h) { return h == LINE ? "line" : "other"; }
 std::string pointer(const void* p) { return p ? "ptr" : "null"; }
 
-DCB systemDcb() {
+DCB systemDcb()
+{
     DCB dcb;
     std::memset(&dcb, fake.systemDcbFill, sizeof dcb);
     dcb.DCBlength = sizeof dcb;
     return dcb;
 }
 
-Win32SerialCalls recordingCalls() {
+Win32SerialCalls recordingCalls()
+{
     Win32SerialCalls calls;
     calls.createFileA = [](LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD creation,
                            DWORD flags, HANDLE model) -> HANDLE {
@@ -119,7 +122,8 @@ protected:
     void TearDown() override { backend.close(); }
 
     // Opens the line and forgets the calls of the open.
-    void openLine() {
+    void openLine()
+    {
         ASSERT_TRUE(backend.open("COM3"));
         fake.calls.clear();
     }
@@ -129,7 +133,8 @@ protected:
 
 const std::string ALL_PURGES = "PurgeComm line 0xF";  // PURGE_TXABORT | RXABORT | TXCLEAR | RXCLEAR
 
-TEST_F(Win32LineTest, OpenMakesTheConfigurationCallsInOrder) {
+TEST_F(Win32LineTest, OpenMakesTheConfigurationCallsInOrder)
+{
     ASSERT_TRUE(backend.open("COM3"));
     EXPECT_EQ(fake.calls, (std::vector<std::string>{
                               "CreateFileA \\\\.\\COM3 0xC0000000 0x0 null 0x4 0x0 null",  // read+write, OPEN_ALWAYS
@@ -149,7 +154,8 @@ TEST_F(Win32LineTest, OpenMakesTheConfigurationCallsInOrder) {
 
 // With the system's DCB all zero bits and then all one bits, the written DCB holds the line
 // settings, and every other bit is the system's.
-TEST_F(Win32LineTest, OnlyTheLineSettingsOfTheDcbChange) {
+TEST_F(Win32LineTest, OnlyTheLineSettingsOfTheDcbChange)
+{
     for (unsigned char fill : {0x00, 0xFF}) {
         SCOPED_TRACE(int(fill));
         fake.systemDcbFill = fill;
@@ -197,7 +203,8 @@ TEST_F(Win32LineTest, OnlyTheLineSettingsOfTheDcbChange) {
     }
 }
 
-TEST_F(Win32LineTest, DeviceThatDoesNotOpenIsLeftAlone) {
+TEST_F(Win32LineTest, DeviceThatDoesNotOpenIsLeftAlone)
+{
     fake.deviceOpens = false;
     EXPECT_FALSE(backend.open("COM2"));
     ASSERT_EQ(fake.calls.size(), 1u) << "nothing is configured";
@@ -207,13 +214,16 @@ TEST_F(Win32LineTest, DeviceThatDoesNotOpenIsLeftAlone) {
     EXPECT_EQ(fake.calls.size(), 1u) << "no handle is closed or read that was never opened";
 }
 
-TEST_F(Win32LineTest, ClearDropsErrorsThenPurgesThenFlushes) {
+TEST_F(Win32LineTest, ClearDropsErrorsThenPurgesThenFlushes)
+{
     openLine();
     backend.clear();
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"ClearCommError line ptr null", ALL_PURGES, "FlushFileBuffers line"}));
+    EXPECT_EQ(fake.calls,
+              (std::vector<std::string>{"ClearCommError line ptr null", ALL_PURGES, "FlushFileBuffers line"}));
 }
 
-TEST_F(Win32LineTest, WriteAndReadAreSynchronousWithAllByteValues) {
+TEST_F(Win32LineTest, WriteAndReadAreSynchronousWithAllByteValues)
+{
     openLine();
     const std::vector<std::uint8_t> bytes{0x00, 0x11, 0x13, 0xFF};
     backend.write(bytes.data(), bytes.size());
@@ -229,7 +239,8 @@ TEST_F(Win32LineTest, WriteAndReadAreSynchronousWithAllByteValues) {
     EXPECT_EQ(backend.read(buffer, sizeof buffer), 0u) << "a failed read counts as none";
 }
 
-TEST_F(Win32LineTest, CloseFreesTheHandleOnceAndPauseSleeps) {
+TEST_F(Win32LineTest, CloseFreesTheHandleOnceAndPauseSleeps)
+{
     openLine();
     backend.close();
     backend.close();
@@ -237,11 +248,18 @@ TEST_F(Win32LineTest, CloseFreesTheHandleOnceAndPauseSleeps) {
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"CloseHandle line", "Sleep 25"}));
 }
 
-TEST(Win32DeviceName, ComNamesInAnyCaseOpenThroughTheDeviceNamespace) {
+TEST(Win32DeviceName, ComNamesInAnyCaseOpenThroughTheDeviceNamespace)
+{
     const std::pair<std::string, std::string> cases[] = {
-        {"COM1", "\\\\.\\COM1"},   {"com10", "\\\\.\\COM10"}, {"Com256", "\\\\.\\COM256"},
-        {"COM", "COM"},            {"COM1a", "COM1a"},        {"COMX", "COMX"},
-        {"\\\\.\\COM5", "\\\\.\\COM5"}, {"LPT1", "LPT1"},     {"", ""},
+        {"COM1", "\\\\.\\COM1"},
+        {"com10", "\\\\.\\COM10"},
+        {"Com256", "\\\\.\\COM256"},
+        {"COM", "COM"},
+        {"COM1a", "COM1a"},
+        {"COMX", "COMX"},
+        {"\\\\.\\COM5", "\\\\.\\COM5"},
+        {"LPT1", "LPT1"},
+        {"", ""},
     };
     for (const auto& [port, device] : cases) EXPECT_EQ(win32DeviceName(port), device) << port;
 }

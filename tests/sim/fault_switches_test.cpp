@@ -9,20 +9,23 @@
 namespace taxi::sim {
 namespace {
 
-Bytes frame(std::uint8_t command, Bytes payload = {}) {
+Bytes frame(std::uint8_t command, Bytes payload = {})
+{
     const RequestFrame f =
         buildRequestFrame(command, static_cast<std::uint8_t>(8 + payload.size()), payload.data(), {});
     return Bytes(f.bytes.begin(), f.bytes.begin() + f.length);
 }
 
-unsigned sum(const Bytes& b) {
+unsigned sum(const Bytes& b)
+{
     unsigned s = 0;
     for (std::uint8_t x : b) s += x;
     return s % 256;
 }
 
 // Sends each request 100 ms after the one before; the answers the meter gives.
-std::vector<Transmission> exchange(SimulatedMeter& meter, const std::vector<Bytes>& requests) {
+std::vector<Transmission> exchange(SimulatedMeter& meter, const std::vector<Bytes>& requests)
+{
     std::vector<Transmission> answers;
     long long now = 0;
     for (const Bytes& r : requests) {
@@ -32,13 +35,15 @@ std::vector<Transmission> exchange(SimulatedMeter& meter, const std::vector<Byte
     return answers;
 }
 
-Bytes whole(const Transmission& t) {
+Bytes whole(const Transmission& t)
+{
     Bytes all;
     for (const Piece& p : t.pieces) all.insert(all.end(), p.bytes.begin(), p.bytes.end());
     return all;
 }
 
-TEST(FaultSwitches, EachBendsTheAnswersAsNamed) {
+TEST(FaultSwitches, EachBendsTheAnswersAsNamed)
+{
     const Bytes read = frame(CommandCode::READ_SETTINGS);
     const Bytes date = frame(CommandCode::SET_DATE, {5, 3, 9});
     const Bytes time = frame(CommandCode::SET_TIME, {22, 30});
@@ -51,7 +56,9 @@ TEST(FaultSwitches, EachBendsTheAnswersAsNamed) {
         std::function<void(const std::vector<Transmission>&, const SimulatedMeter&)> check;
     };
     const Case cases[] = {
-        {{}, {read}, [](auto& a, auto&) {
+        {{},
+         {read},
+         [](auto& a, auto&) {
              ASSERT_EQ(a.size(), 1u);
              EXPECT_EQ(whole(a[0]).size(), 279u);
              EXPECT_EQ(a[0].pieces[0].delayMs, 0);
@@ -59,45 +66,61 @@ TEST(FaultSwitches, EachBendsTheAnswersAsNamed) {
          }},
         {{"no-answer"}, {read, read}, [](auto& a, auto&) { EXPECT_TRUE(a.empty()); }},
         {{"answer-after=2"}, {read, read, read, read}, [](auto& a, auto&) { EXPECT_EQ(a.size(), 2u); }},
-        {{"silent=0x94", "silent=147"}, {date, time, read}, [](auto& a, auto& m) {
+        {{"silent=0x94", "silent=147"},
+         {date, time, read},
+         [](auto& a, auto& m) {
              ASSERT_EQ(a.size(), 1u);
              EXPECT_EQ(whole(a[0])[1], ReplyCode::SETTINGS_FOLLOW);
              EXPECT_EQ(m.state.clock.day, 1) << "an unheard date changes nothing";
          }},
         {{"late=800"}, {read}, [](auto& a, auto&) { EXPECT_EQ(a[0].pieces[0].delayMs, 800); }},
-        {{"split"}, {time}, [](auto& a, auto&) {
+        {{"split"},
+         {time},
+         [](auto& a, auto&) {
              ASSERT_EQ(a[0].pieces.size(), 2u);
              EXPECT_EQ(a[0].pieces[1].delayMs, 40);
              EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::TIME_ACCEPTED));
          }},
         {{"bad-checksum"}, {read}, [](auto& a, auto&) { EXPECT_EQ(sum(whole(a[0])), 1u); }},
-        {{"marker-54"}, {read}, [](auto& a, auto&) {
+        {{"marker-54"},
+         {read},
+         [](auto& a, auto&) {
              EXPECT_EQ(whole(a[0])[1], 0x54);
              EXPECT_EQ(sum(whole(a[0])), 0u);
          }},
         {{"shift-open"}, {read}, [](auto& a, auto&) { EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::SHIFT_OPEN)); }},
-        {{"refuse-date"}, {date, time}, [](auto& a, auto& m) {
+        {{"refuse-date"},
+         {date, time},
+         [](auto& a, auto& m) {
              EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::INVALID_DATA));
              EXPECT_EQ(whole(a[1]), codeReply(ReplyCode::TIME_ACCEPTED));
              EXPECT_EQ(m.state.clock.day, 1);
              EXPECT_EQ(m.state.clock.hour, 22);
          }},
-        {{"refuse-time"}, {time}, [](auto& a, auto& m) {
+        {{"refuse-time"},
+         {time},
+         [](auto& a, auto& m) {
              EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::INVALID_DATA));
              EXPECT_EQ(m.state.clock.hour, 0);
          }},
-        {{"short-read=202"}, {read, time}, [](auto& a, auto&) {
+        {{"short-read=202"},
+         {read, time},
+         [](auto& a, auto&) {
              EXPECT_EQ(whole(a[0]).size(), 202u);
              EXPECT_EQ(sum(whole(a[0])), 0u);
              EXPECT_EQ(whole(a[1]).size(), 3u) << "only the read reply is cut";
          }},
         {{"endless"}, {read}, [](auto& a, auto&) { EXPECT_TRUE(a[0].endless); }},
-        {{"trickle"}, {read}, [](auto& a, auto&) {
+        {{"trickle"},
+         {read},
+         [](auto& a, auto&) {
              EXPECT_EQ(a[0].trickleMs, 24);
              EXPECT_EQ(whole(a[0]).size(), 279u);
          }},
         {{"gone-after=1"}, {read, read}, [](auto& a, auto&) { EXPECT_EQ(a.size(), 1u); }},
-        {{"keep-tariff=4"}, {tariff4, tariff5}, [](auto& a, auto& m) {
+        {{"keep-tariff=4"},
+         {tariff4, tariff5},
+         [](auto& a, auto& m) {
              ASSERT_EQ(a.size(), 2u);
              EXPECT_EQ(whole(a[0]), codeReply(WRITE_ACCEPTED)) << "acknowledged all the same";
              EXPECT_EQ(m.state.block.tariffs[3].MOV, recognisableBlock().tariffs[3].MOV);
@@ -114,7 +137,8 @@ TEST(FaultSwitches, EachBendsTheAnswersAsNamed) {
     }
 }
 
-TEST(FaultSwitches, DeviceGoesAwayAtTheRequestAfterTheLastAnswer) {
+TEST(FaultSwitches, DeviceGoesAwayAtTheRequestAfterTheLastAnswer)
+{
     SimulatedMeter meter;
     std::string error;
     ASSERT_TRUE(setFault(meter.faults, meter.state, "gone-after=1", error));
@@ -123,10 +147,11 @@ TEST(FaultSwitches, DeviceGoesAwayAtTheRequestAfterTheLastAnswer) {
     EXPECT_TRUE(meter.receive(read.data(), read.size(), 200).gone);
 }
 
-TEST(FaultSwitches, RefusesWhatItDoesNotKnow) {
-    for (const char* fault : {"nonsense", "late", "late=", "late=-1", "late=12ms", "no-answer=1", "silent=256",
-                             "silent=0x", "short-read=1", "short-read=280", "split=0",
-                             "trickle=0", "keep-tariff=0", "keep-tariff=10"}) {
+TEST(FaultSwitches, RefusesWhatItDoesNotKnow)
+{
+    for (const char* fault :
+         {"nonsense", "late", "late=", "late=-1", "late=12ms", "no-answer=1", "silent=256", "silent=0x", "short-read=1",
+          "short-read=280", "split=0", "trickle=0", "keep-tariff=0", "keep-tariff=10"}) {
         SCOPED_TRACE(fault);
         SimulatedMeter meter;
         std::string error;
@@ -135,14 +160,19 @@ TEST(FaultSwitches, RefusesWhatItDoesNotKnow) {
     }
 }
 
-TEST(SimOptions, PasswordsAreGivenAsTyped) {
+TEST(SimOptions, PasswordsAreGivenAsTyped)
+{
     struct Case {
         const char* digits;
         std::optional<AccessPassword> password;
     };
-    const Case cases[] = {{"", AccessPassword{0, 0}},       {"007", AccessPassword{7, 3}},
-                          {"999999", AccessPassword{999999, 6}}, {"000000", AccessPassword{0, 6}},
-                          {"1234567", std::nullopt},         {"12a", std::nullopt}, {"-1", std::nullopt}};
+    const Case cases[] = {{"", AccessPassword{0, 0}},
+                          {"007", AccessPassword{7, 3}},
+                          {"999999", AccessPassword{999999, 6}},
+                          {"000000", AccessPassword{0, 6}},
+                          {"1234567", std::nullopt},
+                          {"12a", std::nullopt},
+                          {"-1", std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digits);
         const std::optional<AccessPassword> p = passwordFromDigits(c.digits);
@@ -153,11 +183,12 @@ TEST(SimOptions, PasswordsAreGivenAsTyped) {
     }
 }
 
-TEST(SimOptions, CommandLine) {
+TEST(SimOptions, CommandLine)
+{
     SimOptions o;
     std::string error;
-    ASSERT_TRUE(parseSimOptions({"--link", "/tmp/m", "--taximeter-password=007", "--shift-password", "",
-                                 "--fault", "late=5", "--fault=no-answer", "--shift-open", "--log", "x.log"},
+    ASSERT_TRUE(parseSimOptions({"--link", "/tmp/m", "--taximeter-password=007", "--shift-password", "", "--fault",
+                                 "late=5", "--fault=no-answer", "--shift-open", "--log", "x.log"},
                                 o, error))
         << error;
     EXPECT_EQ(o.linkPath, "/tmp/m");
@@ -172,8 +203,8 @@ TEST(SimOptions, CommandLine) {
     EXPECT_TRUE(meter.faults.noAnswer);
     EXPECT_EQ(meter.state.taximeterPassword.value, 7u);
 
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--link"}, {"--what"}, {"--admin-password", "12345678"}, {"stray"}}) {
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--link"}, {"--what"}, {"--admin-password", "12345678"}, {"stray"}}) {
         SimOptions ignored;
         EXPECT_FALSE(parseSimOptions(bad, ignored, error)) << bad[0];
     }

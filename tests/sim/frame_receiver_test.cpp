@@ -9,7 +9,8 @@
 namespace taxi::sim {
 namespace {
 
-Bytes readFrame(std::uint8_t count = 0) {
+Bytes readFrame(std::uint8_t count = 0)
+{
     const RequestFrame f = buildRequestFrame(CommandCode::READ_SETTINGS, 8, nullptr, {0, count});
     return Bytes(f.bytes.begin(), f.bytes.begin() + f.length);
 }
@@ -20,18 +21,21 @@ struct Arrival {
     long long atMs;
 };
 
-std::size_t framesTaken(FrameReceiver& receiver, const std::vector<Arrival>& arrivals) {
+std::size_t framesTaken(FrameReceiver& receiver, const std::vector<Arrival>& arrivals)
+{
     std::size_t n = 0;
     for (const Arrival& a : arrivals) n += receiver.receive(a.bytes.data(), a.bytes.size(), a.atMs).size();
     return n;
 }
 
-Bytes join(Bytes a, const Bytes& b) {
+Bytes join(Bytes a, const Bytes& b)
+{
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-TEST(FrameReceiver, TakesOnlyWhatHolds) {
+TEST(FrameReceiver, TakesOnlyWhatHolds)
+{
     const Bytes good = readFrame();
     Bytes badSum = good;
     ++badSum[7];
@@ -65,7 +69,8 @@ TEST(FrameReceiver, TakesOnlyWhatHolds) {
     }
 }
 
-TEST(FrameReceiver, RandomStreamsNeverLeaveItOutOfStep) {
+TEST(FrameReceiver, RandomStreamsNeverLeaveItOutOfStep)
+{
     std::mt19937 random(20240501);  // a fixed random start value, so a failure repeats
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> size(1, 700);

@@ -16,15 +16,17 @@
 namespace taxi::sim {
 namespace {
 
-Bytes frame(std::uint8_t command, AccessPassword password, Bytes payload = {}) {
-    const RequestFrame f = buildRequestFrame(command, static_cast<std::uint8_t>(8 + payload.size()),
-                                             payload.data(), password);
+Bytes frame(std::uint8_t command, AccessPassword password, Bytes payload = {})
+{
+    const RequestFrame f =
+        buildRequestFrame(command, static_cast<std::uint8_t>(8 + payload.size()), payload.data(), password);
     return Bytes(f.bytes.begin(), f.bytes.begin() + f.length);
 }
 
 bool sameBlock(const DeviceData& a, const DeviceData& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(MeterModel, ReadReplyDecodesIntoTheSameBlock) {
+TEST(MeterModel, ReadReplyDecodesIntoTheSameBlock)
+{
     DeviceData edges{};
     for (int i = 0; i < 120; ++i) edges.headerLines[i / 24][i % 24] = static_cast<std::uint8_t>(i * 2 + 1);
     for (int t = 0; t < 9; ++t) edges.tariffs[t] = {INT32_MIN + t, -1 - t, INT32_MAX - t, t};
@@ -46,14 +48,16 @@ TEST(MeterModel, ReadReplyDecodesIntoTheSameBlock) {
     }
 }
 
-TEST(MeterModel, RecognisableBlockIsNamedInItsFirstLine) {
+TEST(MeterModel, RecognisableBlockIsNamedInItsFirstLine)
+{
     const DeviceData block = recognisableBlock();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.headerLines[1]), 12), "taxiprog-sim");
     EXPECT_EQ(block.headerLines[0][0], 0x88) << "И in code page 866";
     EXPECT_EQ(block.tariffs[8].ABON, 9400);
 }
 
-TEST(MeterModel, AnswersEachRequest) {
+TEST(MeterModel, AnswersEachRequest)
+{
     const AccessPassword right{7, 3};
     struct Case {
         const char* what;
@@ -66,7 +70,8 @@ TEST(MeterModel, AnswersEachRequest) {
         {"read", false, frame(CommandCode::READ_SETTINGS, right), ReplyCode::SETTINGS_FOLLOW, 0},
         {"wrong value", false, frame(CommandCode::READ_SETTINGS, {8, 3}), ReplyCode::INVALID_DATA, 1},
         {"same value, other count", false, frame(CommandCode::READ_SETTINGS, {7, 1}), ReplyCode::INVALID_DATA, 1},
-        {"substitute password", false, frame(CommandCode::READ_SETTINGS, SUBSTITUTE_PASSWORD), ReplyCode::INVALID_DATA, 1},
+        {"substitute password", false, frame(CommandCode::READ_SETTINGS, SUBSTITUTE_PASSWORD), ReplyCode::INVALID_DATA,
+         1},
         {"shift open, before the password", true, frame(CommandCode::READ_SETTINGS, {8, 3}), ReplyCode::SHIFT_OPEN, 0},
         {"shift open, a write", true, frame(0x62, right, Bytes(24, 'x')), ReplyCode::SHIFT_OPEN, 0},
         {"header line", false, frame(0x66, right, Bytes(24, 'x')), WRITE_ACCEPTED, 0},
@@ -104,11 +109,13 @@ TEST(MeterModel, AnswersEachRequest) {
 // The program's own senders write into the meter, and its read brings the same block back.
 class MeterOverMemoryLine : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         test::answerWithModel(line, meter);
         ASSERT_TRUE(openPort(1));
     }
-    int readBack() {
+    int readBack()
+    {
         sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
         const int n = collectReply(reply);
         if (n > 0 && reply.buffer[1] == ReplyCode::SETTINGS_FOLLOW) decodeReadReply(reply, deviceData, documentState);
@@ -126,7 +133,8 @@ protected:
     Reply reply;
 };
 
-TEST_F(MeterOverMemoryLine, WrittenBlockReadsBack) {
+TEST_F(MeterOverMemoryLine, WrittenBlockReadsBack)
+{
     resetDeviceData(deviceData);
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 24; ++j) deviceData.headerLines[i][j] = static_cast<std::uint8_t>(255 - i * 24 - j);
@@ -149,7 +157,8 @@ TEST_F(MeterOverMemoryLine, WrittenBlockReadsBack) {
     EXPECT_TRUE(sameBlock(deviceData, written));
 }
 
-TEST_F(MeterOverMemoryLine, NewTaximeterPasswordIsTheNextAccessPassword) {
+TEST_F(MeterOverMemoryLine, NewTaximeterPasswordIsTheNextAccessPassword)
+{
     newPassword = {42, 4};
     sendNewPassword(CommandCode::SET_TAXIMETER_PASSWORD, newPassword, accessPassword);
     ASSERT_EQ(collectReply(reply), 3);
@@ -160,7 +169,8 @@ TEST_F(MeterOverMemoryLine, NewTaximeterPasswordIsTheNextAccessPassword) {
     EXPECT_EQ(meter.state.beeps, 1);
 }
 
-TEST_F(MeterOverMemoryLine, DateAndTimeSetTheClock) {
+TEST_F(MeterOverMemoryLine, DateAndTimeSetTheClock)
+{
     clockSetting = {};
     clockSetting.wDay = 5;
     clockSetting.wMonth = 3;

@@ -32,22 +32,28 @@ using namespace std::chrono_literals;
 
 class PlainClient {
 public:
-    explicit PlainClient(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY)) {
+    explicit PlainClient(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_NOCTTY))
+    {
         termios t{};
         if (fd_ >= 0 && tcgetattr(fd_, &t) == 0) {
             cfmakeraw(&t);
             tcsetattr(fd_, TCSANOW, &t);
         }
     }
-    ~PlainClient() {
+    ~PlainClient()
+    {
         if (fd_ >= 0) close(fd_);
     }
     bool isOpen() const { return fd_ >= 0; }
 
-    void send(const Bytes& bytes) { ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void send(const Bytes& bytes)
+    {
+        ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
 
     // Everything that arrives until the line has been quiet for quietMs.
-    Bytes receive(int quietMs = 200) {
+    Bytes receive(int quietMs = 200)
+    {
         Bytes got;
         std::uint8_t buffer[512];
         pollfd p{fd_, POLLIN, 0};
@@ -59,7 +65,8 @@ public:
         return got;
     }
 
-    Bytes ask(const Bytes& request) {
+    Bytes ask(const Bytes& request)
+    {
         tcflush(fd_, TCIFLUSH);
         send(request);
         return receive();
@@ -74,7 +81,8 @@ const Bytes READ_REQUEST{0x08, 0x70, 0x00, 0x00, 0x00, 0x00, 0x00, 0x88};
 
 unsigned sum(const Bytes& b) { return std::accumulate(b.begin(), b.end(), 0u) % 256; }
 
-TEST(SimProcess, AnswersAPlainClientAndResynchronisesAfterGarbage) {
+TEST(SimProcess, AnswersAPlainClientAndResynchronisesAfterGarbage)
+{
     test::SimProcess sim;
     ASSERT_TRUE(sim.started()) << sim.failure();
     PlainClient client(sim.ptyPath());
@@ -96,7 +104,8 @@ TEST(SimProcess, AnswersAPlainClientAndResynchronisesAfterGarbage) {
     EXPECT_EQ(sum(again), 0u);
 }
 
-TEST(SimProcess, LinkLivesAsLongAsTheSimulator) {
+TEST(SimProcess, LinkLivesAsLongAsTheSimulator)
+{
     test::WorkingFolder folder;
     struct Case {
         const char* how;
@@ -120,7 +129,8 @@ TEST(SimProcess, LinkLivesAsLongAsTheSimulator) {
     }
 }
 
-TEST(SimProcess, PasswordsShiftAndSettingsFileFromTheCommandLine) {
+TEST(SimProcess, PasswordsShiftAndSettingsFileFromTheCommandLine)
+{
     test::WorkingFolder folder;
     DeviceData deviceData{};
     storeHeaderLine(deviceData, 0, "FROM A FILE", 11);
@@ -153,7 +163,8 @@ TEST(SimProcess, PasswordsShiftAndSettingsFileFromTheCommandLine) {
     EXPECT_EQ(PlainClient(openShift.ptyPath()).ask(READ_REQUEST), (Bytes{3, 0x90, 0x6D}));
 }
 
-TEST(SimProcess, DeviceGoesAwayAndTrafficIsLogged) {
+TEST(SimProcess, DeviceGoesAwayAndTrafficIsLogged)
+{
     test::WorkingFolder folder;
     const std::string link = folder.file("meter");
     const std::string log = folder.file("traffic.log");
@@ -173,7 +184,8 @@ TEST(SimProcess, DeviceGoesAwayAndTrafficIsLogged) {
 }
 
 // A trickle goes at its own pace, a byte at a time, and starts afresh with each request.
-TEST(SimProcess, TrickleSendsAByteEvery24Ms) {
+TEST(SimProcess, TrickleSendsAByteEvery24Ms)
+{
     test::SimProcess sim({"--fault", "trickle"});
     ASSERT_TRUE(sim.started()) << sim.failure();
     PlainClient client(sim.ptyPath());
@@ -191,7 +203,8 @@ TEST(SimProcess, TrickleSendsAByteEvery24Ms) {
     }
 }
 
-std::pair<int, std::string> runToEnd(const std::string& arguments) {
+std::pair<int, std::string> runToEnd(const std::string& arguments)
+{
     std::FILE* pipe = popen((test::SimProcess::executable() + " " + arguments + " 2>&1 </dev/null").c_str(), "r");
     std::string output;
     char buffer[256];
@@ -199,17 +212,27 @@ std::pair<int, std::string> runToEnd(const std::string& arguments) {
     return {pclose(pipe), output};
 }
 
-TEST(SimProcess, HelpListsEveryOptionAndFault) {
+TEST(SimProcess, HelpListsEveryOptionAndFault)
+{
     const auto [status, help] = runToEnd("--help");
     EXPECT_EQ(status, 0);
-    for (const char* word : {"--link", "--taximeter-password", "--shift-password", "--admin-password", "--shift-open",
-                             "--settings", "--fault", "--log", "--help", "no-answer", "answer-after=N", "silent=CODE",
-                             "late=MS", "split=MS", "bad-checksum", "marker-54", "shift-open", "refuse-date",
-                             "refuse-time", "short-read=N", "endless", "trickle=MS", "gone-after=N"})
+    for (const char* word : {"--link",           "--taximeter-password",
+                             "--shift-password", "--admin-password",
+                             "--shift-open",     "--settings",
+                             "--fault",          "--log",
+                             "--help",           "no-answer",
+                             "answer-after=N",   "silent=CODE",
+                             "late=MS",          "split=MS",
+                             "bad-checksum",     "marker-54",
+                             "shift-open",       "refuse-date",
+                             "refuse-time",      "short-read=N",
+                             "endless",          "trickle=MS",
+                             "gone-after=N"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
-TEST(SimProcess, BadCommandLineEndsAtOnce) {
+TEST(SimProcess, BadCommandLineEndsAtOnce)
+{
     for (const char* arguments : {"--fault nonsense", "--bogus", "--settings /nonexistent/file.dRk"}) {
         const auto [status, output] = runToEnd(arguments);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments;

@@ -54,7 +54,8 @@ namespace taxi::test {
 using Bytes = std::vector<std::uint8_t>;
 
 // A reply of the given bytes with the checksum appended, so that all of them add up to 0 mod 256.
-inline Bytes withChecksum(Bytes bytes) {
+inline Bytes withChecksum(Bytes bytes)
+{
     const unsigned sum = std::accumulate(bytes.begin(), bytes.end(), 0u);
     bytes.push_back(static_cast<std::uint8_t>(0x100 - (sum & 0xFF)));
     return bytes;
@@ -66,8 +67,8 @@ inline Bytes replyWithCode(std::uint8_t code) { return withChecksum({3, code}); 
 // One write of the code under test, as the far end saw it.
 struct WrittenFrame {
     Bytes bytes;
-    int index = 0;                // 0 for the first write since the line was made, then 1, 2...
-    std::string device;           // the device that was open
+    int index = 0;       // 0 for the first write since the line was made, then 1, 2...
+    std::string device;  // the device that was open
     std::uint8_t command() const { return bytes.size() > 1 ? bytes[1] : 0; }
 };
 
@@ -92,17 +93,18 @@ public:
     // What the line saw.
     std::vector<WrittenFrame> writes;
     std::vector<std::string> events;
-    std::vector<int> pauses;     // every pause in ms, in order
-    long long clockMs = 0;       // the sum of all pauses
+    std::vector<int> pauses;  // every pause in ms, in order
+    long long clockMs = 0;    // the sum of all pauses
     std::optional<std::string> openDevice;
-    int openCount = 0;           // successful opens
+    int openCount = 0;  // successful opens
     int clearCount = 0;
 
     // Bytes for the next read: one piece, there at once.
     void queue(Bytes bytes) { queuePieces({Piece{std::move(bytes), 0}}); }
 
     // Several pieces; each piece's gapMs is counted from the reading of the one before it.
-    void queuePieces(std::vector<Piece> pieces) {
+    void queuePieces(std::vector<Piece> pieces)
+    {
         for (Piece& p : pieces) incoming_.push_back(std::move(p));
         if (!incoming_.empty() && !pendingSince_) pendingSince_ = clockMs;
     }
@@ -111,7 +113,8 @@ public:
     void streamForever(Bytes pattern) { stream_ = std::move(pattern); }
 
     // Bytes still waiting (not yet read), as one run.
-    std::size_t waitingBytes() const {
+    std::size_t waitingBytes() const
+    {
         std::size_t n = 0;
         for (const Piece& p : incoming_) n += p.bytes.size();
         return n;
@@ -120,7 +123,8 @@ public:
     int pauseCount() const { return static_cast<int>(pauses.size()); }
 
     // The frames written with a given command code.
-    std::vector<WrittenFrame> writesOf(std::uint8_t command) const {
+    std::vector<WrittenFrame> writesOf(std::uint8_t command) const
+    {
         std::vector<WrittenFrame> found;
         for (const WrittenFrame& w : writes)
             if (w.command() == command) found.push_back(w);
@@ -128,13 +132,15 @@ public:
     }
 
     // Forgets what was seen (writes, events, pauses); the queue, devices and meter stay.
-    void forgetHistory() {
+    void forgetHistory()
+    {
         writes.clear();
         events.clear();
         pauses.clear();
     }
 
-    SerialBackend backend() {
+    SerialBackend backend()
+    {
         SerialBackend b;
         b.open = [this](const std::string& name) { return open(name); };
         b.clear = [this] { clear(); };
@@ -148,9 +154,10 @@ public:
     }
 
 private:
-    bool open(const std::string& name) {
-        const bool exists = std::find(devices.begin(), devices.end(), name) != devices.end() ||
-                            unlistedDevices.count(name) != 0;
+    bool open(const std::string& name)
+    {
+        const bool exists =
+            std::find(devices.begin(), devices.end(), name) != devices.end() || unlistedDevices.count(name) != 0;
         if (!exists || busyDevices.count(name) != 0 || openDevice) {
             events.push_back("open-failed " + name);
             return false;
@@ -161,12 +168,14 @@ private:
         return true;
     }
 
-    void close() {
+    void close()
+    {
         openDevice.reset();
         events.push_back("close");
     }
 
-    void clear() {
+    void clear()
+    {
         ++clearCount;
         incoming_.clear();
         pendingSince_.reset();
@@ -174,7 +183,8 @@ private:
         events.push_back("clear");
     }
 
-    void write(const std::uint8_t* bytes, std::size_t n) {
+    void write(const std::uint8_t* bytes, std::size_t n)
+    {
         WrittenFrame frame{Bytes(bytes, bytes + n), writeIndex_++, openDevice.value_or("")};
         writes.push_back(frame);
         events.push_back("write " + std::to_string(n));
@@ -184,7 +194,8 @@ private:
         }
     }
 
-    std::size_t read(std::uint8_t* buffer, std::size_t max) {
+    std::size_t read(std::uint8_t* buffer, std::size_t max)
+    {
         if (max == 0) return 0;
         if (!stream_.empty()) {
             for (std::size_t i = 0; i < max; ++i) buffer[i] = stream_[(streamPos_++) % stream_.size()];
@@ -205,7 +216,8 @@ private:
         return n;
     }
 
-    void pause(int ms) {
+    void pause(int ms)
+    {
         pauses.push_back(ms);
         clockMs += ms;
         events.push_back("pause " + std::to_string(ms));

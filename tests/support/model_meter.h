@@ -21,7 +21,8 @@
 
 namespace taxi::test {
 
-inline void answerWithModel(MemoryLine& line, sim::SimulatedMeter& meter) {
+inline void answerWithModel(MemoryLine& line, sim::SimulatedMeter& meter)
+{
     auto arrivalMs = std::make_shared<long long>(0);
     line.meter = [&line, &meter, arrivalMs](const Bytes& frame) -> Bytes {
         *arrivalMs += 100;

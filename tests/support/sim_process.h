@@ -43,7 +43,8 @@ public:
     pid_t pid() const { return pid_; }
 
     // True while the child has not ended.
-    bool running() {
+    bool running()
+    {
         if (pid_ <= 0) return false;
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -55,19 +56,22 @@ public:
     }
 
     // SIGTERM (or another signal), then waits; the raw wait status, -1 when nothing ran.
-    int stop(int signal = SIGTERM) {
+    int stop(int signal = SIGTERM)
+    {
         if (pid_ > 0) kill(pid_, signal);
         return waitForEnd();
     }
 
     // Closes the child's standard input and waits for it to end.
-    int closeInput() {
+    int closeInput()
+    {
         closeFd(input_);
         return waitForEnd();
     }
 
     // Waits at most timeoutMs for the child to end by itself; true when it did.
-    bool endsWithin(int timeoutMs) {
+    bool endsWithin(int timeoutMs)
+    {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (running()) {
             if (std::chrono::steady_clock::now() > until) return false;
@@ -79,7 +83,8 @@ public:
     int exitStatus() const { return exitStatus_; }
 
 private:
-    void start(const std::vector<std::string>& options) {
+    void start(const std::vector<std::string>& options)
+    {
         int in[2];
         int out[2];
         if (pipe(in) != 0 || pipe(out) != 0) {
@@ -111,7 +116,8 @@ private:
         if (ptyPath_.empty()) failure_ = "taxiprog-sim printed no path";
     }
 
-    std::string readFirstLine() {
+    std::string readFirstLine()
+    {
         std::string line;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
@@ -125,7 +131,8 @@ private:
         return {};
     }
 
-    int waitForEnd() {
+    int waitForEnd()
+    {
         closeFd(input_);
         closeFd(output_);
         if (pid_ > 0) {
@@ -137,7 +144,8 @@ private:
         return exitStatus_;
     }
 
-    static void closeFd(int& fd) {
+    static void closeFd(int& fd)
+    {
         if (fd >= 0) close(fd);
         fd = -1;
     }

@@ -23,21 +23,25 @@
 
 namespace taxi::test {
 
-inline std::string utf8(const std::filesystem::path& path) {
+inline std::string utf8(const std::filesystem::path& path)
+{
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
 }
 
-inline std::filesystem::path fsPath(const std::string& utf8Text) {
+inline std::filesystem::path fsPath(const std::string& utf8Text)
+{
     return std::filesystem::path(std::u8string(utf8Text.begin(), utf8Text.end()));
 }
 
-inline void writeBytes(const std::string& utf8Path, const std::string& bytes) {
+inline void writeBytes(const std::string& utf8Path, const std::string& bytes)
+{
     std::ofstream out(fsPath(utf8Path), std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-inline std::string readBytes(const std::string& utf8Path) {
+inline std::string readBytes(const std::string& utf8Path)
+{
     std::ifstream in(fsPath(utf8Path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -46,14 +50,16 @@ inline std::string readBytes(const std::string& utf8Path) {
 // object goes, even what a test made unreadable.
 class TemporaryFolder {
 public:
-    TemporaryFolder() {
+    TemporaryFolder()
+    {
         std::random_device random;
         const auto base = std::filesystem::temp_directory_path();
         do {
             path_ = base / ("taxiprog-test-" + std::to_string(random()));
         } while (!std::filesystem::create_directory(path_));
     }
-    ~TemporaryFolder() {
+    ~TemporaryFolder()
+    {
         // Tests take permissions away; give them back so that everything can go.
         namespace fs = std::filesystem;
         std::error_code ignored;
@@ -88,7 +94,8 @@ public:
     void writeWorkingFile(const std::string& bytes) const { writeBytes(workingFile(), bytes); }
 
     // Writes a working file that holds only a [PORTS] section mapping port numbers to devices.
-    void mapPorts(const std::map<int, std::string>& devices) const {
+    void mapPorts(const std::map<int, std::string>& devices) const
+    {
         std::string text = "[PORTS]\r\n";
         for (const auto& [n, device] : devices) text += "COM" + std::to_string(n) + "=" + device + "\r\n";
         writeWorkingFile(text);

@@ -33,10 +33,8 @@ TEST(Accessibility, EveryDialogControlHasItsIdentifierAndAName)
         int (*open)(QWidget*);
     };
     const Case cases[] = {
-        {"port dialog", -1, runPortDialog},
-        {"header-line editor", 0, runHeaderLineEditor},
-        {"tariff editor", 5, runTariffEditor},
-        {"switch-on time editor", 14, runSwitchOnTimeEditor},
+        {"port dialog", -1, runPortDialog},     {"header-line editor", 0, runHeaderLineEditor},
+        {"tariff editor", 5, runTariffEditor},  {"switch-on time editor", 14, runSwitchOnTimeEditor},
         {"pulses editor", 16, runPulsesEditor},
     };
     for (const Case& c : cases) {
@@ -44,11 +42,12 @@ TEST(Accessibility, EveryDialogControlHasItsIdentifierAndAName)
         std::vector<std::string> problems;
         QString windowName;
         ModalScript script(5000);
-        script.on([](QWidget* w) { return !ModalScript::isMessageBox(w); }, [&](QWidget* w) {
-            problems = unnamedControls(w);
-            windowName = w->accessibleName();
-            static_cast<QDialog*>(w)->reject();
-        });
+        script.on([](QWidget* w) { return !ModalScript::isMessageBox(w); },
+                  [&](QWidget* w) {
+                      problems = unnamedControls(w);
+                      windowName = w->accessibleName();
+                      static_cast<QDialog*>(w)->reject();
+                  });
         c.open(nullptr);
         EXPECT_TRUE(script.finished()) << c.what;
         EXPECT_TRUE(problems.empty()) << c.what << ": " << (problems.empty() ? "" : problems.front());

@@ -95,12 +95,9 @@ TEST_F(EditorRules, SwitchOnTimeChecksHoursFirst)
         std::int32_t stored;
     };
     const Case cases[] = {
-        {"24", "00", SwitchOnTimeCheck::BAD_HOURS, 1111},
-        {"23", "60", SwitchOnTimeCheck::BAD_MINUTES, 1111},
-        {"24", "60", SwitchOnTimeCheck::BAD_HOURS, 1111},
-        {"", "", SwitchOnTimeCheck::STORED, 0},
-        {"7", "30", SwitchOnTimeCheck::STORED, 730},
-        {"23", "59", SwitchOnTimeCheck::STORED, 2359},
+        {"24", "00", SwitchOnTimeCheck::BAD_HOURS, 1111}, {"23", "60", SwitchOnTimeCheck::BAD_MINUTES, 1111},
+        {"24", "60", SwitchOnTimeCheck::BAD_HOURS, 1111}, {"", "", SwitchOnTimeCheck::STORED, 0},
+        {"7", "30", SwitchOnTimeCheck::STORED, 730},      {"23", "59", SwitchOnTimeCheck::STORED, 2359},
     };
     for (const Case& c : cases) {
         deviceData.switchOnTimes[1] = 1111;
@@ -128,8 +125,12 @@ TEST_F(EditorRules, PulsesFrom200To65535)
         const char* refusal;  // nullptr: stored
     };
     const Case cases[] = {
-        {"199", PULSES_TOO_LOW_TEXT}, {"", PULSES_TOO_LOW_TEXT},     {"200", nullptr},
-        {"65535", nullptr},           {"65536", PULSES_TOO_HIGH_TEXT}, {"65736", PULSES_TOO_HIGH_TEXT},
+        {"199", PULSES_TOO_LOW_TEXT},
+        {"", PULSES_TOO_LOW_TEXT},
+        {"200", nullptr},
+        {"65535", nullptr},
+        {"65536", PULSES_TOO_HIGH_TEXT},
+        {"65736", PULSES_TOO_HIGH_TEXT},
         {"9999999", PULSES_TOO_HIGH_TEXT},
         {"4294967295", PULSES_TOO_LOW_TEXT},  // -1 as a signed number
     };

@@ -49,14 +49,15 @@ AfterEnter pressEnter(const EnterCase& c)
 {
     AfterEnter after;
     testing::ModalScript script(1000);
-    script.on([](QWidget* w) { return qobject_cast<QDialog*>(w) != nullptr; }, [&](QWidget* w) {
-        QApplication::processEvents();  // the dialog's queued first focus comes first
-        QWidget* target = w->findChild<QWidget*>(QLatin1String(c.focused));
-        ASSERT_TRUE(target);
-        target->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w->windowHandle(), Qt::Key_Return);
-        after.endedByEnter = !w->isVisible();
-    });
+    script.on([](QWidget* w) { return qobject_cast<QDialog*>(w) != nullptr; },
+              [&](QWidget* w) {
+                  QApplication::processEvents();  // the dialog's queued first focus comes first
+                  QWidget* target = w->findChild<QWidget*>(QLatin1String(c.focused));
+                  ASSERT_TRUE(target);
+                  target->setFocus(Qt::TabFocusReason);
+                  QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+                  after.endedByEnter = !w->isVisible();
+              });
     after.result = c.run();
     EXPECT_TRUE(script.finished()) << "no dialog opened";
     return after;
@@ -71,10 +72,7 @@ protected:
         // A meter that answers, so an exchange left running would end with success, not 0.
         line.meter = [](const test::Bytes&) { return test::replyWithCode(ReplyCode::SETTINGS_FOLLOW); };
     }
-    void TearDown() override
-    {
-        closePort();
-    }
+    void TearDown() override { closePort(); }
 
     test::FreshProcessRecords records;
     test::WorkingFolder folder;
@@ -100,17 +98,17 @@ TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne)
     const EnterCase cases[] = {
         {"date and time", dateTime, "1016", 1},  // the day field
         {"date and time", dateTime, "1", 1},
-        {"date and time", dateTime, "2", 0},     // no clock is sent that the operator cancelled
+        {"date and time", dateTime, "2", 0},  // no clock is sent that the operator cancelled
         {"one-field prompt", prompt, "1010", 1},
         {"one-field prompt", prompt, "1", 1},
         {"one-field prompt", prompt, "2", 0},
         {"tariff editor", tariff, "1011", 1},
         {"tariff editor", tariff, "1", 1},
         {"tariff editor", tariff, "2", 0},
-        {"port dialog", port, "1014", 1},        // the radio button of COM1, the proposed port
+        {"port dialog", port, "1014", 1},  // the radio button of COM1, the proposed port
         {"port dialog", port, "1", 1},
         {"port dialog", port, "2", 0},
-        {"exchange window", exchangeWindow, "2", 0},   // its only button: Cancel
+        {"exchange window", exchangeWindow, "2", 0},  // its only button: Cancel
         {"link test", linkTestWindow, "2", 0},
     };
     for (const EnterCase& c : cases) {

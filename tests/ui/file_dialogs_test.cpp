@@ -38,17 +38,18 @@ protected:
     std::optional<std::string> run(bool open, std::function<void(QFileDialog*)> act)
     {
         ModalScript script(5000);
-        script.on([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }, [&](QWidget* w) {
-            auto* dialog = static_cast<QFileDialog*>(w);
-            seen = {dialog->acceptMode(),
-                    dialog->fileMode(),
-                    dialog->nameFilters(),
-                    dialog->selectedNameFilter(),
-                    dialog->defaultSuffix(),
-                    QDir(dialog->directory()).absolutePath(),
-                    !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
-            act(dialog);
-        });
+        script.on([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                  [&](QWidget* w) {
+                      auto* dialog = static_cast<QFileDialog*>(w);
+                      seen = {dialog->acceptMode(),
+                              dialog->fileMode(),
+                              dialog->nameFilters(),
+                              dialog->selectedNameFilter(),
+                              dialog->defaultSuffix(),
+                              QDir(dialog->directory()).absolutePath(),
+                              !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
+                      act(dialog);
+                  });
         auto result = open ? chooseFileToOpen() : chooseFileToSave();
         EXPECT_TRUE(script.finished());
         return result;

@@ -34,11 +34,10 @@ TEST_F(PortProbeTest, ProposesTheEarlierChoiceWhileItOpensElseTheLowestThatOpens
         int proposed;
     };
     const Case cases[] = {
-        {{2, 4}, 3, 3},        // COM3 still opens, COM1 too: COM3 stays
-        {{1, 3}, 3, 2},        // COM3 gone, COM2 and COM4 open: COM2
-        {{1}, 0, 2},           // nothing chosen before, COM2..COM4 open
-        {{}, 4, 4},
-        {{1, 2, 3, 4}, 2, 0},  // nothing opens
+        {{2, 4}, 3, 3},                        // COM3 still opens, COM1 too: COM3 stays
+        {{1, 3}, 3, 2},                        // COM3 gone, COM2 and COM4 open: COM2
+        {{1}, 0, 2},                           // nothing chosen before, COM2..COM4 open
+        {{}, 4, 4},     {{1, 2, 3, 4}, 2, 0},  // nothing opens
     };
     for (const Case& c : cases) {
         line.busyDevices.clear();

@@ -71,10 +71,11 @@ QRect frameOfOpenedWindow(const std::function<void()>& run)
 {
     QRect frame;
     testing::ModalScript script(5000);
-    script.on([](QWidget* w) { return qobject_cast<QDialog*>(w) != nullptr; }, [&](QWidget* w) {
-        frame = w->frameGeometry();
-        static_cast<QDialog*>(w)->reject();
-    });
+    script.on([](QWidget* w) { return qobject_cast<QDialog*>(w) != nullptr; },
+              [&](QWidget* w) {
+                  frame = w->frameGeometry();
+                  static_cast<QDialog*>(w)->reject();
+              });
     run();
     return frame;
 }
@@ -84,9 +85,9 @@ void expectCentredOn(const QRect& frame, const QScreen* screen)
 {
     ASSERT_FALSE(frame.isNull()) << "no window opened";
     const QPoint offset = frame.center() - screen->availableGeometry().center();
-    EXPECT_LE(offset.manhattanLength(), 2) << "frame at " << frame.x() << "," << frame.y() << " size "
-                                           << frame.width() << "x" << frame.height() << ", centre off by "
-                                           << offset.x() << "," << offset.y();
+    EXPECT_LE(offset.manhattanLength(), 2)
+        << "frame at " << frame.x() << "," << frame.y() << " size " << frame.width() << "x" << frame.height()
+        << ", centre off by " << offset.x() << "," << offset.y();
 }
 
 class ScreenCentring : public ::testing::Test {
@@ -103,10 +104,7 @@ protected:
         ASSERT_EQ(owner.screen(), screenNamed("right"));
         QCursor::setPos(screenNamed("right")->geometry().center());
     }
-    void TearDown() override
-    {
-        closePort();
-    }
+    void TearDown() override { closePort(); }
 
     test::FreshProcessRecords records;
     test::WorkingFolder folder;

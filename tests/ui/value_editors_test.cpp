@@ -205,7 +205,7 @@ TEST_F(ValueEditors, TariffEditorCaptionFieldsAndStore)
         EXPECT_TRUE(focusedWithTextSelected(fieldOf(w, "1009")));
         EXPECT_EQ(fieldOf(w, "1009")->accessibleName(), QStringLiteral("Движение (за 1 км)"));
         typeInto(fieldOf(w, "1009"), QStringLiteral("99999999"));  // the eighth digit is refused
-        typeInto(fieldOf(w, "1011"), QString());                    // emptied: reads 0
+        typeInto(fieldOf(w, "1011"), QString());                   // emptied: reads 0
         QTest::keyClick(w, Qt::Key_Return);
     });
     EXPECT_EQ(result, 1);
