@@ -10,8 +10,7 @@
 
 namespace taxi {
 
-SerialBackend defaultSerialBackend()
-{
+SerialBackend defaultSerialBackend() {
 #ifdef _WIN32
     return win32SerialBackend();
 #else

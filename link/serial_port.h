@@ -36,8 +36,8 @@ struct SerialBackend {
 void setSerialBackend(SerialBackend backend);
 const SerialBackend& serialBackend();
 
-inline constexpr int MAX_PORT_NUMBER = 4;    // only COM1..COM4 ever reach a device
-inline constexpr int PORT_BUTTON_COUNT = 8;  // the port dialog offers COM1..COM8
+inline constexpr int MAX_PORT_NUMBER = 4;   // only COM1..COM4 ever reach a device
+inline constexpr int PORT_BUTTON_COUNT = 8; // the port dialog offers COM1..COM8
 
 // The open device's name, or nothing when no port is open.
 extern std::optional<std::string> portHandle;
@@ -47,7 +47,7 @@ extern std::optional<std::string> portHandle;
 // Nothing when there is no such device.
 std::optional<std::string> portDeviceName(int n);
 
-bool openPort(int n);  // closes the open port first, always; only 1..4 reach a device
+bool openPort(int n);   // closes the open port first, always; only 1..4 reach a device
 void closePort();
 void clearPort();
 void writePort(const std::uint8_t* bytes, std::size_t n);

@@ -20,8 +20,7 @@ constexpr DWORD PURGE_EVERYTHING = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR
 
 // 19200 8N1, no flow control of any kind, DTR raised and RTS lowered, every byte value passed
 // unchanged. The members not set here keep what the system had.
-void setLineSettings(DCB& dcb)
-{
+void setLineSettings(DCB& dcb) {
     dcb.BaudRate = CBR_19200;
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
@@ -43,8 +42,7 @@ void setLineSettings(DCB& dcb)
 
 // A read returns at once with the bytes waiting, otherwise after at most 1 ms with what came
 // meanwhile; writes have no time-out.
-COMMTIMEOUTS lineTimeouts()
-{
+COMMTIMEOUTS lineTimeouts() {
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = 0;
@@ -54,13 +52,11 @@ COMMTIMEOUTS lineTimeouts()
     return timeouts;
 }
 
-bool isComName(const std::string& port)
-{
+bool isComName(const std::string& port) {
     if (port.size() <= 3) return false;
     std::string prefix = port.substr(0, 3);
     std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return std::toupper(c); });
-    return prefix == "COM" &&
-           std::all_of(port.begin() + 3, port.end(), [](unsigned char c) { return std::isdigit(c); });
+    return prefix == "COM" && std::all_of(port.begin() + 3, port.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 class Win32Line {
@@ -70,8 +66,7 @@ public:
     Win32Line(const Win32Line&) = delete;
     Win32Line& operator=(const Win32Line&) = delete;
 
-    bool open(const std::string& device)
-    {
+    bool open(const std::string& device) {
         close();
         handle_ = calls_.createFileA(win32DeviceName(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                      OPEN_ALWAYS, 0, nullptr);
@@ -80,30 +75,26 @@ public:
         return true;
     }
 
-    void close()
-    {
+    void close() {
         if (handle_ == INVALID_HANDLE_VALUE) return;
         calls_.closeHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
     }
 
-    void clear()
-    {
+    void clear() {
         if (handle_ == INVALID_HANDLE_VALUE) return;
         DWORD errors = 0;  // fetched only to be dropped
         calls_.clearCommError(handle_, &errors, nullptr);
         purgeAndFlush();
     }
 
-    void write(const std::uint8_t* bytes, std::size_t n)
-    {
+    void write(const std::uint8_t* bytes, std::size_t n) {
         if (handle_ == INVALID_HANDLE_VALUE) return;
         DWORD written = 0;
         calls_.writeFile(handle_, bytes, static_cast<DWORD>(n), &written, nullptr);
     }
 
-    std::size_t read(std::uint8_t* buffer, std::size_t max)
-    {
+    std::size_t read(std::uint8_t* buffer, std::size_t max) {
         if (handle_ == INVALID_HANDLE_VALUE || max == 0) return 0;
         DWORD got = 0;
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(max, MAXDWORD));
@@ -114,8 +105,7 @@ public:
     void pause(int ms) const { calls_.sleep(static_cast<DWORD>(std::max(ms, 0))); }
 
 private:
-    void configure()
-    {
+    void configure() {
         calls_.setupComm(handle_, QUEUE_BYTES, QUEUE_BYTES);
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
@@ -127,8 +117,7 @@ private:
         calls_.setCommTimeouts(handle_, &timeouts);
     }
 
-    void purgeAndFlush()
-    {
+    void purgeAndFlush() {
         calls_.purgeComm(handle_, PURGE_EVERYTHING);
         calls_.flushFileBuffers(handle_);
     }
@@ -139,14 +128,12 @@ private:
 
 }  // namespace
 
-std::string win32DeviceName(const std::string& port)
-{
+std::string win32DeviceName(const std::string& port) {
     if (!isComName(port)) return port;
     return "\\\\.\\COM" + port.substr(3);
 }
 
-SerialBackend win32SerialBackend(Win32SerialCalls calls)
-{
+SerialBackend win32SerialBackend(Win32SerialCalls calls) {
     auto line = std::make_shared<Win32Line>(calls);
     SerialBackend backend = backendOverLine(line);
     backend.pause = [line](int ms) { line->pause(ms); };
