@@ -17,6 +17,7 @@
 #include "files/settings_file.h"
 #include "link/default_serial_backend.h"
 #include "link/serial_port.h"
+#include "link/trace_from_environment.h"
 #include "ui/file_dialogs.h"
 
 namespace taxi {
@@ -78,6 +79,7 @@ int runProgram(int argc, char** argv)
     // First of all, before any window: the working file and the dialogs' first folder are
     // always in the directory the program was started in.
     startupDirectory = currentDirectoryUtf8();
+    traceLineWhenAsked();
     setSerialBackend(backendListingAhead());
     QApplication application(argc, argv);
     // A signal or the end of the session leaves by the close box's way, from the port dialog on.

@@ -16,6 +16,7 @@
 #include "cli/serial_line.h"
 #include "cli/terminal.h"
 #include "link/serial_port.h"
+#include "link/trace_from_environment.h"
 
 namespace {
 
@@ -54,11 +55,13 @@ std::optional<std::string> environmentPassword()
     return std::string(value);
 }
 
+// Why the port of an exchange did not open: it is tried once more, for the line's own reason.
 std::string portRefusal(const CliOptions& options)
 {
-    const int n = options.port.value_or(1);
-    const std::optional<std::string> device = options.device ? options.device : taxi::portDeviceName(n);
-    return "Порт " + std::to_string(n) + (device ? " (" + *device + ")" : "") + ": " + whyNotOpened(device);
+    const PortStatus status = probePort(options.port.value_or(1));
+    const std::optional<std::string> device = options.device ? options.device : status.device;
+    return "Порт " + std::to_string(status.number) + (device ? " (" + *device + ")" : "") + ": " +
+           (status.opens ? "открылся при второй попытке" : status.reason);
 }
 
 int run(const CliOptions& options)
@@ -77,6 +80,7 @@ int run(const CliOptions& options)
     PasswordSources passwords{options.passwordFile, environmentPassword(),
                               standardInputIsTerminal() ? AskWithoutEcho(askWithoutEcho) : AskWithoutEcho()};
 
+    taxi::traceLineWhenAsked();
     std::optional<SerialLine> line;
     if (usesSerialLine(options.command)) line.emplace(options.device);
 

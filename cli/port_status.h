@@ -1,4 +1,4 @@
-// Whether a port opens now, and if not, the likely reason in the operator's words.
+// Whether a port opens now, and if not, the reason in the operator's words.
 #pragma once
 
 #include <optional>
@@ -10,13 +10,10 @@ struct PortStatus {
     int number = 0;                     // 1..4
     std::optional<std::string> device;  // the device behind the number, by the window program's rules
     bool opens = false;
-    std::string reason;  // why it does not open; empty when it does
+    std::string reason;  // why it does not open, as the line tells it; empty when it does
 };
 
 // Opens port n as an exchange would and closes it again at once.
 PortStatus probePort(int n);
-
-// Why a device that did not open would not: missing, no device, no access, or held by another.
-std::string whyNotOpened(const std::optional<std::string>& device);
 
 }  // namespace taxi::cli

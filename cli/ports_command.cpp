@@ -33,7 +33,6 @@ Outcome runPorts(Session& session)
     for (int n = first; n <= last; ++n) {
         PortStatus status = probePort(n);
         if (session.options.device) status.device = session.options.device;
-        if (!status.opens && session.options.device) status.reason = whyNotOpened(status.device);
         session.print(statusLine(status));
         ports += (ports.empty() ? "" : ",") + statusJson(status);
         if (status.opens) ++opening;

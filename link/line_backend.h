@@ -1,5 +1,6 @@
-// What the platform lines share: a SerialBackend over one line object (its open, clear,
-// write, read and close, the object shared by every copy of the backend), and the steady
+// What the platform lines share: a SerialBackend over one line object (its open, the reason
+// its last open failed, clear, write, read and close, the object shared by every copy of the
+// backend), and the steady
 // clock by which a reply collection bounds its reading on a real line.
 #pragma once
 
@@ -23,6 +24,7 @@ template <class Line>
 SerialBackend backendOverLine(std::shared_ptr<Line> line) {
     SerialBackend backend;
     backend.open = [line](const std::string& device) { return line->open(device); };
+    backend.openFailure = [line] { return line->openFailure(); };
     backend.clear = [line] { line->clear(); };
     backend.write = [line](const std::uint8_t* bytes, std::size_t n) { line->write(bytes, n); };
     backend.read = [line](std::uint8_t* buffer, std::size_t max) { return line->read(buffer, max); };

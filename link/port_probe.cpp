@@ -7,7 +7,7 @@ PortProbe probePorts(int& portNumber)
     PortProbe probe;
     int lowestOpened = 0;
     for (int n = PORT_BUTTON_COUNT; n >= 1; --n) {
-        if (openPort(n)) {
+        if (openPort(n, probe.failures[n - 1])) {
             lowestOpened = n;
             closePort();
             probe.enabled[n - 1] = true;

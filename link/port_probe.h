@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "link/serial_port.h"
 
@@ -11,6 +12,8 @@ namespace taxi {
 struct PortProbe {
     // enabled[n - 1]: the button of COMn can be chosen. COM5 to COM8 never can.
     std::array<bool, PORT_BUTTON_COUNT> enabled{};
+    // failures[n - 1]: why COMn did not open, as openPort gives it; empty when it opened.
+    std::array<std::string, PORT_BUTTON_COUNT> failures{};
     // The port to check when the dialog shows (portNumber after the probe), 0 for none.
     int proposed = 0;
 };

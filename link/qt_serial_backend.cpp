@@ -4,6 +4,7 @@
 // wait calls themselves.
 #include "link/qt_serial_backend.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -14,8 +15,10 @@
 
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "link/line_backend.h"
+#include "link/open_failures.h"
 
 namespace taxi {
 
@@ -24,37 +27,64 @@ namespace {
 // A frame of 32 bytes needs about 17 ms at 19200 baud; a line that takes far longer has gone.
 constexpr int WRITE_WAIT_LIMIT_MS = 1000;
 
-// The device behind a name, or nothing when the name is no device: a plain file or a folder
-// must never count as a port. A bare name is a device under /dev, as Qt SerialPort takes it.
-// Links are resolved, so that every name of one device locks the same device.
-std::optional<QString> deviceBehind(const QString& name) {
-    if (name.isEmpty()) return std::nullopt;
-    const QFileInfo info(name.startsWith('/') || name.startsWith('.') ? name : "/dev/" + name);
-    if (!info.exists() || info.isDir() || info.isFile()) return std::nullopt;
-    return info.canonicalFilePath();
+// The file a device name stands for: a bare name is a device under /dev, as Qt SerialPort takes it.
+QFileInfo deviceFile(const QString& name)
+{
+    return QFileInfo(name.startsWith('/') || name.startsWith('.') ? name : "/dev/" + name);
+}
+
+// Why a name is no device to open, or nothing when it is one: a plain file or a folder must
+// never count as a port.
+std::optional<std::string> whyNoDevice(const QString& name, const QFileInfo& info)
+{
+    if (name.isEmpty() || !info.exists()) return NO_SUCH_DEVICE;
+    if (info.isDir() || info.isFile()) return NOT_A_SERIAL_PORT;
+    return std::nullopt;
+}
+
+// The cause in the operator's words, with Qt's own text beside it, and for access the way out.
+std::string failureText(const char* cause, const QString& systemText, const char* hint = nullptr)
+{
+    std::string text = cause;
+    if (!systemText.isEmpty()) text += " (" + systemText.toStdString() + ")";
+    if (hint) text += std::string("; ") + hint;
+    return text;
+}
+
+// Qt gives one error for a device the user may not open and for one that another opener holds
+// (the kernel's busy answer, another Qt program's lock file); whether the user could read and
+// write the device tells them apart.
+std::string whyNotOpened(const QSerialPort& port, const QString& location)
+{
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError: return failureText(NO_SUCH_DEVICE, port.errorString());
+    case QSerialPort::PermissionError:
+        if (::access(QFile::encodeName(location).constData(), R_OK | W_OK) != 0)
+            return failureText(ACCESS_DENIED, port.errorString(), DIALOUT_HINT);
+        return failureText(DEVICE_IN_USE, port.errorString());
+    default: return port.errorString().toStdString();
+    }
 }
 
 // Qt SerialPort's lock file keeps out other Qt programs; an exclusive flock on the open
 // device keeps out every other program that asks, root included.
-bool lockDevice(QSerialPort& port) {
-    return ::flock(static_cast<int>(port.handle()), LOCK_EX | LOCK_NB) == 0;
-}
+bool lockDevice(QSerialPort& port) { return ::flock(static_cast<int>(port.handle()), LOCK_EX | LOCK_NB) == 0; }
 
 // The terminal's exclusive mode: while the program holds the line, every later open of the
 // device fails, also by programs that take no lock (the kernel lets only root through). A
 // failure here leaves the lock alone to guard the line.
-void makeExclusive(QSerialPort& port) {
-    ::ioctl(static_cast<int>(port.handle()), TIOCEXCL);
-}
+void makeExclusive(QSerialPort& port) { ::ioctl(static_cast<int>(port.handle()), TIOCEXCL); }
 
 // The mode belongs to the terminal, not to the descriptor: where something else keeps the
 // device open (the far side of a pty, a driver holding a USB adapter), it would outlive the
 // program's close and refuse the program's own next open.
-void releaseExclusive(QSerialPort& port) {
+void releaseExclusive(QSerialPort& port)
+{
     if (port.isOpen()) ::ioctl(static_cast<int>(port.handle()), TIOCNXCL);
 }
 
-void configureLine(QSerialPort& port) {
+void configureLine(QSerialPort& port)
+{
     port.setBaudRate(QSerialPort::Baud19200);
     port.setDataBits(QSerialPort::Data8);
     port.setParity(QSerialPort::NoParity);
@@ -65,7 +95,8 @@ void configureLine(QSerialPort& port) {
     port.setRequestToSend(false);
 }
 
-void clearLine(QSerialPort& port) {
+void clearLine(QSerialPort& port)
+{
     port.clearError();
     port.clear(QSerialPort::AllDirections);
     port.flush();
@@ -73,15 +104,30 @@ void clearLine(QSerialPort& port) {
 
 struct QtLine {
     std::unique_ptr<QSerialPort> port;
+    std::string failure;  // why the last open failed
 
-    bool open(const std::string& device) {
+    bool open(const std::string& device)
+    {
         close();
-        const std::optional<QString> location = deviceBehind(QString::fromStdString(device));
-        if (!location) return false;
+        failure.clear();
+        const QString name = QString::fromStdString(device);
+        const QFileInfo info = deviceFile(name);
+        if (const std::optional<std::string> noDevice = whyNoDevice(name, info)) {
+            failure = *noDevice;
+            return false;
+        }
+        // Links are resolved, so that every name of one device locks the same device.
+        const QString location = info.canonicalFilePath();
         auto opened = std::make_unique<QSerialPort>();
-        opened->setPortName(*location);
-        if (!opened->open(QIODevice::ReadWrite)) return false;
-        if (!lockDevice(*opened)) return false;
+        opened->setPortName(location);
+        if (!opened->open(QIODevice::ReadWrite)) {
+            failure = whyNotOpened(*opened, location);
+            return false;
+        }
+        if (!lockDevice(*opened)) {
+            failure = DEVICE_IN_USE;
+            return false;
+        }
         makeExclusive(*opened);
         configureLine(*opened);
         clearLine(*opened);
@@ -89,24 +135,29 @@ struct QtLine {
         return true;
     }
 
-    void close() {
+    std::string openFailure() const { return failure; }
+
+    void close()
+    {
         if (port) releaseExclusive(*port);
         if (port) port->close();
         port.reset();
     }
 
-    void clear() {
+    void clear()
+    {
         if (port) clearLine(*port);
     }
 
-    void write(const std::uint8_t* bytes, std::size_t n) {
+    void write(const std::uint8_t* bytes, std::size_t n)
+    {
         if (!port) return;
         port->write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(n));
-        while (port->bytesToWrite() > 0 && port->waitForBytesWritten(WRITE_WAIT_LIMIT_MS)) {
-        }
+        while (port->bytesToWrite() > 0 && port->waitForBytesWritten(WRITE_WAIT_LIMIT_MS)) {}
     }
 
-    std::size_t read(std::uint8_t* buffer, std::size_t max) {
+    std::size_t read(std::uint8_t* buffer, std::size_t max)
+    {
         if (!port || max == 0) return 0;
         if (port->bytesAvailable() == 0) port->waitForReadyRead(1);
         const qint64 got = port->read(reinterpret_cast<char*>(buffer), static_cast<qint64>(max));
@@ -114,7 +165,8 @@ struct QtLine {
     }
 };
 
-std::vector<std::string> systemSerialDevices() {
+std::vector<std::string> systemSerialDevices()
+{
     std::vector<std::string> devices;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         devices.push_back(info.systemLocation().toStdString());
@@ -123,7 +175,8 @@ std::vector<std::string> systemSerialDevices() {
 
 }  // namespace
 
-SerialBackend qtSerialBackend() {
+SerialBackend qtSerialBackend()
+{
     SerialBackend backend = backendOverLine(std::make_shared<QtLine>());
     backend.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     backend.listDevices = systemSerialDevices;

@@ -66,7 +66,7 @@ RequestFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, const 
     b[0] = frame.length;
     b[1] = command;
     writeBigEndian32(b + FRAME_PASSWORD_AT, password.value);
-    b[FRAME_PASSWORD_AT + 4] = password.digitCount;
+    b[FRAME_PASSWORD_AT + PASSWORD_VALUE_LENGTH] = password.digitCount;
     const std::size_t payloadLength = frame.length - FRAME_HEADER_LENGTH;
     if (payloadLength > 0 && payload != nullptr) std::copy_n(payload, payloadLength, b + FRAME_PAYLOAD_AT);
     b[frame.length - 1] = frameChecksum(b, frame.length - 1u);
@@ -75,7 +75,7 @@ RequestFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, const 
 
 AccessPassword framePassword(const std::uint8_t* frame)
 {
-    return {readBigEndian32(frame + FRAME_PASSWORD_AT), frame[FRAME_PASSWORD_AT + 4]};
+    return {readBigEndian32(frame + FRAME_PASSWORD_AT), frame[FRAME_PASSWORD_AT + PASSWORD_VALUE_LENGTH]};
 }
 
 void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload, const AccessPassword& password)

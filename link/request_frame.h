@@ -41,9 +41,10 @@ struct AccessPassword {
 inline constexpr AccessPassword SUBSTITUTE_PASSWORD{847, 1};
 
 inline constexpr std::size_t MAX_FRAME_LENGTH = 32;
-inline constexpr std::size_t FRAME_HEADER_LENGTH = 8;  // length, code, 4 password bytes, count, checksum
-inline constexpr std::size_t FRAME_PASSWORD_AT = 2;    // the access password's value, then its count
-inline constexpr std::size_t FRAME_PAYLOAD_AT = 7;     // between the count and the checksum
+inline constexpr std::size_t FRAME_HEADER_LENGTH = 8;    // length, code, 4 password bytes, count, checksum
+inline constexpr std::size_t FRAME_PASSWORD_AT = 2;      // the access password's value, then its count
+inline constexpr std::size_t PASSWORD_VALUE_LENGTH = 4;  // a password's value, big-endian, before its count
+inline constexpr std::size_t FRAME_PAYLOAD_AT = 7;       // between the count and the checksum
 
 // Numbers on the line are big-endian; a signed field travels as its bits.
 std::uint32_t readBigEndian32(const std::uint8_t* bytes);

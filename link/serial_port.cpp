@@ -1,8 +1,12 @@
 // The port operations over the installed backend. With no backend installed every
-// operation fails or does nothing, so the protocol code never has to ask.
+// operation fails or does nothing, so the protocol code never has to ask. The line trace sits
+// here, at the seam, so it sees the same operations over every backend.
 #include "link/serial_port.h"
 
 #include <utility>
+
+#include "link/line_trace.h"
+#include "link/open_failures.h"
 
 namespace taxi {
 
@@ -10,46 +14,94 @@ std::optional<std::string> portHandle;
 
 namespace {
 
-SerialBackend& installedBackend() {
-    static SerialBackend backend;
-    return backend;
+struct Seam {
+    SerialBackend installed;
+    std::optional<LineTrace> trace;
+    SerialBackend used;  // the installed backend, traced while a trace is set
+};
+
+Seam& seam()
+{
+    static Seam seam;
+    return seam;
 }
+
+void rebuildUsedBackend()
+{
+    Seam& s = seam();
+    s.used = s.trace ? tracedBackend(s.installed, *s.trace) : s.installed;
+}
+
+const SerialBackend& usedBackend() { return seam().used; }
 
 }  // namespace
 
-void setSerialBackend(SerialBackend backend) {
+void setSerialBackend(SerialBackend backend)
+{
     closePort();  // the open device belongs to the backend being replaced
-    installedBackend() = std::move(backend);
+    seam().installed = std::move(backend);
+    rebuildUsedBackend();
 }
 
-const SerialBackend& serialBackend() { return installedBackend(); }
+const SerialBackend& serialBackend() { return seam().installed; }
 
-bool openPort(int n) {
+// The traced backend works on the same line objects, so a port open now stays open.
+void setLineTrace(const LineTrace& trace)
+{
+    if (trace.file.empty()) {
+        seam().trace.reset();
+    } else {
+        seam().trace = trace;
+    }
+    rebuildUsedBackend();
+}
+
+bool openPort(int n)
+{
+    std::string ignored;
+    return openPort(n, ignored);
+}
+
+bool openPort(int n, std::string& failure)
+{
     closePort();
+    failure.clear();
     if (n < 1 || n > MAX_PORT_NUMBER) return false;
     const std::optional<std::string> device = portDeviceName(n);
-    const SerialBackend& backend = serialBackend();
-    if (!device || !backend.open || !backend.open(*device)) return false;
+    if (!device) {
+        failure = NO_DEVICE_FOR_PORT;
+        return false;
+    }
+    const SerialBackend& backend = usedBackend();
+    if (!backend.open) return false;
+    if (!backend.open(*device)) {
+        if (backend.openFailure) failure = backend.openFailure();
+        return false;
+    }
     portHandle = *device;
     return true;
 }
 
-void closePort() {
+void closePort()
+{
     if (!portHandle) return;
-    if (const SerialBackend& backend = serialBackend(); backend.close) backend.close();
+    if (const SerialBackend& backend = usedBackend(); backend.close) backend.close();
     portHandle.reset();
 }
 
-void clearPort() {
-    if (const SerialBackend& backend = serialBackend(); portHandle && backend.clear) backend.clear();
+void clearPort()
+{
+    if (const SerialBackend& backend = usedBackend(); portHandle && backend.clear) backend.clear();
 }
 
-void writePort(const std::uint8_t* bytes, std::size_t n) {
-    if (const SerialBackend& backend = serialBackend(); portHandle && backend.write) backend.write(bytes, n);
+void writePort(const std::uint8_t* bytes, std::size_t n)
+{
+    if (const SerialBackend& backend = usedBackend(); portHandle && backend.write) backend.write(bytes, n);
 }
 
-std::size_t readPort(std::uint8_t* buffer, std::size_t max) {
-    const SerialBackend& backend = serialBackend();
+std::size_t readPort(std::uint8_t* buffer, std::size_t max)
+{
+    const SerialBackend& backend = usedBackend();
     if (!portHandle || !backend.read || max == 0) return 0;
     const std::size_t got = backend.read(buffer, max);
     return got > max ? max : got;  // a backend can never make the caller overrun its buffer

@@ -16,6 +16,9 @@ namespace taxi {
 struct SerialBackend {
     // Opens the device exclusively at 19200 8N1, no flow control, DTR on, RTS off; false when it cannot.
     std::function<bool(const std::string& device)> open;
+    // Why the last open failed, in the operator's words (see open_failures.h); asked right after an
+    // open returned false. A backend without it gives no reason.
+    std::function<std::string()> openFailure;
     // Clears error flags, drops both queues, flushes output.
     std::function<void()> clear;
     // One synchronous write of all bytes.
@@ -34,10 +37,16 @@ struct SerialBackend {
 
 // Installs the backend that every port operation uses from now on.
 void setSerialBackend(SerialBackend backend);
+// The backend as it was installed, without the trace.
 const SerialBackend& serialBackend();
 
-inline constexpr int MAX_PORT_NUMBER = 4;   // only COM1..COM4 ever reach a device
-inline constexpr int PORT_BUTTON_COUNT = 8; // the port dialog offers COM1..COM8
+struct LineTrace;
+// From now on every port operation, over whichever backend is installed now or later, is also
+// written to the trace (see line_trace.h); a trace with an empty file turns it off.
+void setLineTrace(const LineTrace& trace);
+
+inline constexpr int MAX_PORT_NUMBER = 4;    // only COM1..COM4 ever reach a device
+inline constexpr int PORT_BUTTON_COUNT = 8;  // the port dialog offers COM1..COM8
 
 // The open device's name, or nothing when no port is open.
 extern std::optional<std::string> portHandle;
@@ -47,7 +56,10 @@ extern std::optional<std::string> portHandle;
 // Nothing when there is no such device.
 std::optional<std::string> portDeviceName(int n);
 
-bool openPort(int n);   // closes the open port first, always; only 1..4 reach a device
+bool openPort(int n);  // closes the open port first, always; only 1..4 reach a device
+// The same, and when the port does not open, why not in the operator's words; empty when it
+// opens, for a number outside 1..4, or when the line gives no reason.
+bool openPort(int n, std::string& failure);
 void closePort();
 void clearPort();
 void writePort(const std::uint8_t* bytes, std::size_t n);

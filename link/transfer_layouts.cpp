@@ -55,12 +55,6 @@ std::size_t tariffAt(int t)
                                   : LATER_TARIFFS_AT + TARIFF_BYTES * static_cast<std::size_t>(t - FIRST_TARIFF_COUNT);
 }
 
-bool isPasswordCommand(std::uint8_t command)
-{
-    return command == CommandCode::SET_ADMIN_PASSWORD || command == CommandCode::SET_TAXIMETER_PASSWORD ||
-           command == CommandCode::SET_SHIFT_PASSWORD;
-}
-
 std::array<std::uint8_t, 5> newPasswordPayload(const AccessPassword& newPassword)
 {
     std::array<std::uint8_t, 5> p{};
@@ -81,6 +75,12 @@ std::array<std::uint8_t, 2> timePayload(const ClockSetting& clock)
 }
 
 }  // namespace
+
+bool isPasswordCommand(std::uint8_t command)
+{
+    return command == CommandCode::SET_ADMIN_PASSWORD || command == CommandCode::SET_TAXIMETER_PASSWORD ||
+           command == CommandCode::SET_SHIFT_PASSWORD;
+}
 
 void decodeReadReplyBlock(const Reply& reply, DeviceData& block)
 {

@@ -52,6 +52,9 @@ std::array<std::uint8_t, 20> tariffPayload(const DeviceData& block, int i);
 // The meter's side of tariffPayload: the amounts, and the pulse count with, for tariffs 1
 // and 2, their switch-on time from the pulse field's two high bytes.
 void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* payload);
+// The three password requests carry the new password as their payload, its value first.
+bool isPasswordCommand(std::uint8_t command);
+inline constexpr std::size_t NEW_PASSWORD_AT = FRAME_PAYLOAD_AT;
 // The meter's side of the password, date and time payloads.
 AccessPassword newPasswordFromPayload(const std::uint8_t* payload);  // value big-endian, then its digit count
 ClockSetting clockFromDatePayload(const std::uint8_t* payload);      // day, month, two-digit year

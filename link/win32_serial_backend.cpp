@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string>
 
 #include "link/line_backend.h"
+#include "link/open_failures.h"
 
 namespace taxi {
 
@@ -20,7 +22,8 @@ constexpr DWORD PURGE_EVERYTHING = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR
 
 // 19200 8N1, no flow control of any kind, DTR raised and RTS lowered, every byte value passed
 // unchanged. The members not set here keep what the system had.
-void setLineSettings(DCB& dcb) {
+void setLineSettings(DCB& dcb)
+{
     dcb.BaudRate = CBR_19200;
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
@@ -42,7 +45,8 @@ void setLineSettings(DCB& dcb) {
 
 // A read returns at once with the bytes waiting, otherwise after at most 1 ms with what came
 // meanwhile; writes have no time-out.
-COMMTIMEOUTS lineTimeouts() {
+COMMTIMEOUTS lineTimeouts()
+{
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
     timeouts.ReadTotalTimeoutMultiplier = 0;
@@ -52,11 +56,33 @@ COMMTIMEOUTS lineTimeouts() {
     return timeouts;
 }
 
-bool isComName(const std::string& port) {
+bool isComName(const std::string& port)
+{
     if (port.size() <= 3) return false;
     std::string prefix = port.substr(0, 3);
     std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return std::toupper(c); });
-    return prefix == "COM" && std::all_of(port.begin() + 3, port.end(), [](unsigned char c) { return std::isdigit(c); });
+    return prefix == "COM" &&
+           std::all_of(port.begin() + 3, port.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The system's text for an error code in the user's language, as UTF-8, without its line break.
+std::string systemErrorText(DWORD code)
+{
+    wchar_t* text = nullptr;
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide = text ? std::wstring(text, length) : std::wstring();
+    if (text) ::LocalFree(text);
+    while (!wide.empty() &&
+           (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' || wide.back() == L'.'))
+        wide.pop_back();
+    if (wide.empty()) return {};
+    const int size =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
+    return utf8;
 }
 
 class Win32Line {
@@ -66,35 +92,46 @@ public:
     Win32Line(const Win32Line&) = delete;
     Win32Line& operator=(const Win32Line&) = delete;
 
-    bool open(const std::string& device) {
+    bool open(const std::string& device)
+    {
         close();
         handle_ = calls_.createFileA(win32DeviceName(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                      OPEN_ALWAYS, 0, nullptr);
-        if (handle_ == INVALID_HANDLE_VALUE) return false;
+        if (handle_ == INVALID_HANDLE_VALUE) {
+            failure_ = win32OpenFailure(calls_.getLastError());
+            return false;
+        }
+        failure_.clear();
         configure();
         return true;
     }
 
-    void close() {
+    std::string openFailure() const { return failure_; }
+
+    void close()
+    {
         if (handle_ == INVALID_HANDLE_VALUE) return;
         calls_.closeHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
     }
 
-    void clear() {
+    void clear()
+    {
         if (handle_ == INVALID_HANDLE_VALUE) return;
         DWORD errors = 0;  // fetched only to be dropped
         calls_.clearCommError(handle_, &errors, nullptr);
         purgeAndFlush();
     }
 
-    void write(const std::uint8_t* bytes, std::size_t n) {
+    void write(const std::uint8_t* bytes, std::size_t n)
+    {
         if (handle_ == INVALID_HANDLE_VALUE) return;
         DWORD written = 0;
         calls_.writeFile(handle_, bytes, static_cast<DWORD>(n), &written, nullptr);
     }
 
-    std::size_t read(std::uint8_t* buffer, std::size_t max) {
+    std::size_t read(std::uint8_t* buffer, std::size_t max)
+    {
         if (handle_ == INVALID_HANDLE_VALUE || max == 0) return 0;
         DWORD got = 0;
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(max, MAXDWORD));
@@ -105,7 +142,8 @@ public:
     void pause(int ms) const { calls_.sleep(static_cast<DWORD>(std::max(ms, 0))); }
 
 private:
-    void configure() {
+    void configure()
+    {
         calls_.setupComm(handle_, QUEUE_BYTES, QUEUE_BYTES);
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
@@ -117,23 +155,43 @@ private:
         calls_.setCommTimeouts(handle_, &timeouts);
     }
 
-    void purgeAndFlush() {
+    void purgeAndFlush()
+    {
         calls_.purgeComm(handle_, PURGE_EVERYTHING);
         calls_.flushFileBuffers(handle_);
     }
 
     Win32SerialCalls calls_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::string failure_;  // why the last open failed
 };
 
 }  // namespace
 
-std::string win32DeviceName(const std::string& port) {
+std::string win32OpenFailure(DWORD code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return NO_SUCH_DEVICE;
+    case ERROR_ACCESS_DENIED: return ACCESS_DENIED;
+    case ERROR_SHARING_VIOLATION: return DEVICE_IN_USE;
+    default: {
+        const std::string text = systemErrorText(code);
+        const std::string number = "код " + std::to_string(code);
+        return text.empty() ? "ошибка Windows, " + number : text + " (" + number + ")";
+    }
+    }
+}
+
+std::string win32DeviceName(const std::string& port)
+{
     if (!isComName(port)) return port;
     return "\\\\.\\COM" + port.substr(3);
 }
 
-SerialBackend win32SerialBackend(Win32SerialCalls calls) {
+SerialBackend win32SerialBackend(Win32SerialCalls calls)
+{
     auto line = std::make_shared<Win32Line>(calls);
     SerialBackend backend = backendOverLine(line);
     backend.pause = [line](int ms) { line->pause(ms); };

@@ -25,7 +25,12 @@ struct Win32SerialCalls {
     decltype(&::ReadFile) readFile = ::ReadFile;
     decltype(&::CloseHandle) closeHandle = ::CloseHandle;
     decltype(&::Sleep) sleep = ::Sleep;
+    decltype(&::GetLastError) getLastError = ::GetLastError;
 };
+
+// Why an open failed with this system error code, in the operator's words: a fixed text for the
+// common codes (no such port, in use or no access), else the system's own text and the code.
+std::string win32OpenFailure(DWORD code);
 
 // The name to open for a port name: "COM" and digits, in any letter case, becomes "\\.\COMn",
 // the form that also reaches COM10 and above; any other name is opened as it is.

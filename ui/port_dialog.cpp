@@ -25,13 +25,16 @@ namespace {
 inline constexpr int FIRST_PORT_BUTTON_ID = 1014;  // the button of COMn is 1013 + n
 
 // What the operator sees about the device behind a port: a port number only names a device
-// on this machine through the working file or the system's list, so show which one it is.
-QString deviceDescription(int n, bool opens)
+// on this machine through the working file or the system's list, so show which one it is, and
+// when it does not open, why not (in use, no access, gone), which is what the operator can mend.
+QString deviceDescription(int n, bool opens, const std::string& failure)
 {
     const std::optional<std::string> device = n <= MAX_PORT_NUMBER ? portDeviceName(n) : std::nullopt;
     if (!device) return QStringLiteral("нет устройства");
     const QString name = QString::fromStdString(*device);
-    return opens ? name : name + QStringLiteral(" (не открывается)");
+    if (opens) return name;
+    if (failure.empty()) return name + QStringLiteral(" (не открывается)");
+    return name + QStringLiteral(" (не открывается: %1)").arg(QString::fromStdString(failure));
 }
 
 // While the dialog opens, the system is asked for its list of serial devices once, not once
@@ -123,7 +126,7 @@ private:
             QRadioButton* radio = portButtons_[n - 1];
             const bool opens = probe.enabled[n - 1];
             radio->setEnabled(opens);
-            radio->setToolTip(deviceDescription(n, opens));
+            radio->setToolTip(deviceDescription(n, opens, probe.failures[n - 1]));
         }
         if (probe.proposed != 0) portButtons_[probe.proposed - 1]->setChecked(true);
     }

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "data/device_data.h"
@@ -41,6 +43,31 @@ std::vector<std::uint8_t> commandsOf(const testing::SimMeter* sim)
 
 const std::vector<std::uint8_t> WRITE_COMMANDS{0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68,
                                                0x69, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25};
+
+// A read's line trace: the device opened, the request with its password masked, the reply in
+// one or more runs that make up the whole reply, the close; every line stamped to the millisecond.
+void expectReadTrace(const std::string& trace)
+{
+    static const std::regex stamped(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (.*)$)");
+    std::vector<std::string> events;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, stamped)) << line;
+        events.push_back(match[1]);
+    }
+    ASSERT_GE(events.size(), 4u) << trace;
+    EXPECT_TRUE(events.front().starts_with("open ")) << trace;
+    EXPECT_EQ(events[1], "sent 08 70 ** ** ** ** 06 5F");
+    EXPECT_EQ(events.back(), "close");
+    std::string reply;
+    for (std::size_t i = 2; i + 1 < events.size(); ++i) {
+        ASSERT_TRUE(events[i].starts_with("received ")) << events[i];
+        reply += (reply.empty() ? "" : " ") + events[i].substr(9);
+    }
+    EXPECT_EQ(reply.size(), 279u * 3 - 1) << "the whole read reply, 279 bytes";
+    EXPECT_EQ(reply.substr(3, 2), "71");
+}
 
 TEST(CliAgainstTheMeter, ReadSavesTheMetersBlockOrSaysWhyNot)
 {
@@ -97,6 +124,13 @@ TEST(CliAgainstTheMeter, ReadSavesTheMetersBlockOrSaysWhyNot)
          .sim = {},
          .args = {"read"},
          .outHas = {"02.     Клише 2:taxiprog-sim", "14. Тариф 9:   91р00к,   92р00к,   93р00к,   94р00к"}},
+        {.name = "traced for support",
+         .sim = {"--taximeter-password", "123456"},
+         .args = {"read"},
+         .env = {{"TAXIPROG_PASSWORD", "123456"}, {"TAXIPROG_TRACE", "трасса линии.txt"}},
+         .frames = 1,
+         .check = [](const TemporaryFolder& f, const CliResult&,
+                     const testing::SimMeter*) { expectReadTrace(f.read("трасса линии.txt")); }},
     });
 }
 

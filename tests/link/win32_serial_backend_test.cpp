@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "link/open_failures.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +20,8 @@ namespace {
 struct FakeSystem {
     std::vector<std::string> calls;
     bool deviceOpens = true;
-    unsigned char systemDcbFill = 0;  // every byte of the DCB the system hands out, but its length
+    DWORD openError = ERROR_FILE_NOT_FOUND;  // the system's code for an open that fails
+    unsigned char systemDcbFill = 0;         // every byte of the DCB the system hands out, but its length
     DCB written{};
     COMMTIMEOUTS timeouts{};
     std::vector<std::uint8_t> sent;
@@ -113,6 +116,7 @@ Win32SerialCalls recordingCalls()
         return TRUE;
     };
     calls.sleep = [](DWORD ms) { fake.calls.push_back("Sleep " + std::to_string(ms)); };
+    calls.getLastError = []() -> DWORD { return fake.openError; };
     return calls;
 }
 
@@ -212,6 +216,34 @@ TEST_F(Win32LineTest, DeviceThatDoesNotOpenIsLeftAlone)
     std::uint8_t buffer[4];
     EXPECT_EQ(backend.read(buffer, sizeof buffer), 0u);
     EXPECT_EQ(fake.calls.size(), 1u) << "no handle is closed or read that was never opened";
+}
+
+// The common codes in the operator's words; any other in the system's words, with its number.
+TEST_F(Win32LineTest, RefusedOpenGivesTheReasonOfTheSystemsCode)
+{
+    const struct {
+        DWORD code;
+        std::string reason;
+    } cases[] = {
+        {ERROR_FILE_NOT_FOUND, NO_SUCH_DEVICE},
+        {ERROR_PATH_NOT_FOUND, NO_SUCH_DEVICE},
+        {ERROR_ACCESS_DENIED, ACCESS_DENIED},
+        {ERROR_SHARING_VIOLATION, DEVICE_IN_USE},
+    };
+    fake.deviceOpens = false;
+    for (const auto& c : cases) {
+        fake.openError = c.code;
+        EXPECT_FALSE(backend.open("COM2"));
+        EXPECT_EQ(backend.openFailure(), c.reason) << c.code;
+    }
+    fake.openError = ERROR_GEN_FAILURE;
+    EXPECT_FALSE(backend.open("COM2"));
+    const std::string other = backend.openFailure();
+    EXPECT_TRUE(other.ends_with(" (код 31)")) << other;
+    EXPECT_GT(other.size(), std::string(" (код 31)").size()) << "the system's own text comes first";
+    fake.deviceOpens = true;
+    ASSERT_TRUE(backend.open("COM2"));
+    EXPECT_EQ(backend.openFailure(), "");
 }
 
 TEST_F(Win32LineTest, ClearDropsErrorsThenPurgesThenFlushes)

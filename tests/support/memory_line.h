@@ -28,7 +28,8 @@
 // with a reply split by a pause, or not at all.
 //
 // Opening. open(name) succeeds when the name is in `devices` or `unlistedDevices` and not
-// in `busyDevices`; `devices` is also what listDevices() returns, so port n (with no
+// in `busyDevices` (which the line gives as the reasons "нет такого устройства" and "занят
+// другой программой"); `devices` is also what listDevices() returns, so port n (with no
 // [PORTS] entry in the working file) is the n-th of them, ttyUSB and ttyACM names first.
 // Every call is noted in `events`, in order: "open <name>" (or "open-failed <name>"),
 // "clear", "write <n>", "close", "pause <ms>"; reads are not noted, they would flood it.
@@ -46,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/open_failures.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 
@@ -143,6 +145,7 @@ public:
     {
         SerialBackend b;
         b.open = [this](const std::string& name) { return open(name); };
+        b.openFailure = [this] { return openFailure_; };
         b.clear = [this] { clear(); };
         b.write = [this](const std::uint8_t* bytes, std::size_t n) { write(bytes, n); };
         b.read = [this](std::uint8_t* buffer, std::size_t max) { return read(buffer, max); };
@@ -159,6 +162,7 @@ private:
         const bool exists =
             std::find(devices.begin(), devices.end(), name) != devices.end() || unlistedDevices.count(name) != 0;
         if (!exists || busyDevices.count(name) != 0 || openDevice) {
+            openFailure_ = !exists ? NO_SUCH_DEVICE : DEVICE_IN_USE;
             events.push_back("open-failed " + name);
             return false;
         }
@@ -223,6 +227,7 @@ private:
         events.push_back("pause " + std::to_string(ms));
     }
 
+    std::string openFailure_;
     std::deque<Piece> incoming_;
     std::optional<long long> pendingSince_;
     Bytes stream_;

@@ -81,7 +81,7 @@ TEST_F(PortDialogOnMemoryLine, ButtonsShowTheProbeAndTheDeviceBehindEachPort)
         EXPECT_EQ(b.checked, n == 1) << n;
     }
     EXPECT_EQ(buttons[0].toolTip, QStringLiteral("/dev/ttyUSB0"));
-    EXPECT_EQ(buttons[2].toolTip, QStringLiteral("/dev/ttyUSB2 (не открывается)"));
+    EXPECT_EQ(buttons[2].toolTip, QStringLiteral("/dev/ttyUSB2 (не открывается: занят другой программой)"));
     EXPECT_EQ(buttons[6].toolTip, QStringLiteral("нет устройства"));
     // Cancel keeps what the probe made of the earlier choice.
     EXPECT_EQ(portNumber, 1);
@@ -124,8 +124,8 @@ struct Pty {
 };
 
 // The real serial backend: a pty opens, a missing device does not, nor does a pty that
-// another program holds locked.
-TEST_F(PortDialogTest, RealBackendOpensOnlyAFreePty)
+// another program holds locked; the tooltips say why not.
+TEST_F(PortDialogTest, RealBackendOpensOnlyAFreePtyAndSaysWhyTheOthersDoNot)
 {
     const Pty free, held;
     ASSERT_FALSE(free.path.empty());
@@ -141,7 +141,11 @@ TEST_F(PortDialogTest, RealBackendOpensOnlyAFreePty)
     EXPECT_TRUE(buttons[1].enabled);
     EXPECT_TRUE(buttons[1].checked);
     EXPECT_FALSE(buttons[2].enabled);
+    EXPECT_EQ(buttons[0].toolTip,
+              QStringLiteral("/dev/taxiprog-missing-device (не открывается: нет такого устройства)"));
     EXPECT_EQ(buttons[1].toolTip, QString::fromStdString(free.path));
+    EXPECT_EQ(buttons[2].toolTip,
+              QString::fromStdString(held.path) + QStringLiteral(" (не открывается: занят другой программой)"));
     EXPECT_FALSE(portHandle);
     close(holder);
 }

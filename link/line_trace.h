@@ -1,0 +1,46 @@
+// A trace of the serial line for support: every device opened (or refused, with the reason),
+// every frame sent and every run of bytes received, in hex, one line each with a UTC time stamp
+// to the millisecond, appended to a file. The password values a frame carries are masked, so a
+// trace can be sent on without giving a password away. Started at program entry when the
+// environment asks for it (TAXIPROG_TRACE=path); the port operations then trace whatever line
+// is installed (setLineTrace in serial_port.h).
+//
+//     2026-12-22T06:18:00.120Z open /dev/ttyUSB0
+//     2026-12-22T06:18:00.121Z sent 08 70 ** ** ** ** 04 7D
+//     2026-12-22T06:18:00.790Z received 0A 71 ...
+//     2026-12-22T06:18:00.815Z close
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "link/serial_port.h"
+
+namespace taxi {
+
+inline constexpr const char* LINE_TRACE_VARIABLE = "TAXIPROG_TRACE";
+
+struct LineTrace {
+    std::filesystem::path file;          // appended to; empty for no trace
+    std::function<long long()> clockMs;  // milliseconds since 1970-01-01 00:00 UTC, for the stamps
+};
+
+// "2026-12-22T06:18:00.123Z" for a moment in milliseconds since 1970-01-01 00:00 UTC.
+std::string traceStamp(long long msSinceEpoch);
+
+// The bytes in hex, two upper-case digits each, separated by spaces.
+std::string hexText(const std::uint8_t* bytes, std::size_t n);
+
+// A request frame in hex with the bytes of every password value in it shown as "**": the access
+// password of every frame, and the new password of the password requests.
+std::string maskedFrameText(const std::uint8_t* frame, std::size_t n);
+
+// The line, with every open, write, read that brings bytes, and close also noted in the trace.
+// A trace file that cannot be written is passed over: the line works on as before, and each
+// later open tries the file again.
+SerialBackend tracedBackend(SerialBackend line, const LineTrace& trace);
+
+}  // namespace taxi

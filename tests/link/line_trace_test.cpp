@@ -1,0 +1,153 @@
+// The line trace at the port seam: what a read writes to the trace file, with the password
+// values masked, and that a trace file which cannot be written never disturbs the line.
+#include "link/line_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "link/open_failures.h"
+#include "link/request_frame.h"
+#include "link/serial_port.h"
+#include "link/transfer_layouts.h"
+#include "tests/support/memory_line.h"
+#include "tests/support/working_folder.h"
+
+namespace taxi {
+namespace {
+
+using test::Bytes;
+
+constexpr long long START_MS = 1797920280000;  // 2026-12-22T06:18:00.000Z
+
+class LineTraceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The meter's answer comes in two runs, the second 20 ms after the first.
+        line.meter = [this](const Bytes&) {
+            line.queuePieces({{{0x05, 0x71}, 0}, {{0x00, 0xFF, 0x8B}, 20}});
+            return Bytes{};
+        };
+    }
+    void TearDown() override { setLineTrace({}); }
+
+    void traceInto(const std::string& utf8Path)
+    {
+        setLineTrace({test::fsPath(utf8Path), [this] { return START_MS + line.clockMs; }});
+    }
+
+    // One exchange as the engine makes it: open, send, collect, close.
+    int exchange(const std::function<void()>& send)
+    {
+        if (!openPort(1)) return -1;
+        send();
+        const int count = collectReply(reply);
+        closePort();
+        return count;
+    }
+
+    test::WorkingFolder folder;
+    test::MemoryLine line;
+    test::InstalledLine installed{line};
+    Reply reply;
+    std::string trace = folder.file("trace файл.txt");
+};
+
+TEST_F(LineTraceTest, ReadIsTracedInHexWithStampsAndThePasswordsMasked)
+{
+    const AccessPassword access{123456, 6};
+    const struct {
+        const char* name;
+        std::function<void()> send;
+        const char* sent;
+    } cases[] = {
+        {.name = "no password",
+         .send =
+             [] {
+                 sendRequest(READ_SETTINGS, 8, nullptr, {0, 0});
+             },
+         .sent = "08 70 ** ** ** ** 00 88"},
+        {.name = "six digits",
+         .send = [&] { sendRequest(READ_SETTINGS, 8, nullptr, access); },
+         .sent = "08 70 ** ** ** ** 06 5F"},
+        {.name = "leading zeros",
+         .send =
+             [] {
+                 sendRequest(READ_SETTINGS, 8, nullptr, {7, 3});
+             },
+         .sent = "08 70 ** ** ** ** 03 7E"},
+        {.name = "largest",
+         .send =
+             [] {
+                 sendRequest(READ_SETTINGS, 8, nullptr, {999999, 6});
+             },
+         .sent = "08 70 ** ** ** ** 06 F2"},
+        {.name = "substitute",
+         .send = [] { sendWithSubstitutePassword(READ_SETTINGS); },
+         .sent = "08 70 ** ** ** ** 01 35"},
+        {.name = "new password, both masked",
+         .send =
+             [&] {
+                 sendNewPassword(SET_ADMIN_PASSWORD, {654321, 6}, access);
+             },
+         .sent = "0D 98 ** ** ** ** 06 ** ** ** ** 06 37"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setLineTrace({});  // the file of the case before is let go before it is emptied
+        test::writeBytes(trace, "");
+        line.clockMs = 0;
+        traceInto(trace);
+        EXPECT_EQ(exchange(c.send), 5);
+        EXPECT_EQ(test::readBytes(trace), "2026-12-22T06:18:00.000Z open " + line.devices[0] +
+                                              "\n"
+                                              "2026-12-22T06:18:00.000Z sent " +
+                                              c.sent +
+                                              "\n"
+                                              "2026-12-22T06:18:00.000Z received 05 71\n"
+                                              "2026-12-22T06:18:00.025Z received 00 FF 8B\n"
+                                              "2026-12-22T06:18:00.050Z close\n");
+    }
+}
+
+TEST_F(LineTraceTest, RefusedOpenIsTracedWithItsReasonAndNothingAfterTheTraceEnds)
+{
+    line.busyDevices = {line.devices[1]};
+    traceInto(trace);
+    std::string failure;
+    EXPECT_FALSE(openPort(2, failure));
+    EXPECT_EQ(failure, DEVICE_IN_USE);
+    setLineTrace({});
+    EXPECT_EQ(exchange([] { sendRequest(READ_SETTINGS, 8, nullptr, {}); }), 5);
+    EXPECT_EQ(test::readBytes(trace),
+              "2026-12-22T06:18:00.000Z open-failed " + line.devices[1] + ": " + DEVICE_IN_USE + "\n");
+}
+
+TEST_F(LineTraceTest, UnwritableTraceLeavesTheExchangeAloneAndIsTriedAgainAtTheNextOpen)
+{
+    const std::string inMissingFolder = folder.file("later/trace.txt");
+    traceInto(inMissingFolder);
+    EXPECT_EQ(exchange([] { sendRequest(READ_SETTINGS, 8, nullptr, {}); }), 5);
+    EXPECT_EQ(line.writes.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(test::fsPath(inMissingFolder)));
+
+    std::filesystem::create_directory(test::fsPath(folder.file("later")));
+    EXPECT_EQ(exchange([] { sendRequest(READ_SETTINGS, 8, nullptr, {}); }), 5);
+    EXPECT_NE(test::readBytes(inMissingFolder).find(" sent 08 70 ** ** ** ** 00 88\n"), std::string::npos);
+}
+
+TEST(LineTraceText, StampsAndFramesShorterThanTheirPasswordField)
+{
+    EXPECT_EQ(traceStamp(0), "1970-01-01T00:00:00.000Z");
+    EXPECT_EQ(traceStamp(951868799999), "2000-02-29T23:59:59.999Z");
+    EXPECT_EQ(traceStamp(START_MS + 61001), "2026-12-22T06:19:01.001Z");
+    const std::uint8_t cut[] = {0x08, 0x70, 0x12, 0x34};
+    EXPECT_EQ(maskedFrameText(cut, 4), "08 70 ** **");
+    EXPECT_EQ(maskedFrameText(cut, 1), "08");
+    EXPECT_EQ(maskedFrameText(cut, 0), "");
+}
+
+}  // namespace
+}  // namespace taxi
