@@ -10,7 +10,8 @@
 
 namespace taxi {
 
-SerialBackend defaultSerialBackend() {
+SerialBackend defaultSerialBackend()
+{
 #ifdef _WIN32
     return win32SerialBackend();
 #else

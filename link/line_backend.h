@@ -14,14 +14,16 @@
 
 namespace taxi {
 
-inline long long steadyClockMs() {
+inline long long steadyClockMs()
+{
     using namespace std::chrono;
     return static_cast<long long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // The line's pause and device list are the caller's to add.
 template <class Line>
-SerialBackend backendOverLine(std::shared_ptr<Line> line) {
+SerialBackend backendOverLine(std::shared_ptr<Line> line)
+{
     SerialBackend backend;
     backend.open = [line](const std::string& device) { return line->open(device); };
     backend.openFailure = [line] { return line->openFailure(); };

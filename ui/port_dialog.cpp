@@ -84,7 +84,7 @@ public:
             radio->setObjectName(QString::number(FIRST_PORT_BUTTON_ID + n - 1));
             radio->setAccessibleName(radio->text());
             radio->setLayoutDirection(Qt::RightToLeft);  // text to the left of the button
-            radio->setFocusPolicy(Qt::ClickFocus);        // no tab stop: Tab moves between OK and Cancel
+            radio->setFocusPolicy(Qt::ClickFocus);       // no tab stop: Tab moves between OK and Cancel
             radio->setGeometry(units.rect(25, buttonTops[n - 1], 41, 16));
             portButtons_[n - 1] = radio;
         }
