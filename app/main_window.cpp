@@ -14,6 +14,7 @@
 #include "link/serial_port.h"
 #include "ui/char_cell.h"
 #include "ui/data_list_widget.h"
+#include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 #include "ui/file_dialogs.h"
@@ -89,7 +90,7 @@ MainWindow::MainWindow()
     list_ = createDataList(this);
     list_->setGeometry(units.rect(0, 21, 137, 121));
     auto* okButton = new InvisibleButton(this);
-    okButton->setObjectName(QString::number(controlId(MainWindowControl::OK)));
+    okButton->setObjectName(controlName(MainWindowControl::OK));
     okButton->setAccessibleName(QStringLiteral("OK"));  // it is the OK command, though nothing shows
     okButton->setFocusPolicy(Qt::NoFocus);
     okButton->setGeometry(units.rect(246, 23, 9, 7));
@@ -106,7 +107,7 @@ QPushButton* MainWindow::addButton(MainWindowControl control, const char* text, 
 {
     const DialogUnits units(font());
     auto* button = new QPushButton(QString::fromUtf8(text), this);
-    button->setObjectName(QString::number(controlId(control)));
+    button->setObjectName(controlName(control));
     button->setAccessibleName(button->text());
     button->setGeometry(units.rect(x, y, width, height));
     // No default button: Qt would otherwise make the one after the focused list the default.
@@ -117,7 +118,7 @@ QPushButton* MainWindow::addButton(MainWindowControl control, const char* text, 
 
 QPushButton* MainWindow::button(MainWindowControl control) const
 {
-    return findChild<QPushButton*>(QString::number(controlId(control)));
+    return findChild<QPushButton*>(controlName(control));
 }
 
 ErrorReporter MainWindow::errorReporter()

@@ -5,6 +5,7 @@
 
 #include "data/data_list.h"
 #include "data/main_window_controls.h"
+#include "ui/dialog_controls.h"
 #include "ui/tariff_editor.h"
 #include "ui/value_editors.h"
 #include "ui/process_records.h"
@@ -44,7 +45,7 @@ bool addDataListLine(QListWidget& list, int index)
 QListWidget* createDataList(QWidget* parent)
 {
     auto* list = new QListWidget(parent);
-    list->setObjectName(QString::number(controlId(MainWindowControl::DATA_LIST)));
+    list->setObjectName(controlName(MainWindowControl::DATA_LIST));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSortingEnabled(true);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

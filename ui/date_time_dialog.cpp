@@ -11,6 +11,7 @@
 
 #include "data/prompt_rules.h"
 #include "link/transfer_layouts.h"
+#include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 #include "ui/one_field_dialog.h"
@@ -19,6 +20,17 @@
 namespace taxi {
 
 namespace {
+
+// The dialog's own controls besides OK and Cancel, in the order of the tab stops.
+enum class DateTimeControl : int {
+    DAY_FIELD = 1016,
+    MONTH_FIELD = 1017,
+    YEAR_FIELD = 1018,
+    HOUR_FIELD = 1019,
+    MINUTE_FIELD = 1020,
+};
+
+constexpr int controlId(DateTimeControl control) { return static_cast<int>(control); }
 
 ClockSetting localClock()
 {
@@ -59,13 +71,13 @@ public:
         centreOnScreenWhenShown(this);
 
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
-        ok->setObjectName(QStringLiteral("1"));
+        ok->setObjectName(controlName(DialogButton::OK));
         ok->setGeometry(units.rect(94, 7, 50, 14));
         ok->setDefault(true);
         connect(ok, &QPushButton::clicked, this, &DateTimeDialog::accept);
 
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("2"));
+        cancel->setObjectName(controlName(DialogButton::CANCEL));
         cancel->setGeometry(units.rect(94, 24, 50, 14));
         // Enter presses the focused button, Cancel too, and OK from a field: Qt's auto-default
         // push buttons, left as they are, do what the platform's dialog manager does.
@@ -74,13 +86,14 @@ public:
         (new QLabel(QStringLiteral("Сегодня"), this))->setGeometry(units.rect(7, 7, 82, 11));
         (new QLabel(QStringLiteral("Сейчас"), this))->setGeometry(units.rect(7, 38, 82, 9));
 
+        using enum DateTimeControl;
         struct Place {
-            const char* id;
+            DateTimeControl id;
             int x, y, width;
         };
         const Place places[5] = {
-            {"1016", 7, 19, 22}, {"1017", 29, 19, 23}, {"1018", 52, 19, 23},  // day, month, year
-            {"1019", 7, 50, 23}, {"1020", 30, 50, 23},                        // hour, minute
+            {DAY_FIELD, 7, 19, 22},  {MONTH_FIELD, 29, 19, 23},  {YEAR_FIELD, 52, 19, 23},
+            {HOUR_FIELD, 7, 50, 23}, {MINUTE_FIELD, 30, 50, 23},
         };
         for (int i = 0; i < 5; ++i)
             fields_[i] = makeField(places[i].id, units.rect(places[i].x, places[i].y, places[i].width, 15));
@@ -112,10 +125,10 @@ protected:
     }
 
 private:
-    QLineEdit* makeField(const char* id, const QRect& place)
+    QLineEdit* makeField(DateTimeControl id, const QRect& place)
     {
         auto* field = new QLineEdit(this);
-        field->setObjectName(QString::fromLatin1(id));
+        field->setObjectName(controlName(id));
         field->setGeometry(place);
         // Digits only, at most two typed; text the dialog puts in is not cut.
         field->setValidator(new QRegularExpressionValidator(

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "link/exchange_engine.h"
+#include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/dialog_host.h"
 #include "ui/screen_centring.h"
@@ -13,6 +14,13 @@
 namespace taxi {
 
 namespace {
+
+// The window's own control besides Cancel.
+enum class ExchangeWindowControl : int {
+    PROGRESS_BAR = 1015,
+};
+
+constexpr int controlId(ExchangeWindowControl control) { return static_cast<int>(control); }
 
 int tickPeriodMs = EXCHANGE_TICK_MS;
 std::function<void()> tickObserver;
@@ -31,13 +39,13 @@ public:
         centreOnScreenWhenShown(this);
 
         progress_ = new QProgressBar(this);
-        progress_->setObjectName(QStringLiteral("1015"));
+        progress_->setObjectName(controlName(ExchangeWindowControl::PROGRESS_BAR));
         progress_->setGeometry(units.rect(7, 7, 173, 18));
         progress_->setRange(0, 100);
         progress_->setTextVisible(false);
 
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("2"));
+        cancel->setObjectName(controlName(DialogButton::CANCEL));
         cancel->setGeometry(units.rect(65, 42, 50, 14));
         // Auto-default, as a dialog's push buttons are: Enter presses Cancel, which has the focus.
         connect(cancel, &QPushButton::clicked, this, &ExchangeWindow::reject);

@@ -9,6 +9,7 @@
 
 #include "link/exchange_engine.h"
 #include "link/link_test.h"
+#include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/dialog_host.h"
 #include "ui/screen_centring.h"
@@ -16,6 +17,15 @@
 namespace taxi {
 
 namespace {
+
+// The window's own controls besides Cancel.
+enum class LinkTestControl : int {
+    HELP_TEXT = 1012,
+    STATUS_TEXT = 1013,
+    INDICATOR = 1017,
+};
+
+constexpr int controlId(LinkTestControl control) { return static_cast<int>(control); }
 
 // The indicator draws only from the test's meterFound: a disabled flat button, so it can be
 // neither clicked nor focused, whose look never depends on its own state.
@@ -40,7 +50,7 @@ private:
     const LinkTest& test_;
 };
 
-// Status text 1013: a static with a border and a dialog-frame edge, drawn in those two layers:
+// The status text: a static with a border and a dialog-frame edge, drawn in those two layers:
 // a dark line all round, and inside it a raised edge, light at the top and left and dark at the
 // bottom and right. Every side shows on the light window, as a frame must; a thin sunken panel
 // would draw its bottom and right sides white there, and look open on two sides.
@@ -80,24 +90,24 @@ public:
         centreOnScreenWhenShown(this);
 
         auto* help = new QLabel(this);
-        help->setObjectName(QStringLiteral("1012"));
+        help->setObjectName(controlName(LinkTestControl::HELP_TEXT));
         help->setGeometry(units.rect(13, 16, 268, 68));
         help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         help->setWordWrap(true);
 
         status_ = new StatusBox(this);
-        status_->setObjectName(QStringLiteral("1013"));
+        status_->setObjectName(controlName(LinkTestControl::STATUS_TEXT));
         status_->setGeometry(units.rect(14, 87, 269, 27));
 
         indicator_ = new LinkIndicator(test_, this);
-        indicator_->setObjectName(QStringLiteral("1017"));
+        indicator_->setObjectName(controlName(LinkTestControl::INDICATOR));
         indicator_->setGeometry(units.rect(14, 118, 269, 26));
         indicator_->setFlat(true);
         indicator_->setEnabled(false);
         indicator_->setFocusPolicy(Qt::NoFocus);
 
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("2"));
+        cancel->setObjectName(controlName(DialogButton::CANCEL));
         cancel->setGeometry(units.rect(137, 157, 50, 14));
         // Auto-default, as a dialog's push buttons are: Enter presses Cancel, which has the focus.
         connect(cancel, &QPushButton::clicked, this, &LinkTestWindow::reject);

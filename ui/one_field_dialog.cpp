@@ -42,10 +42,10 @@ void limitField(QLineEdit* field, int limit, bool digitsOnly)
 
 namespace {
 
-QLineEdit* makeField(QWidget* parent, int id, const DialogUnits& units, QRect place, bool digitsOnly)
+QLineEdit* makeField(QWidget* parent, OneFieldControl id, const DialogUnits& units, QRect place, bool digitsOnly)
 {
     auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::number(id));
+    field->setObjectName(controlName(id));
     field->setGeometry(units.rect(place.x(), place.y(), place.width(), place.height()));
     // Without a limit of its own a field takes the platform edit control's default of 30000.
     limitField(field, 30000, digitsOnly);
@@ -53,10 +53,10 @@ QLineEdit* makeField(QWidget* parent, int id, const DialogUnits& units, QRect pl
     return field;
 }
 
-QLabel* makeLabel(QWidget* parent, int id, const QString& text, const DialogUnits& units, QRect place)
+QLabel* makeLabel(QWidget* parent, OneFieldControl id, const QString& text, const DialogUnits& units, QRect place)
 {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::number(id));
+    label->setObjectName(controlName(id));
     label->setAccessibleName(text);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setGeometry(units.rect(place.x(), place.y(), place.width(), place.height()));
@@ -64,10 +64,10 @@ QLabel* makeLabel(QWidget* parent, int id, const QString& text, const DialogUnit
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, int id, const QString& text, const DialogUnits& units, QRect place)
+QPushButton* makeButton(QWidget* parent, DialogButton id, const QString& text, const DialogUnits& units, QRect place)
 {
     auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::number(id));
+    button->setObjectName(controlName(id));
     button->setAccessibleName(text);
     button->setGeometry(units.rect(place.x(), place.y(), place.width(), place.height()));
     return button;
@@ -85,14 +85,15 @@ OneFieldDialog::OneFieldDialog(QWidget* owner)
     setFixedSize(units.size(187, 50));
     centreOnScreenWhenShown(this);
 
-    ok_ = makeButton(this, 1, QStringLiteral("OK"), units, {7, 29, 50, 14});
+    using enum OneFieldControl;
+    ok_ = makeButton(this, DialogButton::OK, QStringLiteral("OK"), units, {7, 29, 50, 14});
     ok_->setDefault(true);
-    cancel_ = makeButton(this, 2, QStringLiteral("Cancel"), units, {130, 29, 50, 14});
-    textField_ = makeField(this, TEXT_FIELD_ID, units, {7, 7, 10, 15}, false);
-    hoursLabel_ = makeLabel(this, HOURS_LABEL_ID, QStringLiteral("час"), units, {65, 7, 18, 13});
-    numberField_ = makeField(this, NUMBER_FIELD_ID, units, {19, 7, 40, 15}, true);
-    minutesLabel_ = makeLabel(this, MINUTES_LABEL_ID, QStringLiteral("мин"), units, {139, 7, 18, 13});
-    secondNumberField_ = makeField(this, SECOND_NUMBER_FIELD_ID, units, {87, 7, 40, 15}, true);
+    cancel_ = makeButton(this, DialogButton::CANCEL, QStringLiteral("Cancel"), units, {130, 29, 50, 14});
+    textField_ = makeField(this, TEXT_FIELD, units, {7, 7, 10, 15}, false);
+    hoursLabel_ = makeLabel(this, HOURS_LABEL, QStringLiteral("час"), units, {65, 7, 18, 13});
+    numberField_ = makeField(this, NUMBER_FIELD, units, {19, 7, 40, 15}, true);
+    minutesLabel_ = makeLabel(this, MINUTES_LABEL, QStringLiteral("мин"), units, {139, 7, 18, 13});
+    secondNumberField_ = makeField(this, SECOND_NUMBER_FIELD, units, {87, 7, 40, 15}, true);
 
     // The tab order is the template order.
     setTabOrder(ok_, cancel_);
@@ -110,34 +111,37 @@ void OneFieldDialog::setCaption(const QString& caption)
     setAccessibleName(caption);
 }
 
-QLineEdit* OneFieldDialog::field(int id) const
+QLineEdit* OneFieldDialog::field(OneFieldControl id) const
 {
     switch (id) {
-    case TEXT_FIELD_ID: return textField_;
-    case NUMBER_FIELD_ID: return numberField_;
-    case SECOND_NUMBER_FIELD_ID: return secondNumberField_;
+    case OneFieldControl::TEXT_FIELD: return textField_;
+    case OneFieldControl::NUMBER_FIELD: return numberField_;
+    case OneFieldControl::SECOND_NUMBER_FIELD: return secondNumberField_;
     default: return nullptr;
     }
 }
 
-QLabel* OneFieldDialog::label(int id) const
+QLabel* OneFieldDialog::label(OneFieldControl id) const
 {
     switch (id) {
-    case HOURS_LABEL_ID: return hoursLabel_;
-    case MINUTES_LABEL_ID: return minutesLabel_;
+    case OneFieldControl::HOURS_LABEL: return hoursLabel_;
+    case OneFieldControl::MINUTES_LABEL: return minutesLabel_;
     default: return nullptr;
     }
 }
 
-QWidget* OneFieldDialog::control(int id) const
+QWidget* OneFieldDialog::control(OneFieldControl id) const
 {
     if (QLineEdit* edit = field(id)) return edit;
     return label(id);
 }
 
-void OneFieldDialog::setFieldLimit(int id, int limit) { limitField(field(id), limit, id != TEXT_FIELD_ID); }
+void OneFieldDialog::setFieldLimit(OneFieldControl id, int limit)
+{
+    limitField(field(id), limit, id != OneFieldControl::TEXT_FIELD);
+}
 
-void OneFieldDialog::showFieldSized(int id, int k)
+void OneFieldDialog::showFieldSized(OneFieldControl id, int k)
 {
     QLineEdit* edit = field(id);
     const FieldSize size = fieldSizeFromCharCell(k);
@@ -145,9 +149,9 @@ void OneFieldDialog::showFieldSized(int id, int k)
     edit->show();
 }
 
-void OneFieldDialog::showAtTemplateSize(int id) { control(id)->show(); }
+void OneFieldDialog::showAtTemplateSize(OneFieldControl id) { control(id)->show(); }
 
-void OneFieldDialog::setFieldLabel(int id, const QString& name) { control(id)->setAccessibleName(name); }
+void OneFieldDialog::setFieldLabel(OneFieldControl id, const QString& name) { control(id)->setAccessibleName(name); }
 
 void OneFieldDialog::setOkHandler(std::function<bool()> handler) { okHandler_ = std::move(handler); }
 

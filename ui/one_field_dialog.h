@@ -6,22 +6,23 @@
 //
 //   OneFieldDialog dialog(owner);                       // modal, owned by owner
 //   dialog.setCaption("...");                           // the window title
-//   dialog.setFieldLimit(NUMBER_FIELD_ID, 6);           // characters the operator may type
-//   dialog.showFieldSized(NUMBER_FIELD_ID, 8);          // k x charCell.width by 3 x charCell.height / 2,
+//   using enum OneFieldControl;
+//   dialog.setFieldLimit(NUMBER_FIELD, 6);              // characters the operator may type
+//   dialog.showFieldSized(NUMBER_FIELD, 8);             // k x charCell.width by 3 x charCell.height / 2,
 //                                                       // at its template position, and shown
 //       (or dialog.showAtTemplateSize(id) for a field or label kept at its template size)
-//   dialog.setFieldLabel(NUMBER_FIELD_ID, "...");       // the accessible name screen readers announce
-//   dialog.field(NUMBER_FIELD_ID)->setText("...");      // fill; the limit does not cut this text
+//   dialog.setFieldLabel(NUMBER_FIELD, "...");          // the accessible name screen readers announce
+//   dialog.field(NUMBER_FIELD)->setText("...");         // fill; the limit does not cut this text
 //   dialog.setOkHandler([&] { ...; return true; });     // read, check, store; false keeps it open
 //   int result = dialog.exec();                         // 1 after OK, 0 after Cancel, Esc, close box
 //
-// On opening, the first shown field (in the order 1009, 1010, 1011) takes the focus with its
-// whole text selected, after the dialog has set its own initial focus. Enter is OK (the OK
-// button is the default button); Esc and the close box are Cancel. The OK handler runs for the
+// On opening, the first shown field (in the order text, number, second number) takes the focus
+// with its whole text selected, after the dialog has set its own initial focus. Enter is OK (the
+// OK button is the default button); Esc and the close box are Cancel. The OK handler runs for the
 // OK button and for Enter; a handler that returns false (a refused value) leaves the dialog
 // open with nothing stored, and may move the focus itself. Without a handler OK ends with 1.
 //
-// Fields 1010 and 1011 accept digits only; field 1009 takes any characters. Read numbers with
+// The number fields accept digits only; the text field takes any characters. Read numbers with
 // readUnsignedField (data/prompt_rules.h) and show them with std::to_string of the unsigned value.
 #pragma once
 
@@ -30,18 +31,24 @@
 
 #include <functional>
 
+#include "ui/dialog_controls.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace taxi {
 
-// Control identifiers of the template; each widget's objectName is its identifier in decimal.
-inline constexpr int TEXT_FIELD_ID = 1009;           // any characters
-inline constexpr int NUMBER_FIELD_ID = 1010;         // digits only (also the hours field)
-inline constexpr int SECOND_NUMBER_FIELD_ID = 1011;  // digits only (the minutes field)
-inline constexpr int HOURS_LABEL_ID = 1012;          // "час"
-inline constexpr int MINUTES_LABEL_ID = 1013;        // "мин"
+// The template's own controls besides OK and Cancel (DialogButton).
+enum class OneFieldControl : int {
+    TEXT_FIELD = 1009,           // any characters
+    NUMBER_FIELD = 1010,         // digits only (also the hours field)
+    SECOND_NUMBER_FIELD = 1011,  // digits only (the minutes field)
+    HOURS_LABEL = 1012,          // "час"
+    MINUTES_LABEL = 1013,        // "мин"
+};
+
+inline constexpr int controlId(OneFieldControl control) { return static_cast<int>(control); }
 
 // An edit field's character limit, and for number fields the digits-only rule. The limit holds
 // for typing and pasting only: text the program puts in with setText is never cut, and an
@@ -70,12 +77,12 @@ public:
     explicit OneFieldDialog(QWidget* owner);
 
     void setCaption(const QString& caption);
-    QLineEdit* field(int id) const;  // TEXT_FIELD_ID, NUMBER_FIELD_ID or SECOND_NUMBER_FIELD_ID
-    QLabel* label(int id) const;     // HOURS_LABEL_ID or MINUTES_LABEL_ID
-    void setFieldLimit(int id, int limit);
-    void showFieldSized(int id, int k);
-    void showAtTemplateSize(int id);  // a field or a label
-    void setFieldLabel(int id, const QString& name);
+    QLineEdit* field(OneFieldControl id) const;  // one of the three fields, else nullptr
+    QLabel* label(OneFieldControl id) const;     // one of the two labels, else nullptr
+    void setFieldLimit(OneFieldControl id, int limit);
+    void showFieldSized(OneFieldControl id, int k);
+    void showAtTemplateSize(OneFieldControl id);  // a field or a label
+    void setFieldLabel(OneFieldControl id, const QString& name);
     void setOkHandler(std::function<bool()> handler);
 
     void accept() override;
@@ -84,7 +91,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* control(int id) const;
+    QWidget* control(OneFieldControl id) const;
     QLineEdit* firstShownField() const;
 
     QPushButton* ok_;

@@ -16,12 +16,13 @@ int runPasswordPrompt(QWidget* owner, std::uint32_t* value, std::uint8_t* digitC
     const QString title = QString::fromStdString(caption.empty() ? std::string(ACCESS_PASSWORD_CAPTION) : caption)
                               .left(PROMPT_CAPTION_LIMIT);
 
+    using enum OneFieldControl;
     OneFieldDialog dialog(owner);
     dialog.setCaption(title);
-    dialog.setFieldLimit(NUMBER_FIELD_ID, PASSWORD_DIGIT_LIMIT);
-    dialog.showFieldSized(NUMBER_FIELD_ID, PASSWORD_FIELD_WIDTH_CELLS);
-    dialog.setFieldLabel(NUMBER_FIELD_ID, title);
-    QLineEdit* field = dialog.field(NUMBER_FIELD_ID);
+    dialog.setFieldLimit(NUMBER_FIELD, PASSWORD_DIGIT_LIMIT);
+    dialog.showFieldSized(NUMBER_FIELD, PASSWORD_FIELD_WIDTH_CELLS);
+    dialog.setFieldLabel(NUMBER_FIELD, title);
+    QLineEdit* field = dialog.field(NUMBER_FIELD);
     // Masked: the password is neither shown nor echoed, though the field still opens with
     // the last confirmed one.
     field->setEchoMode(QLineEdit::Password);

@@ -14,6 +14,7 @@
 
 #include "link/port_probe.h"
 #include "link/serial_port.h"
+#include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 #include "ui/process_records.h"
@@ -22,7 +23,16 @@ namespace taxi {
 
 namespace {
 
-inline constexpr int FIRST_PORT_BUTTON_ID = 1014;  // the button of COMn is 1013 + n
+// The dialog's own controls besides OK and Cancel: the radio buttons of COM1..COM8, numbered
+// one after another from COM1's.
+enum class PortDialogControl : int {
+    COM1_BUTTON = 1014,
+};
+
+constexpr int controlId(PortDialogControl control) { return static_cast<int>(control); }
+
+// The object name of the radio button of COMn.
+QString portButtonName(int n) { return QString::number(controlId(PortDialogControl::COM1_BUTTON) + n - 1); }
 
 // What the operator sees about the device behind a port: a port number only names a device
 // on this machine through the working file or the system's list, so show which one it is, and
@@ -81,7 +91,7 @@ public:
         static constexpr int buttonTops[PORT_BUTTON_COUNT] = {15, 30, 44, 60, 75, 90, 105, 120};
         for (int n = 1; n <= PORT_BUTTON_COUNT; ++n) {
             auto* radio = new QRadioButton(QStringLiteral("COM%1").arg(n), this);
-            radio->setObjectName(QString::number(FIRST_PORT_BUTTON_ID + n - 1));
+            radio->setObjectName(portButtonName(n));
             radio->setAccessibleName(radio->text());
             radio->setLayoutDirection(Qt::RightToLeft);  // text to the left of the button
             radio->setFocusPolicy(Qt::ClickFocus);       // no tab stop: Tab moves between OK and Cancel
@@ -90,12 +100,12 @@ public:
         }
 
         ok_ = new QPushButton(QStringLiteral("OK"), this);
-        ok_->setObjectName(QStringLiteral("1"));
+        ok_->setObjectName(controlName(DialogButton::OK));
         ok_->setAccessibleName(ok_->text());
         ok_->setGeometry(units.rect(96, 7, 50, 14));
         ok_->setDefault(true);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("2"));
+        cancel->setObjectName(controlName(DialogButton::CANCEL));
         cancel->setAccessibleName(cancel->text());
         cancel->setGeometry(units.rect(96, 24, 50, 14));
         connect(ok_, &QPushButton::clicked, this, &PortDialog::accept);

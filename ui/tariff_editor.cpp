@@ -9,6 +9,7 @@
 
 #include "data/data_list.h"
 #include "data/editor_rules.h"
+#include "ui/dialog_controls.h"
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 #include "ui/one_field_dialog.h"
@@ -18,8 +19,18 @@ namespace taxi {
 
 namespace {
 
+// The editor's own controls besides OK and Cancel: one field for each amount of the tariff.
+enum class TariffEditorControl : int {
+    MOV_FIELD = 1009,
+    STOP_FIELD = 1010,
+    SET_FIELD = 1011,
+    ABON_FIELD = 1012,
+};
+
+constexpr int controlId(TariffEditorControl control) { return static_cast<int>(control); }
+
 struct AmountRow {
-    int fieldId;
+    TariffEditorControl field;
     const char* label;
     int fieldTop;
     int labelTop;
@@ -27,16 +38,16 @@ struct AmountRow {
 
 // MOV, STOP, SET, ABON.
 constexpr std::array<AmountRow, 4> AMOUNT_ROWS = {{
-    {1009, "Движение (за 1 км)", 29, 31},
-    {1010, "Стоянка (за 1 час)", 47, 51},
-    {1011, "Посадка", 67, 70},
-    {1012, "Абонирование", 87, 90},
+    {TariffEditorControl::MOV_FIELD, "Движение (за 1 км)", 29, 31},
+    {TariffEditorControl::STOP_FIELD, "Стоянка (за 1 час)", 47, 51},
+    {TariffEditorControl::SET_FIELD, "Посадка", 67, 70},
+    {TariffEditorControl::ABON_FIELD, "Абонирование", 87, 90},
 }};
 
-QPushButton* makeButton(QWidget* parent, int id, const QString& text, QRect place)
+QPushButton* makeButton(QWidget* parent, DialogButton id, const QString& text, QRect place)
 {
     auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::number(id));
+    button->setObjectName(controlName(id));
     button->setAccessibleName(text);
     button->setGeometry(place);
     return button;
@@ -55,9 +66,10 @@ public:
         setFixedSize(units.size(186, 138));
         centreOnScreenWhenShown(this);
 
-        QPushButton* ok = makeButton(this, 1, QStringLiteral("OK"), units.rect(7, 117, 50, 14));
+        QPushButton* ok = makeButton(this, DialogButton::OK, QStringLiteral("OK"), units.rect(7, 117, 50, 14));
         ok->setDefault(true);
-        QPushButton* cancel = makeButton(this, 2, QStringLiteral("Cancel"), units.rect(129, 117, 50, 14));
+        QPushButton* cancel =
+            makeButton(this, DialogButton::CANCEL, QStringLiteral("Cancel"), units.rect(129, 117, 50, 14));
         connect(ok, &QPushButton::clicked, this, &TariffEditor::accept);
         connect(cancel, &QPushButton::clicked, this, &TariffEditor::reject);
 
@@ -65,7 +77,7 @@ public:
         for (std::size_t i = 0; i < AMOUNT_ROWS.size(); ++i) {
             const AmountRow& row = AMOUNT_ROWS[i];
             auto* field = new QLineEdit(QString::fromStdString(texts[i]), this);
-            field->setObjectName(QString::number(row.fieldId));
+            field->setObjectName(controlName(row.field));
             field->setAccessibleName(QString::fromUtf8(row.label));
             field->setGeometry(units.rect(109, row.fieldTop, 70, 17));
             limitField(field, TARIFF_FIELD_LIMIT, true);

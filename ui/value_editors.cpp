@@ -21,15 +21,16 @@ std::string toUtf8(const QLineEdit* field) { return field->text().toStdString();
 int runHeaderLineEditor(QWidget* owner)
 {
     const int line = selectedLine;
+    using enum OneFieldControl;
     OneFieldDialog dialog(owner);
-    QLineEdit* field = dialog.field(TEXT_FIELD_ID);
+    QLineEdit* field = dialog.field(TEXT_FIELD);
     // The same fixed font as the list, so the 24 columns look as they will on the receipt.
     field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    dialog.setFieldLimit(TEXT_FIELD_ID, HEADER_LINE_FIELD_LIMIT);
-    dialog.showFieldSized(TEXT_FIELD_ID, HEADER_LINE_FIELD_CELLS);
+    dialog.setFieldLimit(TEXT_FIELD, HEADER_LINE_FIELD_LIMIT);
+    dialog.showFieldSized(TEXT_FIELD, HEADER_LINE_FIELD_CELLS);
     const QString caption = fromUtf8(headerLineEditorCaption(line));
     dialog.setCaption(caption);
-    dialog.setFieldLabel(TEXT_FIELD_ID, caption);
+    dialog.setFieldLabel(TEXT_FIELD, caption);
     field->setText(fromUtf8(headerLineFieldText(deviceData, line)));
     dialog.setOkHandler([&] {
         storeHeaderLineField(deviceData, line, toUtf8(field));
@@ -41,15 +42,16 @@ int runHeaderLineEditor(QWidget* owner)
 int runSwitchOnTimeEditor(QWidget* owner)
 {
     const int entry = selectedLine - FIRST_TIME_LINE;
+    using enum OneFieldControl;
     OneFieldDialog dialog(owner);
-    QLineEdit* hours = dialog.field(NUMBER_FIELD_ID);
-    QLineEdit* minutes = dialog.field(SECOND_NUMBER_FIELD_ID);
-    dialog.setFieldLimit(NUMBER_FIELD_ID, SWITCH_ON_TIME_FIELD_LIMIT);
-    dialog.setFieldLimit(SECOND_NUMBER_FIELD_ID, SWITCH_ON_TIME_FIELD_LIMIT);
-    for (int id : {NUMBER_FIELD_ID, SECOND_NUMBER_FIELD_ID, HOURS_LABEL_ID, MINUTES_LABEL_ID})
+    QLineEdit* hours = dialog.field(NUMBER_FIELD);
+    QLineEdit* minutes = dialog.field(SECOND_NUMBER_FIELD);
+    dialog.setFieldLimit(NUMBER_FIELD, SWITCH_ON_TIME_FIELD_LIMIT);
+    dialog.setFieldLimit(SECOND_NUMBER_FIELD, SWITCH_ON_TIME_FIELD_LIMIT);
+    for (OneFieldControl id : {NUMBER_FIELD, SECOND_NUMBER_FIELD, HOURS_LABEL, MINUTES_LABEL})
         dialog.showAtTemplateSize(id);
-    dialog.setFieldLabel(NUMBER_FIELD_ID, QStringLiteral("час"));
-    dialog.setFieldLabel(SECOND_NUMBER_FIELD_ID, QStringLiteral("мин"));
+    dialog.setFieldLabel(NUMBER_FIELD, QStringLiteral("час"));
+    dialog.setFieldLabel(SECOND_NUMBER_FIELD, QStringLiteral("мин"));
     dialog.setCaption(fromUtf8(switchOnTimeEditorCaption(entry)));
     const auto texts = switchOnTimeFieldTexts(deviceData, entry);
     hours->setText(fromUtf8(texts[0]));
@@ -66,13 +68,14 @@ int runSwitchOnTimeEditor(QWidget* owner)
 
 int runPulsesEditor(QWidget* owner)
 {
+    using enum OneFieldControl;
     OneFieldDialog dialog(owner);
-    QLineEdit* field = dialog.field(NUMBER_FIELD_ID);
-    dialog.setFieldLimit(NUMBER_FIELD_ID, PULSES_FIELD_LIMIT);
-    dialog.showFieldSized(NUMBER_FIELD_ID, PULSES_FIELD_CELLS);
+    QLineEdit* field = dialog.field(NUMBER_FIELD);
+    dialog.setFieldLimit(NUMBER_FIELD, PULSES_FIELD_LIMIT);
+    dialog.showFieldSized(NUMBER_FIELD, PULSES_FIELD_CELLS);
     const QString caption = QString::fromUtf8(PULSES_EDITOR_CAPTION);
     dialog.setCaption(caption);
-    dialog.setFieldLabel(NUMBER_FIELD_ID, caption);
+    dialog.setFieldLabel(NUMBER_FIELD, caption);
     field->setText(fromUtf8(pulsesFieldText(deviceData)));
     dialog.setOkHandler([&] {
         const std::optional<std::string> refusal = storePulsesField(deviceData, toUtf8(field));

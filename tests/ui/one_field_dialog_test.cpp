@@ -26,9 +26,12 @@ TEST(FieldLimit, RefusesWhatTheOperatorMayNotType)
         QString kept;
     };
     const Case cases[] = {
-        {2, true, QStringLiteral("1a2b3"), QStringLiteral("12")},
-        {7, true, QStringLiteral("-12 345678"), QStringLiteral("1234567")},
-        {24, false, QStringLiteral("Такси 24 часа, ул. Мира 1X"), QStringLiteral("Такси 24 часа, ул. Мира ")},
+        {.limit = 2, .digitsOnly = true, .typed = QStringLiteral("1a2b3"), .kept = QStringLiteral("12")},
+        {.limit = 7, .digitsOnly = true, .typed = QStringLiteral("-12 345678"), .kept = QStringLiteral("1234567")},
+        {.limit = 24,
+         .digitsOnly = false,
+         .typed = QStringLiteral("Такси 24 часа, ул. Мира 1X"),
+         .kept = QStringLiteral("Такси 24 часа, ул. Мира ")},
     };
     for (const Case& c : cases) {
         QLineEdit field;
@@ -59,25 +62,26 @@ TEST(FieldLimit, TextPutInByTheProgramIsNotCutButCannotGrow)
 
 TEST(OneFieldDialog, UsersShowWhatTheyNeedAndTheFirstShownFieldTakesTheFocus)
 {
+    using enum OneFieldControl;
     charCell = {7, 14};
     OneFieldDialog dialog(nullptr);
-    for (int id : {TEXT_FIELD_ID, NUMBER_FIELD_ID, SECOND_NUMBER_FIELD_ID})
-        EXPECT_TRUE(dialog.field(id)->isHidden()) << id;
-    for (int id : {HOURS_LABEL_ID, MINUTES_LABEL_ID}) EXPECT_TRUE(dialog.label(id)->isHidden()) << id;
-    EXPECT_EQ(dialog.label(HOURS_LABEL_ID)->text(), QStringLiteral("час"));
-    EXPECT_EQ(dialog.label(MINUTES_LABEL_ID)->text(), QStringLiteral("мин"));
+    for (OneFieldControl id : {TEXT_FIELD, NUMBER_FIELD, SECOND_NUMBER_FIELD})
+        EXPECT_TRUE(dialog.field(id)->isHidden()) << controlId(id);
+    for (OneFieldControl id : {HOURS_LABEL, MINUTES_LABEL}) EXPECT_TRUE(dialog.label(id)->isHidden()) << controlId(id);
+    EXPECT_EQ(dialog.label(HOURS_LABEL)->text(), QStringLiteral("час"));
+    EXPECT_EQ(dialog.label(MINUTES_LABEL)->text(), QStringLiteral("мин"));
 
     dialog.setCaption(QStringLiteral("Заголовок"));
-    dialog.showFieldSized(SECOND_NUMBER_FIELD_ID, 8);
-    dialog.field(SECOND_NUMBER_FIELD_ID)->setText(QStringLiteral("123"));
-    EXPECT_EQ(dialog.field(SECOND_NUMBER_FIELD_ID)->size(), QSize(56, 21));
+    dialog.showFieldSized(SECOND_NUMBER_FIELD, 8);
+    dialog.field(SECOND_NUMBER_FIELD)->setText(QStringLiteral("123"));
+    EXPECT_EQ(dialog.field(SECOND_NUMBER_FIELD)->size(), QSize(56, 21));
     int okCalls = 0;
     dialog.setOkHandler([&] { return ++okCalls == 2; });  // the first OK is refused
 
     bool focusedAndSelected = false;
     ModalScript script;
     script.on(ModalScript::titled("Заголовок"), [&](QWidget* w) {
-        QLineEdit* field = dialog.field(SECOND_NUMBER_FIELD_ID);
+        QLineEdit* field = dialog.field(SECOND_NUMBER_FIELD);
         focusedAndSelected = QTest::qWaitFor([&] { return field->hasFocus(); }, 2000) && field->selectedText() == "123";
         QTest::keyClick(w, Qt::Key_Return);  // refused: stays open
         EXPECT_TRUE(w->isVisible());
@@ -94,7 +98,7 @@ TEST(OneFieldDialog, EscAndTheCancelButtonEndWithZero)
     for (bool useEsc : {true, false}) {
         OneFieldDialog dialog(nullptr);
         dialog.setCaption(QStringLiteral("Отмена"));
-        dialog.showFieldSized(NUMBER_FIELD_ID, 4);
+        dialog.showFieldSized(OneFieldControl::NUMBER_FIELD, 4);
         bool okRan = false;
         dialog.setOkHandler([&] { return okRan = true; });
         ModalScript script;
