@@ -18,12 +18,21 @@ TEST(WindowTitle, PiecesForEveryDocumentAndPortState)
         std::string expected;
     };
     const Case cases[] = {
-        {"", false, 0, MODEL + " - порт не выбран" + VERSION},
-        {"", true, 0, MODEL + " (*) - порт не выбран" + VERSION},
-        {"", false, 3, MODEL + "-(COM3)" + VERSION},
-        {"/home/op/a.dRk", false, 1, MODEL + " (/home/op/a.dRk)-(COM1)" + VERSION},
-        {"/home/op/a.dRk", true, 4, MODEL + " (/home/op/a.dRk*)-(COM4)" + VERSION},
-        {"Считано_из_таксометра", false, 2, MODEL + " (Считано_из_таксометра)-(COM2)" + VERSION},
+        {.fileName = "", .modified = false, .port = 0, .expected = MODEL + " - порт не выбран" + VERSION},
+        {.fileName = "", .modified = true, .port = 0, .expected = MODEL + " (*) - порт не выбран" + VERSION},
+        {.fileName = "", .modified = false, .port = 3, .expected = MODEL + "-(COM3)" + VERSION},
+        {.fileName = "/home/op/a.dRk",
+         .modified = false,
+         .port = 1,
+         .expected = MODEL + " (/home/op/a.dRk)-(COM1)" + VERSION},
+        {.fileName = "/home/op/a.dRk",
+         .modified = true,
+         .port = 4,
+         .expected = MODEL + " (/home/op/a.dRk*)-(COM4)" + VERSION},
+        {.fileName = "Считано_из_таксометра",
+         .modified = false,
+         .port = 2,
+         .expected = MODEL + " (Считано_из_таксометра)-(COM2)" + VERSION},
     };
     for (const Case& c : cases) {
         DocumentState document{c.fileName, c.modified};

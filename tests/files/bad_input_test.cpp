@@ -25,13 +25,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The block these checks load and save: this program's own record, not the window program's.
-DeviceData deviceData{};
-
-std::string lineBytes(int i)
+std::string lineBytes(const DeviceData& block, int i)
 {
-    return std::string(reinterpret_cast<const char*>(deviceData.headerLines[i]), HEADER_LINE_LENGTH);
+    return std::string(reinterpret_cast<const char*>(block.headerLines[i]), HEADER_LINE_LENGTH);
 }
+
+// A block as the program starts with it, for the saves.
+DeviceData startingBlock()
+{
+    DeviceData block;
+    resetDeviceData(block);
+    return block;
+}
+
 using namespace std::string_literals;
 using test::fsPath;
 using test::readBytes;
@@ -68,10 +74,10 @@ std::string withKeysLast(std::size_t size)
     return text + keys;
 }
 
-void checkKeysLast()
+void checkKeysLast(const DeviceData& block)
 {
-    EXPECT_EQ(lineBytes(0), "last line" + std::string(15, ' '));
-    EXPECT_EQ(deviceData.pulsesPerKm, 333);
+    EXPECT_EQ(lineBytes(block, 0), "last line" + std::string(15, ' '));
+    EXPECT_EQ(block.pulsesPerKm, 333);
 }
 
 std::string utf16(const std::string& ascii, bool bigEndian)
@@ -98,99 +104,98 @@ struct LoadCase {
     const char* what;
     std::function<void(const std::string& path)> make;  // puts the bad file at path
     Outcome outcome;
-    std::function<void()> check;  // what a successful load must have stored
+    std::function<void(const DeviceData& block)> check = {};  // what a successful load must have stored
     bool needsPermissionBits = false;
 };
 
 TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
 {
     const LoadCase cases[] = {
-        {"random bytes", [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 1)); }, Outcome::EITHER, {}},
-        {"random bytes without NUL",
-         [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 5, Nul::AVOIDED)); },
-         Outcome::EITHER,
-         {}},
-        {"random bytes under the section",
-         [](const std::string& p) { writeBytes(p, "[COMMON]\r\n" + randomBytes(1 << 16, 2)); },
-         Outcome::EITHER,
-         {}},
-        {"random bytes as a header line",
-         [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=" + randomBytes(300, 3) + "\r\n"); },
-         Outcome::FAILS_WITH_MESSAGE,
-         {}},
+        {.what = "random bytes",
+         .make = [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 1)); },
+         .outcome = Outcome::EITHER},
+        {.what = "random bytes without NUL",
+         .make = [](const std::string& p) { writeBytes(p, randomBytes(1 << 20, 5, Nul::AVOIDED)); },
+         .outcome = Outcome::EITHER},
+        {.what = "random bytes under the section",
+         .make = [](const std::string& p) { writeBytes(p, "[COMMON]\r\n" + randomBytes(1 << 16, 2)); },
+         .outcome = Outcome::EITHER},
+        {.what = "random bytes as a header line",
+         .make = [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=" + randomBytes(300, 3) + "\r\n"); },
+         .outcome = Outcome::FAILS_WITH_MESSAGE},
         // NUL bytes and UTF-16 are no text of this format; read as one, they gave an all-zero block.
-        {"NUL bytes only",
-         [](const std::string& p) { writeBytes(p, std::string(4096, '\0')); },
-         Outcome::FAILS_WITH_MESSAGE,
-         {}},
-        {"a NUL byte in an unread key",
-         [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=!ab\r\nnote=a\0b\r\nPULS=300\r\n"s); },
-         Outcome::FAILS_WITH_MESSAGE,
-         {}},
-        {"UTF-16, little-endian",
-         [](const std::string& p) { writeBytes(p, utf16("[COMMON]\r\nmask1=!ab\r\nPULS=300\r\n", false)); },
-         Outcome::FAILS_WITH_MESSAGE,
-         {}},
-        {"UTF-16, big-endian",
-         [](const std::string& p) { writeBytes(p, utf16("[COMMON]\r\nmask1=!ab\r\nPULS=300\r\n", true)); },
-         Outcome::FAILS_WITH_MESSAGE,
-         {}},
-        {"a UTF-8 byte-order mark",
-         [](const std::string& p) { writeBytes(p, "\xEF\xBB\xBF[COMMON]\r\nmask1=!last line\r\nPULS=333\r\n"); },
-         Outcome::LOADS, checkKeysLast},
-        {"the largest file", [](const std::string& p) { writeBytes(p, withKeysLast(LARGEST_SETTINGS_FILE)); },
-         Outcome::LOADS, checkKeysLast},
-        {"one byte past the largest",
-         [](const std::string& p) { writeBytes(p, withKeysLast(LARGEST_SETTINGS_FILE + 1)); },
-         Outcome::FAILS_WITH_MESSAGE,
-         {}},
-        {"10 MB",
-         [](const std::string& p) { writeBytes(p, withKeysLast(10'000'000)); },
-         Outcome::FAILS_WITH_MESSAGE,
-         {}},
-        {"a line of 100 000 bytes",
-         [](const std::string& p) {
-             writeBytes(p, "[COMMON]\r\nmask1=!" + std::string(100'000, 'x') + "\r\n" + std::string(100'000, '[') +
-                               "\r\n[COMMON]\r\nPULS=300\r\n");
-         },
-         Outcome::LOADS,
-         [] {
-             EXPECT_EQ(lineBytes(0), std::string(24, 'x'));
-             EXPECT_EQ(deviceData.pulsesPerKm, 200);  // the second [COMMON] is never seen
-         }},
-        {"a folder where the file should be",
-         [](const std::string& p) { fs::create_directory(fsPath(p)); },
-         Outcome::FAILS_WITH_MESSAGE,
-         {}},
-        {"a file that cannot be read",
-         [](const std::string& p) {
-             writeBytes(p, "[RATES1]\r\nMOV=1\r\n");
-             fs::permissions(fsPath(p), fs::perms::none);
-         },
-         Outcome::FAILS_WITH_MESSAGE,
-         {},
-         true},
+        {.what = "NUL bytes only",
+         .make = [](const std::string& p) { writeBytes(p, std::string(4096, '\0')); },
+         .outcome = Outcome::FAILS_WITH_MESSAGE},
+        {.what = "a NUL byte in an unread key",
+         .make = [](const std::string& p) { writeBytes(p, "[COMMON]\r\nmask1=!ab\r\nnote=a\0b\r\nPULS=300\r\n"s); },
+         .outcome = Outcome::FAILS_WITH_MESSAGE},
+        {.what = "UTF-16, little-endian",
+         .make = [](const std::string& p) { writeBytes(p, utf16("[COMMON]\r\nmask1=!ab\r\nPULS=300\r\n", false)); },
+         .outcome = Outcome::FAILS_WITH_MESSAGE},
+        {.what = "UTF-16, big-endian",
+         .make = [](const std::string& p) { writeBytes(p, utf16("[COMMON]\r\nmask1=!ab\r\nPULS=300\r\n", true)); },
+         .outcome = Outcome::FAILS_WITH_MESSAGE},
+        {.what = "a UTF-8 byte-order mark",
+         .make =
+             [](const std::string& p) { writeBytes(p, "\xEF\xBB\xBF[COMMON]\r\nmask1=!last line\r\nPULS=333\r\n"); },
+         .outcome = Outcome::LOADS,
+         .check = checkKeysLast},
+        {.what = "the largest file",
+         .make = [](const std::string& p) { writeBytes(p, withKeysLast(LARGEST_SETTINGS_FILE)); },
+         .outcome = Outcome::LOADS,
+         .check = checkKeysLast},
+        {.what = "one byte past the largest",
+         .make = [](const std::string& p) { writeBytes(p, withKeysLast(LARGEST_SETTINGS_FILE + 1)); },
+         .outcome = Outcome::FAILS_WITH_MESSAGE},
+        {.what = "10 MB",
+         .make = [](const std::string& p) { writeBytes(p, withKeysLast(10'000'000)); },
+         .outcome = Outcome::FAILS_WITH_MESSAGE},
+        {.what = "a line of 100 000 bytes",
+         .make =
+             [](const std::string& p) {
+                 writeBytes(p, "[COMMON]\r\nmask1=!" + std::string(100'000, 'x') + "\r\n" + std::string(100'000, '[') +
+                                   "\r\n[COMMON]\r\nPULS=300\r\n");
+             },
+         .outcome = Outcome::LOADS,
+         .check =
+             [](const DeviceData& block) {
+                 EXPECT_EQ(lineBytes(block, 0), std::string(24, 'x'));
+                 EXPECT_EQ(block.pulsesPerKm, 200);  // the second [COMMON] is never seen
+             }},
+        {.what = "a folder where the file should be",
+         .make = [](const std::string& p) { fs::create_directory(fsPath(p)); },
+         .outcome = Outcome::FAILS_WITH_MESSAGE},
+        {.what = "a file that cannot be read",
+         .make =
+             [](const std::string& p) {
+                 writeBytes(p, "[RATES1]\r\nMOV=1\r\n");
+                 fs::permissions(fsPath(p), fs::perms::none);
+             },
+         .outcome = Outcome::FAILS_WITH_MESSAGE,
+         .needsPermissionBits = true},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.needsPermissionBits && !permissionBitsHold()) continue;
         test::TempFolder folder;
         c.make(folder.workingFile());
-        std::memset(&deviceData, 0x5A, sizeof deviceData);
+        DeviceData block;
+        std::memset(&block, 0x5A, sizeof block);  // no reset block, so that a reset shows
         int messages = 0;
 
-        loadSettingsOrReset(deviceData, [&](const std::string& text, const std::string&) {
+        loadSettingsOrReset(block, [&](const std::string& text, const std::string&) {
             if (text == BACKUP_FAILED_TEXT) return;  // the backup's own message is the backup tests' business
             EXPECT_EQ(text, LOAD_FAILED_TEXT);
             ++messages;
         });
 
         const DeviceData zero{};
-        const bool reset = std::memcmp(&deviceData, &zero, sizeof deviceData) == 0;
+        const bool reset = std::memcmp(&block, &zero, sizeof block) == 0;
         if (c.outcome == Outcome::LOADS || (c.outcome == Outcome::EITHER && messages == 0)) {
             EXPECT_EQ(messages, 0);
-            EXPECT_GE(deviceData.pulsesPerKm, 200);
-            if (c.check) c.check();
+            EXPECT_GE(block.pulsesPerKm, 200);
+            if (c.check) c.check(block);
         } else {
             EXPECT_EQ(messages, 1);
             EXPECT_TRUE(reset);
@@ -219,35 +224,39 @@ std::function<std::string(const test::TempFolder&)> refusedFile(std::string byte
 TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
 {
     const SaveCase cases[] = {
-        {"a folder where the file should be",
-         [](const test::TempFolder& f) {
-             fs::create_directory(f.path() / "folder.dRk");
-             writeBytes(f.file("folder.dRk/inside"), OLD_FILE);
-             return f.file("folder.dRk");
-         }},
-        {"a folder that does not exist", [](const test::TempFolder& f) { return f.file("missing/file.dRk"); }},
-        {"a read-only file",
-         [](const test::TempFolder& f) {
-             writeBytes(f.file("file.dRk"), OLD_FILE);
-             fs::permissions(f.path() / "file.dRk", fs::perms::owner_read);
-             return f.file("file.dRk");
-         },
-         true},
-        {"a read-only folder",
-         [](const test::TempFolder& f) {
-             fs::create_directory(f.path() / "locked");
-             writeBytes(f.file("locked/file.dRk"), OLD_FILE);
-             fs::permissions(f.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-             return f.file("locked/file.dRk");
-         },
-         true},
+        {.what = "a folder where the file should be",
+         .make =
+             [](const test::TempFolder& f) {
+                 fs::create_directory(f.path() / "folder.dRk");
+                 writeBytes(f.file("folder.dRk/inside"), OLD_FILE);
+                 return f.file("folder.dRk");
+             }},
+        {.what = "a folder that does not exist",
+         .make = [](const test::TempFolder& f) { return f.file("missing/file.dRk"); }},
+        {.what = "a read-only file",
+         .make =
+             [](const test::TempFolder& f) {
+                 writeBytes(f.file("file.dRk"), OLD_FILE);
+                 fs::permissions(f.path() / "file.dRk", fs::perms::owner_read);
+                 return f.file("file.dRk");
+             },
+         .needsPermissionBits = true},
+        {.what = "a read-only folder",
+         .make =
+             [](const test::TempFolder& f) {
+                 fs::create_directory(f.path() / "locked");
+                 writeBytes(f.file("locked/file.dRk"), OLD_FILE);
+                 fs::permissions(f.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+                 return f.file("locked/file.dRk");
+             },
+         .needsPermissionBits = true},
         // What cannot be read cannot be updated without losing its lines.
-        {"a file past the largest", refusedFile(filler(LARGEST_SETTINGS_FILE + 1))},
-        {"a file holding a NUL byte", refusedFile("[COMMON]\r\nnote=a\0b\r\n"s)},
-        {"a UTF-16 file", refusedFile(utf16("[COMMON]\r\nmask1=!ab\r\n", false))},
+        {.what = "a file past the largest", .make = refusedFile(filler(LARGEST_SETTINGS_FILE + 1))},
+        {.what = "a file holding a NUL byte", .make = refusedFile("[COMMON]\r\nnote=a\0b\r\n"s)},
+        {.what = "a UTF-16 file", .make = refusedFile(utf16("[COMMON]\r\nmask1=!ab\r\n", false))},
         // LF-only lines are written with CR LF, so this one would grow past the largest that loads.
-        {"a save that would pass the largest",
-         refusedFile("[COMMON]\n" + std::string(LARGEST_SETTINGS_FILE * 3 / 4, '\n'))},
+        {.what = "a save that would pass the largest",
+         .make = refusedFile("[COMMON]\n" + std::string(LARGEST_SETTINGS_FILE * 3 / 4, '\n'))},
     };
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,7 +266,7 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
         const bool existed = fs::is_regular_file(fsPath(path));
         const std::string before = existed ? readBytes(path) : "";
 
-        EXPECT_FALSE(saveSettings(deviceData, path));
+        EXPECT_FALSE(saveSettings(startingBlock(), path));
 
         if (existed) {
             EXPECT_TRUE(readBytes(path) == before);
@@ -277,10 +286,10 @@ TEST(BadInput, ASaveIntoAStrangeFileKeepsEveryLineOfIt)
     for (const std::string& bytes : strange) {
         test::TempFolder folder;
         writeBytes(folder.workingFile(), bytes);
-        resetDeviceData(deviceData);
-        deviceData.tariffs[8].ABON = 99;
+        DeviceData block = startingBlock();
+        block.tariffs[8].ABON = 99;
 
-        ASSERT_TRUE(saveSettings(deviceData));
+        ASSERT_TRUE(saveSettings(block));
 
         const std::string saved = readBytes(folder.workingFile());
         const IniProfile after = parseIniProfile(saved);

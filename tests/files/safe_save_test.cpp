@@ -75,24 +75,36 @@ TEST_F(SafeSave, NothingPlantedAtATemporaryNameIsWrittenThrough)
         return !error;
     };
     const Plant plants[] = {
-        {"a link at the old fixed name", true, linkToVictim, fs::file_type::symlink},
-        {"a link at the next random name", false, linkToVictim, fs::file_type::symlink},
-        {"a link to a file not there yet", false,
-         [](const fs::path& at, const test::TempFolder& f) {
-             std::error_code error;
-             fs::create_symlink(f.path() / "victim-to-be", at, error);
-             return !error;
-         },
-         fs::file_type::symlink},
-        {"a hard link to the victim", false,
-         [](const fs::path& at, const test::TempFolder& f) {
-             std::error_code error;
-             fs::create_hard_link(f.path() / "victim", at, error);
-             return !error;
-         },
-         fs::file_type::not_found},  // a regular file of our pattern: removed as a stale temporary
-        {"a folder", false, [](const fs::path& at, const test::TempFolder&) { return fs::create_directory(at); },
-         fs::file_type::directory},
+        {.what = "a link at the old fixed name",
+         .atTheOldFixedName = true,
+         .make = linkToVictim,
+         .staysAs = fs::file_type::symlink},
+        {.what = "a link at the next random name",
+         .atTheOldFixedName = false,
+         .make = linkToVictim,
+         .staysAs = fs::file_type::symlink},
+        {.what = "a link to a file not there yet",
+         .atTheOldFixedName = false,
+         .make =
+             [](const fs::path& at, const test::TempFolder& f) {
+                 std::error_code error;
+                 fs::create_symlink(f.path() / "victim-to-be", at, error);
+                 return !error;
+             },
+         .staysAs = fs::file_type::symlink},
+        {.what = "a hard link to the victim",
+         .atTheOldFixedName = false,
+         .make =
+             [](const fs::path& at, const test::TempFolder& f) {
+                 std::error_code error;
+                 fs::create_hard_link(f.path() / "victim", at, error);
+                 return !error;
+             },
+         .staysAs = fs::file_type::not_found},  // a regular file of our pattern: removed as a stale temporary
+        {.what = "a folder",
+         .atTheOldFixedName = false,
+         .make = [](const fs::path& at, const test::TempFolder&) { return fs::create_directory(at); },
+         .staysAs = fs::file_type::directory},
     };
     int planted = 0;
     for (const Plant& plant : plants) {

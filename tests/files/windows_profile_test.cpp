@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The block these checks load and save: this program's own record, not the window program's.
-DeviceData deviceData{};
 using test::readBytes;
 using test::writeBytes;
 
@@ -59,22 +57,22 @@ struct KeyWrite {
     std::string section, key, value;
 };
 
-std::vector<KeyWrite> saveWrites()
+std::vector<KeyWrite> saveWrites(const DeviceData& block)
 {
     std::vector<KeyWrite> writes;
     for (int i = 0; i < HEADER_LINE_COUNT; ++i)
         writes.push_back(
-            {"COMMON", "mask" + std::to_string(i + 1), trimTrailingBlanks("!" + headerLineText(deviceData, i))});
+            {"COMMON", "mask" + std::to_string(i + 1), trimTrailingBlanks("!" + headerLineText(block, i))});
     const char* amountKeys[] = {"MOV", "STOP", "SET", "ABON"};
     for (int n = 0; n < TARIFF_COUNT; ++n) {
-        const TariffRecord& t = deviceData.tariffs[n];
+        const TariffRecord& t = block.tariffs[n];
         const std::int32_t amounts[] = {t.MOV, t.STOP, t.SET, t.ABON};
         for (int k = 0; k < 4; ++k)
             writes.push_back({"RATES" + std::to_string(n + 1), amountKeys[k], std::to_string(amounts[k])});
     }
-    writes.push_back({"COMMON", "TIMERATE1", std::to_string(deviceData.switchOnTimes[0])});
-    writes.push_back({"COMMON", "TIMERATE2", std::to_string(deviceData.switchOnTimes[1])});
-    writes.push_back({"COMMON", "PULS", std::to_string(deviceData.pulsesPerKm)});
+    writes.push_back({"COMMON", "TIMERATE1", std::to_string(block.switchOnTimes[0])});
+    writes.push_back({"COMMON", "TIMERATE2", std::to_string(block.switchOnTimes[1])});
+    writes.push_back({"COMMON", "PULS", std::to_string(block.pulsesPerKm)});
     return writes;
 }
 
@@ -82,20 +80,22 @@ std::vector<KeyWrite> saveWrites()
 enum class HeaderLines { OEM, ASCII };
 
 // A block with something different in every field.
-void fillBlock(HeaderLines kind)
+DeviceData filledBlock(HeaderLines kind)
 {
-    resetDeviceData(deviceData);
+    DeviceData block;
+    resetDeviceData(block);
     const char* oem[] = {"\x92\xa0\xaa\xe1\xa8 \xfc"
                          "1",
                          "  \x8f\xe0\xa8\xa2\xa5\xe2 \xe9\xef\xfe", "", "=;[x]\"q\"", "ABCDEFGHIJKLMNOPQRSTUVWX"};
     const char* ascii[] = {"Taxi 1", "  leading", "", "=;[x]\"q\"", "ABCDEFGHIJKLMNOPQRSTUVWX"};
     const char* const* lines = kind == HeaderLines::OEM ? oem : ascii;
-    for (int i = 0; i < HEADER_LINE_COUNT; ++i) storeHeaderLine(deviceData, i, lines[i], std::strlen(lines[i]));
+    for (int i = 0; i < HEADER_LINE_COUNT; ++i) storeHeaderLine(block, i, lines[i], std::strlen(lines[i]));
     for (int n = 0; n < TARIFF_COUNT; ++n)
-        deviceData.tariffs[n] = {1000 * (n + 1), -(n + 1), 10 * n + 1, n == 8 ? -2147483647 - 1 : n};
-    deviceData.switchOnTimes[0] = 2230;
-    deviceData.switchOnTimes[1] = 730;
-    deviceData.pulsesPerKm = 6000;
+        block.tariffs[n] = {1000 * (n + 1), -(n + 1), 10 * n + 1, n == 8 ? -2147483647 - 1 : n};
+    block.switchOnTimes[0] = 2230;
+    block.switchOnTimes[1] = 730;
+    block.pulsesPerKm = 6000;
+    return block;
 }
 
 struct KeyName {
@@ -103,10 +103,10 @@ struct KeyName {
 };
 
 // Every key that a load reads, then the row's own.
-std::vector<KeyName> keysToRead(const std::vector<KeyName>& extra)
+std::vector<KeyName> keysToRead(const DeviceData& block, const std::vector<KeyName>& extra)
 {
     std::vector<KeyName> keys;
-    for (const KeyWrite& w : saveWrites()) keys.push_back({w.section, w.key});
+    for (const KeyWrite& w : saveWrites(block)) keys.push_back({w.section, w.key});
     keys.insert(keys.end(), extra.begin(), extra.end());
     return keys;
 }
@@ -161,14 +161,14 @@ std::vector<Read> expectSameReads(const FilePaths& file, const std::vector<KeyNa
     return windows;
 }
 
-void applyWindowsSave(const FilePaths& file)
+void applyWindowsSave(const DeviceData& block, const FilePaths& file)
 {
-    for (const KeyWrite& w : saveWrites())
+    for (const KeyWrite& w : saveWrites(block))
         ::WritePrivateProfileStringA(w.section.c_str(), w.key.c_str(), w.value.c_str(), file.ansi.c_str());
     ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.ansi.c_str());  // out of the cache, onto the disk
 }
 
-// The program's own form of a file: what its first save of fillBlock's block writes, line by line.
+// The program's own form of a file: what its first save of filledBlock's block writes, line by line.
 std::string ownForm(const std::string& lineEnd = "\r\n", const std::string& beforeRates = "")
 {
     std::string text = "[COMMON]" + lineEnd;
@@ -183,8 +183,8 @@ std::string ownForm(const std::string& lineEnd = "\r\n", const std::string& befo
 
 struct Row {
     const char* what;
-    std::optional<std::string> start;  // nothing: no file before the save
-    std::vector<KeyName> extraKeys;    // read besides the settings keys
+    std::optional<std::string> start = {};  // nothing: no file before the save
+    std::vector<KeyName> extraKeys = {};    // read besides the settings keys
     // Where the bytes may differ, the reason: the Windows writer rewrites every line of the file,
     // a save here only the lines of its keys. The values read must agree all the same.
     const char* ownRule = nullptr;
@@ -198,55 +198,55 @@ const char* const KEEPS_UNTOUCHED_LINES =
     "kept as it was: Windows drops blank lines and rewrites spaces around = and brackets on lines no save writes";
 
 const Row ROWS[] = {
-    {"a new file", std::nullopt, {}},
-    {"the program's own form", ownForm(), {}},
-    {"the working file with its port names", ownForm() + "[PORTS]\r\nCOM1=COM7\r\n", {{"PORTS", "COM1"}}},
-    {"comments",
-     "; settings of car 12\r\n[COMMON]\r\n;mask1=!commented\r\nmask2=!b\r\n#note\r\n[RATES1]\r\n;end\r\n",
-     {{"COMMON", "mask1"}, {"RATES1", "MOV"}}},
-    {"extra sections and keys",
-     "[EXTRA]\r\nMOV=9\r\n[COMMON]\r\nother=keep\r\nmask3=!c\r\n[RATES2]\r\nSTOP=4\r\nnote=x\r\n[MORE]\r\nk=v\r\n",
-     {{"EXTRA", "MOV"}, {"COMMON", "other"}, {"RATES2", "note"}, {"MORE", "k"}}},
-    {"keys before the first section", "top=1\r\nPULS=900\r\n[COMMON]\r\nmask1=!a\r\n", {}},
-    {"odd letter case",
-     "[common]\r\nMASK1=!a\r\nPuls=300\r\n[rates1]\r\nmov=5\r\nAbOn=6\r\n[Rates2]\r\nstop=7\r\n",
-     {}},
-    {"duplicated sections and keys",
-     "[RATES1]\r\nMOV=1\r\nMOV=2\r\n[COMMON]\r\nmask1=!a\r\n[rates1]\r\nSTOP=3\r\n",
-     {}},
-    {"bare names", "[COMMON]\r\nmask1\r\nPULS\r\n[RATES1]\r\nMOV\r\nMOV=4\r\n", {}},
-    {"quotes",
-     "[COMMON]\r\nmask1=\"!q\"\r\nmask2='!s'\r\nmask3=\"!open\r\n[RATES1]\r\nMOV=\"12\"\r\nSTOP='13'\r\n",
-     {}},
-    {"numbers in every form the reader takes",
-     "[RATES1]\r\nMOV=+7\r\nSTOP=0x1F\r\nSET=-0x10\r\nABON=0b101\r\n"
-     "[RATES2]\r\nMOV=0o17\r\nSTOP=017\r\nSET=99999999999\r\nABON=-2147483649\r\n"
-     "[RATES3]\r\nMOV=12abc\r\nSTOP=\"15\"\r\nSET='16'\r\nABON=\r\n"
-     "[RATES4]\r\nMOV=0X1f\r\nSTOP=- 5\r\nSET=\x01 5\r\nABON=0000000000000000000000000000001\r\n"
-     "[RATES5]\r\nMOV=0x\r\nSTOP=0b2\r\nSET=0xFFFFFFFF\r\nABON=-0b11\r\n"
-     "[COMMON]\r\nTIMERATE1=4294967295\r\nTIMERATE2=\"\"\r\nPULS=150\r\n",
-     {}},
-    {"a byte-order mark", "\xEF\xBB\xBF" + ownForm(), {}, nullptr, HeaderLines::ASCII},
-    {"a byte-order mark before extra keys",
-     "\xEF\xBB\xBFnote=1\r\n[COMMON]\r\nmask1=!a\r\n[EXTRA]\r\nk=v\r\n",
-     {{"EXTRA", "k"}},
-     nullptr,
-     HeaderLines::ASCII},
-    {"a line holding only [", ownForm("\r\n", "[\r\n"), {}},
-    {"a section line missing its ]",
-     "[COMMON]\r\nmask1=!a\r\n[RATES1\r\nMOV=5\r\n[RATES2]\r\nMOV=6\r\n[COMMON\r\nPULS=300\r\n",
-     {{"COMMON", "MOV"}}},
-    {"a section name up to the last ]",
-     "[RATES1]x]\r\nMOV=5\r\n[ RATES2 ] ; second\r\nMOV=6\r\n",
-     {{"RATES1]x", "MOV"}},
-     KEEPS_UNTOUCHED_LINES},
-    {"LF-only line ends", ownForm("\n"), {}},
-    {"CR-only line ends", ownForm("\r"), {}},
-    {"mixed line ends", "[COMMON]\rmask1=!a\nmask2=!b\r\n[RATES1]\n\rMOV=3\r", {}, KEEPS_UNTOUCHED_LINES},
-    {"blank lines and spaces",
-     "\r\n[COMMON]\r\nmask1 = !a\r\nnote = kept\r\n\r\n  [RATES1]  \r\n\tMOV\t=\t3\r\n\r\n",
-     {{"COMMON", "note"}},
-     KEEPS_UNTOUCHED_LINES},
+    {.what = "a new file"},
+    {.what = "the program's own form", .start = ownForm()},
+    {.what = "the working file with its port names",
+     .start = ownForm() + "[PORTS]\r\nCOM1=COM7\r\n",
+     .extraKeys = {{"PORTS", "COM1"}}},
+    {.what = "comments",
+     .start = "; settings of car 12\r\n[COMMON]\r\n;mask1=!commented\r\nmask2=!b\r\n#note\r\n[RATES1]\r\n;end\r\n",
+     .extraKeys = {{"COMMON", "mask1"}, {"RATES1", "MOV"}}},
+    {.what = "extra sections and keys",
+     .start =
+         "[EXTRA]\r\nMOV=9\r\n[COMMON]\r\nother=keep\r\nmask3=!c\r\n[RATES2]\r\nSTOP=4\r\nnote=x\r\n[MORE]\r\nk=v\r\n",
+     .extraKeys = {{"EXTRA", "MOV"}, {"COMMON", "other"}, {"RATES2", "note"}, {"MORE", "k"}}},
+    {.what = "keys before the first section", .start = "top=1\r\nPULS=900\r\n[COMMON]\r\nmask1=!a\r\n"},
+    {.what = "odd letter case",
+     .start = "[common]\r\nMASK1=!a\r\nPuls=300\r\n[rates1]\r\nmov=5\r\nAbOn=6\r\n[Rates2]\r\nstop=7\r\n"},
+    {.what = "duplicated sections and keys",
+     .start = "[RATES1]\r\nMOV=1\r\nMOV=2\r\n[COMMON]\r\nmask1=!a\r\n[rates1]\r\nSTOP=3\r\n"},
+    {.what = "bare names", .start = "[COMMON]\r\nmask1\r\nPULS\r\n[RATES1]\r\nMOV\r\nMOV=4\r\n"},
+    {.what = "quotes",
+     .start = "[COMMON]\r\nmask1=\"!q\"\r\nmask2='!s'\r\nmask3=\"!open\r\n[RATES1]\r\nMOV=\"12\"\r\nSTOP='13'\r\n"},
+    {.what = "numbers in every form the reader takes",
+     .start = "[RATES1]\r\nMOV=+7\r\nSTOP=0x1F\r\nSET=-0x10\r\nABON=0b101\r\n"
+              "[RATES2]\r\nMOV=0o17\r\nSTOP=017\r\nSET=99999999999\r\nABON=-2147483649\r\n"
+              "[RATES3]\r\nMOV=12abc\r\nSTOP=\"15\"\r\nSET='16'\r\nABON=\r\n"
+              "[RATES4]\r\nMOV=0X1f\r\nSTOP=- 5\r\nSET=\x01 5\r\nABON=0000000000000000000000000000001\r\n"
+              "[RATES5]\r\nMOV=0x\r\nSTOP=0b2\r\nSET=0xFFFFFFFF\r\nABON=-0b11\r\n"
+              "[COMMON]\r\nTIMERATE1=4294967295\r\nTIMERATE2=\"\"\r\nPULS=150\r\n"},
+    {.what = "a byte-order mark", .start = "\xEF\xBB\xBF" + ownForm(), .headerLines = HeaderLines::ASCII},
+    {.what = "a byte-order mark before extra keys",
+     .start = "\xEF\xBB\xBFnote=1\r\n[COMMON]\r\nmask1=!a\r\n[EXTRA]\r\nk=v\r\n",
+     .extraKeys = {{"EXTRA", "k"}},
+     .headerLines = HeaderLines::ASCII},
+    {.what = "a line holding only [", .start = ownForm("\r\n", "[\r\n")},
+    {.what = "a section line missing its ]",
+     .start = "[COMMON]\r\nmask1=!a\r\n[RATES1\r\nMOV=5\r\n[RATES2]\r\nMOV=6\r\n[COMMON\r\nPULS=300\r\n",
+     .extraKeys = {{"COMMON", "MOV"}}},
+    {.what = "a section name up to the last ]",
+     .start = "[RATES1]x]\r\nMOV=5\r\n[ RATES2 ] ; second\r\nMOV=6\r\n",
+     .extraKeys = {{"RATES1]x", "MOV"}},
+     .ownRule = KEEPS_UNTOUCHED_LINES},
+    {.what = "LF-only line ends", .start = ownForm("\n")},
+    {.what = "CR-only line ends", .start = ownForm("\r")},
+    {.what = "mixed line ends",
+     .start = "[COMMON]\rmask1=!a\nmask2=!b\r\n[RATES1]\n\rMOV=3\r",
+     .ownRule = KEEPS_UNTOUCHED_LINES},
+    {.what = "blank lines and spaces",
+     .start = "\r\n[COMMON]\r\nmask1 = !a\r\nnote = kept\r\n\r\n  [RATES1]  \r\n\tMOV\t=\t3\r\n\r\n",
+     .extraKeys = {{"COMMON", "note"}},
+     .ownRule = KEEPS_UNTOUCHED_LINES},
 };
 
 TEST(WindowsProfileFunctions, ReadAndWriteSettingsFilesAsThisProgramDoes)
@@ -257,7 +257,7 @@ TEST(WindowsProfileFunctions, ReadAndWriteSettingsFilesAsThisProgramDoes)
     int rowNumber = 0;
     for (const Row& row : ROWS) {
         SCOPED_TRACE(row.what);
-        fillBlock(row.headerLines);
+        const DeviceData block = filledBlock(row.headerLines);
         const std::string stem = "row" + std::to_string(++rowNumber);
         // Each file has a name of its own, so that nothing Windows keeps of a file it read stands in for another.
         auto paths = [&](const std::string& name) {
@@ -266,15 +266,15 @@ TEST(WindowsProfileFunctions, ReadAndWriteSettingsFilesAsThisProgramDoes)
         const FilePaths before = paths("-before.ini");
         const FilePaths windows = paths("-windows.ini");
         const FilePaths own = paths("-own.ini");
-        const std::vector<KeyName> keys = keysToRead(row.extraKeys);
+        const std::vector<KeyName> keys = keysToRead(block, row.extraKeys);
         if (row.start) {
             for (const FilePaths* file : {&before, &windows, &own}) writeBytes(file->utf8, *row.start);
         }
 
         expectSameReads(before, keys, "before the save");
 
-        applyWindowsSave(windows);
-        ASSERT_TRUE(saveSettings(deviceData, own.utf8));
+        applyWindowsSave(block, windows);
+        ASSERT_TRUE(saveSettings(block, own.utf8));
 
         if (!row.ownRule) {
             EXPECT_EQ(readBytes(own.utf8), readBytes(windows.utf8));

@@ -226,8 +226,8 @@ TEST_F(OnARealPty, PauseInsideAReplyIsJoinedWhenShortAndCutWhenLong)
         std::int32_t count;
     };
     const Case cases[] = {
-        {"5 ms, within the collection's pause", 5ms, 3, 3},
-        {"100 ms, beyond it", 100ms, 0, 1},
+        {.what = "5 ms, within the collection's pause", .pause = 5ms, .result = 3, .count = 3},
+        {.what = "100 ms, beyond it", .pause = 100ms, .result = 0, .count = 1},
     };
     const Bytes good = test::replyWithCode(ReplyCode::SETTINGS_FOLLOW);
     for (const Case& c : cases) {

@@ -244,10 +244,34 @@ TEST_F(FrameTest, CollectionReadsForOneSecondAtMost)
     const Bytes spread = test::withChecksum(Bytes(38, 0x11));
     const Bytes readReply = test::withChecksum(Bytes(278, 0x71));
     const Case cases[] = {
-        {"a byte every 24 ms", trickle, 1, 24, 0, 40, 1000},
-        {"a byte every 25 ms", trickle, 1, 25, 0, 40, 1000},
-        {"a reply spread over 975 ms: whole", spread, 1, 25, 39, 39, 975},
-        {"a read reply at line speed", readReply, 48, 25, 279, 279, 150},
+        {.what = "a byte every 24 ms",
+         .bytes = trickle,
+         .chunk = 1,
+         .gapMs = 24,
+         .result = 0,
+         .count = 40,
+         .readingMs = 1000},
+        {.what = "a byte every 25 ms",
+         .bytes = trickle,
+         .chunk = 1,
+         .gapMs = 25,
+         .result = 0,
+         .count = 40,
+         .readingMs = 1000},
+        {.what = "a reply spread over 975 ms: whole",
+         .bytes = spread,
+         .chunk = 1,
+         .gapMs = 25,
+         .result = 39,
+         .count = 39,
+         .readingMs = 975},
+        {.what = "a read reply at line speed",
+         .bytes = readReply,
+         .chunk = 48,
+         .gapMs = 25,
+         .result = 279,
+         .count = 279,
+         .readingMs = 150},
     };
     for (const bool lineClock : {true, false}) {
         SerialBackend backend = line.backend();

@@ -33,9 +33,11 @@ TEST(Accessibility, EveryDialogControlHasItsIdentifierAndAName)
         int (*open)(QWidget*);
     };
     const Case cases[] = {
-        {"port dialog", -1, runPortDialog},     {"header-line editor", 0, runHeaderLineEditor},
-        {"tariff editor", 5, runTariffEditor},  {"switch-on time editor", 14, runSwitchOnTimeEditor},
-        {"pulses editor", 16, runPulsesEditor},
+        {.what = "port dialog", .line = -1, .open = runPortDialog},
+        {.what = "header-line editor", .line = 0, .open = runHeaderLineEditor},
+        {.what = "tariff editor", .line = 5, .open = runTariffEditor},
+        {.what = "switch-on time editor", .line = 14, .open = runSwitchOnTimeEditor},
+        {.what = "pulses editor", .line = 16, .open = runPulsesEditor},
     };
     for (const Case& c : cases) {
         selectedLine = c.line;

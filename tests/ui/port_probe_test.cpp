@@ -34,10 +34,11 @@ TEST_F(PortProbeTest, ProposesTheEarlierChoiceWhileItOpensElseTheLowestThatOpens
         int proposed;
     };
     const Case cases[] = {
-        {{2, 4}, 3, 3},                        // COM3 still opens, COM1 too: COM3 stays
-        {{1, 3}, 3, 2},                        // COM3 gone, COM2 and COM4 open: COM2
-        {{1}, 0, 2},                           // nothing chosen before, COM2..COM4 open
-        {{}, 4, 4},     {{1, 2, 3, 4}, 2, 0},  // nothing opens
+        {.missing = {2, 4}, .earlierChoice = 3, .proposed = 3},  // COM3 still opens, COM1 too: COM3 stays
+        {.missing = {1, 3}, .earlierChoice = 3, .proposed = 2},  // COM3 gone, COM2 and COM4 open: COM2
+        {.missing = {1}, .earlierChoice = 0, .proposed = 2},     // nothing chosen before, COM2..COM4 open
+        {.missing = {}, .earlierChoice = 4, .proposed = 4},
+        {.missing = {1, 2, 3, 4}, .earlierChoice = 2, .proposed = 0},  // nothing opens
     };
     for (const Case& c : cases) {
         line.busyDevices.clear();
