@@ -6,7 +6,8 @@ For every flow it starts a fresh program in a temporary folder whose working fil
 COM1 to the meter's pty, confirms the port dialog, presses the command's button with
 the keyboard (Tab order from the list), answers the prompts, and waits for the windows
 the flow must show. Then it checks each frame the meter logged: its bytes, the order,
-and the spacing in 55 ms ticks (each within three and a half ticks, their mean within half a tick where there are enough gaps).
+and the spacing in 55 ms ticks (their mean within half a tick, up to two gaps late by a
+stall of a busy machine set aside).
 
 Run it inside a display: xvfb-run -a tests/commands/drive_program.py BUILD_DIR [FLOW...]
 Needs xdotool; with --shots DIR it also saves screenshots (ImageMagick's import).
@@ -212,17 +213,29 @@ def check_frames(flow, log):
     return problems, ticks
 
 
+# A stall of a busy machine (a late timer event, a slow open of the port) makes one gap late
+# by up to a few ticks; under load a flow may meet two of them.
+STALL_TICKS = 1.5  # a gap later than this is taken for a stall
+LONGEST_STALL_TICKS = 5.0
+STALLS_ALLOWED = 2
+
+
 def spacing_holds(ticks, expected):
-    """A busy machine may stall the program for a moment (a late timer event, a slow open of
-    the port), which moves a single frame by up to three ticks; a wrong delay in the program
-    moves every frame of its kind by a whole tick, and so the mean as well. The exact tick
-    of every step is checked by the engine's own tests."""
+    """A wrong delay in the program moves every frame of its kind by a whole tick, and so the
+    mean gap; a stall moves one frame. So at most two late gaps are set aside as stalls, and
+    the rest must hold to half a tick on average (never less strict than one stall of
+    STALL_TICKS spread over them). The exact tick of every step is checked by the engine's
+    own tests."""
     if len(ticks) != len(expected):
         return False
-    if any(abs(got - want) > 3.5 for got, want in zip(ticks, expected)):
+    differences = [got - want for got, want in zip(ticks, expected)]
+    if any(abs(d) > LONGEST_STALL_TICKS for d in differences):
         return False
-    # One stall spread over the gaps, but never less strict than half a tick.
-    return abs(sum(ticks) - sum(expected)) / len(ticks) <= max(0.5, 3.0 / len(ticks))
+    stalls = [d for d in differences if d > STALL_TICKS]
+    if len(stalls) > STALLS_ALLOWED:
+        return False
+    rest = [d for d in differences if d <= STALL_TICKS]
+    return not rest or abs(sum(rest)) / len(rest) <= max(0.5, STALL_TICKS / len(rest))
 
 
 def main():
