@@ -18,6 +18,7 @@
 #include "link/transfer_layouts.h"
 #include "tests/engine/recording_host.h"
 #include "tests/support/memory_line.h"
+#include "tests/support/own_records.h"
 #include "tests/support/working_folder.h"
 
 namespace taxi::test {
@@ -70,8 +71,14 @@ inline std::vector<std::uint8_t> writeCommands()
     return {0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25};
 }
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test, protected OwnRecords {
 protected:
+    EngineTest()
+    {
+        accessPassword = {4321, 4};
+        newPassword = {777, 3};
+    }
+
     void SetUp() override
     {
         clockSetting.wDay = 5;
@@ -115,16 +122,8 @@ protected:
 
     static constexpr int LATE_TICKS = 3;
 
-    // The records the exchange works on, the test's own.
-    DeviceData deviceData{};
-    Reply reply;
-    AccessPassword accessPassword{4321, 4};
-    AccessPassword newPassword{777, 3};
-    ClockSetting clockSetting;
-    int portNumber = 1;
     Exchange exchange;
     LinkTest linkTest;
-    MeterRecords records{deviceData, reply, accessPassword, newPassword, clockSetting, portNumber};
 
     MemoryLine line;
     InstalledLine installed{line};

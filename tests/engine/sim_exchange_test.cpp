@@ -17,6 +17,7 @@
 #include "link/transfer_layouts.h"
 #include "tests/engine/recording_host.h"
 #include "tests/support/memory_line.h"
+#include "tests/support/own_records.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/working_folder.h"
 
@@ -35,7 +36,7 @@ const ErrorBox NO_ANSWER{"Нет ответа от таксометра", "Ош�
 const ErrorBox SHIFT_IS_OPEN{"Смена не закрыта\nПрограммирование запрещено", "Ошибка"};
 const ErrorBox BAD_DATA{"Неверные данные", "Ошибка"};
 
-class AgainstSimulator : public ::testing::Test {
+class AgainstSimulator : public ::testing::Test, protected OwnRecords {
 protected:
     void SetUp() override { folder.mapPorts({{1, link}}); }
 
@@ -85,16 +86,8 @@ protected:
     std::unique_ptr<SimProcess> sim;
     std::vector<Bytes> frames;
     InstalledLine installed{recordingBackend()};
-    DeviceData deviceData{};
-    DocumentState documentState;
-    Reply reply;
-    AccessPassword accessPassword;
-    AccessPassword newPassword;
-    ClockSetting clockSetting;
-    int portNumber = 1;
     Exchange exchange;
     LinkTest linkTest;
-    MeterRecords records{deviceData, reply, accessPassword, newPassword, clockSetting, portNumber};
     RecordingHost rec = recordingInto(portNumber);
     WindowHost host = rec.host();
 };

@@ -9,6 +9,7 @@
 #include "link/request_frame.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/memory_line.h"
+#include "tests/support/own_records.h"
 #include "tests/support/working_folder.h"
 
 namespace taxi {
@@ -25,15 +26,7 @@ void fillReadReply(Reply& reply, std::int32_t count)
     std::copy(fixture.begin(), fixture.end(), reply.buffer.begin());
 }
 
-class LayoutTest : public ::testing::Test {
-protected:
-    DeviceData deviceData{};
-    DocumentState documentState;
-    AccessPassword accessPassword;
-    AccessPassword newPassword;
-    ClockSetting clockSetting;
-    Reply reply;
-};
+class LayoutTest : public ::testing::Test, protected test::OwnRecords {};
 
 TEST_F(LayoutTest, DecodeFillsTheWholeBlock)
 {

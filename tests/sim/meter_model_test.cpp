@@ -11,6 +11,7 @@
 #include "link/transfer_layouts.h"
 #include "sim/simulated_meter.h"
 #include "tests/support/model_meter.h"
+#include "tests/support/own_records.h"
 #include "tests/support/working_folder.h"
 
 namespace taxi::sim {
@@ -107,7 +108,7 @@ TEST(MeterModel, AnswersEachRequest)
 }
 
 // The program's own senders write into the meter, and its read brings the same block back.
-class MeterOverMemoryLine : public ::testing::Test {
+class MeterOverMemoryLine : public ::testing::Test, protected test::OwnRecords {
 protected:
     void SetUp() override
     {
@@ -125,12 +126,6 @@ protected:
     SimulatedMeter meter;
     test::MemoryLine line;
     test::InstalledLine installed{line};
-    DeviceData deviceData{};
-    DocumentState documentState;
-    AccessPassword accessPassword;
-    AccessPassword newPassword;
-    ClockSetting clockSetting;
-    Reply reply;
 };
 
 TEST_F(MeterOverMemoryLine, WrittenBlockReadsBack)
