@@ -41,9 +41,9 @@ std::optional<int> wholeNumber(std::string_view text)
     return value;
 }
 
-// One option: its names, whether it takes a value, the command it belongs to (None for all),
+// One option: its names, whether it takes a value, the command it belongs to (NONE for all),
 // and what it does to the options; an error text when its value is no good.
-struct OptionSpec {
+struct OptionDefinition {
     const char* longName;
     const char* shortName;  // nullptr when it has none
     bool takesValue;
@@ -51,7 +51,7 @@ struct OptionSpec {
     std::string (*apply)(CliOptions&, const std::string& value);
 };
 
-const OptionSpec OPTIONS[] = {
+const OptionDefinition OPTIONS[] = {
     {"--help", "-h", false, Command::NONE,
      [](CliOptions& o, const std::string&) {
          o.help = true;
@@ -114,10 +114,10 @@ const OptionSpec OPTIONS[] = {
 // shell's history; these names are refused with the ways that keep it out of sight.
 constexpr const char* PASSWORD_ON_COMMAND_LINE[] = {"--password", "--new-password", "-p"};
 
-const OptionSpec* findOption(std::string_view name)
+const OptionDefinition* findOption(std::string_view name)
 {
-    for (const OptionSpec& spec : OPTIONS)
-        if (name == spec.longName || (spec.shortName && name == spec.shortName)) return &spec;
+    for (const OptionDefinition& option : OPTIONS)
+        if (name == option.longName || (option.shortName && name == option.shortName)) return &option;
     return nullptr;
 }
 
@@ -129,7 +129,7 @@ std::optional<Command> findCommand(std::string_view word)
 }
 
 struct UsedOption {
-    const OptionSpec* spec;
+    const OptionDefinition* option;
     std::string asTyped;
 };
 
@@ -164,8 +164,8 @@ std::string checkOperands(CliOptions& options)
 std::string checkOptionsBelong(const CliOptions& options, const std::vector<UsedOption>& used)
 {
     for (const UsedOption& u : used)
-        if (u.spec->onlyFor != Command::NONE && u.spec->onlyFor != options.command)
-            return "параметр " + quoted(u.asTyped) + " относится только к команде " + commandName(u.spec->onlyFor);
+        if (u.option->onlyFor != Command::NONE && u.option->onlyFor != options.command)
+            return "параметр " + quoted(u.asTyped) + " относится только к команде " + commandName(u.option->onlyFor);
     if (options.port && options.device) return "--port и --device вместе не задаются: выберите одно";
     return {};
 }
@@ -216,18 +216,18 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
             std::end(PASSWORD_ON_COMMAND_LINE))
             return fail("пароль не принимается в командной строке, где его видят в списке процессов: "
                         "задайте TAXIPROG_PASSWORD или --password-file ФАЙЛ (новый пароль: --new-password-file ФАЙЛ)");
-        const OptionSpec* spec = findOption(name);
-        if (!spec) return fail("неизвестный параметр " + quoted(name));
+        const OptionDefinition* option = findOption(name);
+        if (!option) return fail("неизвестный параметр " + quoted(name));
         std::string value;
         if (eq != std::string::npos) {
-            if (!spec->takesValue) return fail("параметр " + quoted(name) + " не принимает значения");
+            if (!option->takesValue) return fail("параметр " + quoted(name) + " не принимает значения");
             value = arg.substr(eq + 1);
-        } else if (spec->takesValue) {
+        } else if (option->takesValue) {
             if (i + 1 >= args.size()) return fail("параметру " + quoted(name) + " нужно значение");
             value = args[++i];
         }
-        if (std::string error = spec->apply(options, value); !error.empty()) return fail(error);
-        used.push_back({spec, name});
+        if (std::string error = option->apply(options, value); !error.empty()) return fail(error);
+        used.push_back({option, name});
     }
 
     if (options.help) return parsed;  // the help of the tool or of the command; nothing is checked
