@@ -10,26 +10,22 @@
 #include "data/data_list.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
+#include "link/command_texts.h"
+#include "link/link_test.h"
 
 namespace taxi::cli {
 
 namespace {
 
-struct PasswordCommand {
-    PasswordKind kind;
-    ExchangeOperation operation;
-    const char* prompt;
-    const char* success;
-};
-
-constexpr PasswordCommand PASSWORD_COMMANDS[] = {
-    {PasswordKind::TAXIMETER, ExchangeOperation::PASSWORD_TAXIMETER, "Введите новый пароль таксометра",
-     "Пароль таксометра установлен"},
-    {PasswordKind::SHIFT, ExchangeOperation::PASSWORD_SHIFT, "Введите новый пароль сменного отчета",
-     "Пароль сменного отчета установлен"},
-    {PasswordKind::ADMIN, ExchangeOperation::PASSWORD_ADMIN, "Введите новый пароль администратора",
-     "Пароль администратора установлен"},
-};
+ExchangeOperation passwordOperation(PasswordKind kind)
+{
+    switch (kind) {
+    case PasswordKind::SHIFT: return ExchangeOperation::PASSWORD_SHIFT;
+    case PasswordKind::ADMIN: return ExchangeOperation::PASSWORD_ADMIN;
+    case PasswordKind::TAXIMETER: break;
+    }
+    return ExchangeOperation::PASSWORD_TAXIMETER;
+}
 
 const Sides METER_AGAINST_FILE{"таксометр", "файл", "meter", "file"};
 
@@ -129,9 +125,9 @@ Outcome runWrite(Session& session)
     const bool tariffsLost = session.core.exchange.writeTariffsNotTaken;
     // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter.
     if (tariffsLost)
-        session.say("Клише записаны в таксометре\nТарифы таксометр не принял");
+        session.say(TARIFFS_NOT_TAKEN_TEXT);
     else
-        session.say("Данные успешно записаны в таксометре");
+        session.say(WRITE_DONE_TEXT);
     if (session.options.noVerify) {
         outcome.code = tariffsLost ? ExitCode::NO_ANSWER : ExitCode::SUCCESS;
         return outcome;
@@ -155,19 +151,17 @@ Outcome runClock(Session& session)
     choosePort(session);
     session.core.clock = localClock();
     const ExchangeEnd end = runConsoleExchange(ExchangeOperation::DATE_TIME, session.core, session.io);
-    if (end.result != 0) return endWith(session, ExitCode::SUCCESS, "Дата и время установлены");
+    if (end.result != 0) return endWith(session, ExitCode::SUCCESS, CLOCK_SET_TEXT);
     // The window's date and time command says so after every failed exchange, Cancel too.
     outcome = failedExchange(session, end);
-    session.say("Не получилось");
+    session.say(CLOCK_NOT_SET_TEXT);
     return outcome;
 }
 
 Outcome runPassword(Session& session)
 {
     Outcome outcome;
-    const PasswordCommand* command = &PASSWORD_COMMANDS[0];
-    for (const PasswordCommand& c : PASSWORD_COMMANDS)
-        if (c.kind == session.options.passwordKind) command = &c;
+    const PasswordCommandTexts* command = passwordCommandTexts(passwordOperation(session.options.passwordKind));
     // As in the window: the new password first, then the access password.
     const PasswordChoice fresh =
         newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, command->prompt);
@@ -188,7 +182,7 @@ Outcome runTest(Session& session)
     choosePort(session);
     const int cycles = session.options.cycles;
     const LinkTestEnd end = runConsoleLinkTest(cycles, session.core, session.io, [&](int cycle, bool found) {
-        session.print("Цикл " + std::to_string(cycle) + ": " + (found ? "Таксометр нашелся!" : "Не отвечает :-("));
+        session.print("Цикл " + std::to_string(cycle) + ": " + (found ? METER_FOUND_TEXT : METER_SILENT_TEXT));
     });
     std::string verdicts;
     int answered = 0;

@@ -9,6 +9,7 @@
 #include "cli/json_text.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
+#include "link/command_texts.h"
 
 namespace taxi::cli {
 
@@ -102,7 +103,7 @@ std::optional<DeviceData> readMeterBlock(Session& session, Outcome& outcome)
     // Any accepted reply ends the read well; only the settings code carries the block, and
     // the meter answers a wrong password with another one.
     if (replyCode(session.core.reply) != ReplyCode::SETTINGS_FOLLOW) {
-        outcome = endWith(session, ExitCode::REFUSED, "Неверный пароль доступа");
+        outcome = endWith(session, ExitCode::REFUSED, WRONG_PASSWORD_TEXT);
         return std::nullopt;
     }
     DeviceData block{};

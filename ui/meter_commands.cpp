@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/captions.h"
+#include "link/command_texts.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "ui/date_time_dialog.h"
@@ -15,25 +16,6 @@
 namespace taxi {
 
 namespace {
-
-struct PasswordCommandTexts {
-    ExchangeOperation operation;
-    const char* prompt;
-    const char* success;
-};
-
-constexpr PasswordCommandTexts PASSWORD_COMMANDS[] = {
-    {ExchangeOperation::PASSWORD_TAXIMETER, "Введите новый пароль таксометра", "Пароль таксометра установлен"},
-    {ExchangeOperation::PASSWORD_SHIFT, "Введите новый пароль сменного отчета", "Пароль сменного отчета установлен"},
-    {ExchangeOperation::PASSWORD_ADMIN, "Введите новый пароль администратора", "Пароль администратора установлен"},
-};
-
-const PasswordCommandTexts* passwordCommandTexts(ExchangeOperation operation)
-{
-    for (const auto& texts : PASSWORD_COMMANDS)
-        if (texts.operation == operation) return &texts;
-    return nullptr;
-}
 
 int accessPrompt(const MainWindowLink& mainWindow) { return runPasswordPrompt(mainWindow.window); }
 
@@ -52,7 +34,7 @@ void readCommand(const MainWindowLink& mainWindow)
     // Any accepted reply ends the read well; only the settings code carries the block, and
     // the meter answers a wrong password with another one.
     if (replyCode(reply) != ReplyCode::SETTINGS_FOLLOW) {
-        showErrorBox(mainWindow.window, "Неверный пароль доступа", ERROR_CAPTION);
+        showErrorBox(mainWindow.window, WRONG_PASSWORD_TEXT, ERROR_CAPTION);
         return;
     }
     decodeReadReply(reply, deviceData, documentState);
@@ -69,9 +51,9 @@ void writeCommand(const MainWindowLink& mainWindow)
     // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter:
     // the operator must not read that as a full success.
     if (exchange.writeTariffsNotTaken)
-        showWarningBox(mainWindow.window, "Клише записаны в таксометре\nТарифы таксометр не принял", "Внимание");
+        showWarningBox(mainWindow.window, TARIFFS_NOT_TAKEN_TEXT, "Внимание");
     else
-        showPlainBox(mainWindow.window, "Данные успешно записаны в таксометре", "Ok");  // Latin O and k
+        showPlainBox(mainWindow.window, WRITE_DONE_TEXT, "Ok");  // Latin O and k
 }
 
 void dateTimeCommand(const MainWindowLink& mainWindow)
@@ -80,9 +62,9 @@ void dateTimeCommand(const MainWindowLink& mainWindow)
     if (!accessPrompt(mainWindow)) return;
     if (!runDateTimeDialog(mainWindow.window)) return;
     if (runExchange(mainWindow))
-        showPlainBox(mainWindow.window, "Дата и время установлены", DONE_CAPTION);
+        showPlainBox(mainWindow.window, CLOCK_SET_TEXT, DONE_CAPTION);
     else
-        showErrorBox(mainWindow.window, "Не получилось", "Ошибка!");
+        showErrorBox(mainWindow.window, CLOCK_NOT_SET_TEXT, "Ошибка!");
 }
 
 void passwordCommand(const MainWindowLink& mainWindow, ExchangeOperation operation)
