@@ -1,7 +1,6 @@
 // What the platform lines share: a SerialBackend over one line object (its open, the reason
 // its last open failed, clear, write, read and close, the object shared by every copy of the
-// backend), and the steady
-// clock by which a reply collection bounds its reading on a real line.
+// backend), and the steady clock by which a reply collection bounds its reading on a real line.
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,7 @@
 #include "sim/frame_receiver.h"
 
+#include "link/transfer_layouts.h"
+
 namespace taxi::sim {
 
 namespace {
@@ -35,7 +37,7 @@ std::vector<Bytes> FrameReceiver::receive(const std::uint8_t* bytes, std::size_t
         if (length < FRAME_HEADER_LENGTH || length > MAX_FRAME_LENGTH) {
             reject();
         } else if (partial_.size() == length) {
-            const std::optional<std::uint8_t> expected = requestLength(partial_[1]);
+            const std::optional<std::uint8_t> expected = requestFrameLength(partial_[1]);
             if (expected == length && sumsToZero(partial_)) {
                 frames.push_back(std::move(partial_));
                 partial_.clear();

@@ -85,8 +85,6 @@ DeviceData recognisableBlock()
     return block;
 }
 
-std::optional<std::uint8_t> requestLength(std::uint8_t command) { return requestFrameLength(command); }
-
 Bytes codeReply(std::uint8_t code)
 {
     Bytes r{3, code, 0};
@@ -107,7 +105,7 @@ Bytes readReply(const DeviceData& block)
 std::optional<Bytes> answerRequest(MeterState& state, const Bytes& frame)
 {
     const std::uint8_t command = frame[1];
-    if (!requestLength(command)) return std::nullopt;
+    if (!requestFrameLength(command)) return std::nullopt;
     // An open shift forbids everything, before the password is even looked at.
     if (state.shiftOpen) return codeReply(ReplyCode::SHIFT_OPEN);
     if (!samePassword(framePassword(frame.data()), state.taximeterPassword)) {

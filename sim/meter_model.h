@@ -43,9 +43,6 @@ struct MeterState {
 // amounts t*1000 + 100, 200, 300, 400, switch-on times 6:00 and 22:00, 1000 pulses per km.
 DeviceData recognisableBlock();
 
-// The frame length each command comes in, or nothing for a command the meter does not know.
-std::optional<std::uint8_t> requestLength(std::uint8_t command);
-
 // A short reply: length 3, the code, the checksum.
 Bytes codeReply(std::uint8_t code);
 

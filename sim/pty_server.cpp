@@ -18,6 +18,9 @@
 #include <deque>
 #include <string>
 
+#include "link/line_backend.h"
+#include "link/line_trace.h"
+
 namespace taxi::sim {
 
 namespace {
@@ -25,13 +28,6 @@ namespace {
 volatile sig_atomic_t stopRequested = 0;
 
 void onStopSignal(int) { stopRequested = 1; }
-
-long long steadyMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // Raw, so that every byte value passes both ways untouched: no echo, no line editing,
 // no translation of CR or LF, no XON/XOFF.
@@ -128,9 +124,8 @@ public:
     void bytes(const char* direction, const std::uint8_t* b, std::size_t n, long long nowMs)
     {
         if (!file_) return;
-        std::fprintf(file_, "%10.3f %s", static_cast<double>(nowMs - startMs_) / 1000.0, direction);
-        for (std::size_t i = 0; i < n; ++i) std::fprintf(file_, " %02X", b[i]);
-        std::fputc('\n', file_);
+        std::fprintf(file_, "%10.3f %s%s%s\n", static_cast<double>(nowMs - startMs_) / 1000.0, direction,
+                     n > 0 ? " " : "", hexText(b, n).c_str());
         std::fflush(file_);
     }
 
@@ -143,7 +138,7 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
-    long long startMs_ = steadyMs();
+    long long startMs_ = steadyClockMs();
 };
 
 // What is waiting to go out, and when. A stream goes out in chunks at a steady pace until
@@ -278,7 +273,7 @@ Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& u
     const bool watchInput = inputCanEnd();
     std::uint8_t buffer[4096];
     while (!stopRequested) {
-        long long now = steadyMs();
+        long long now = steadyClockMs();
         pollfd fds[2] = {{pty.master, static_cast<short>(POLLIN | (sender.wantsToWrite(now) ? POLLOUT : 0)), 0},
                          {STDIN_FILENO, POLLIN, 0}};
         const int waitMs = sender.wantsToWrite(now) ? -1 : sender.waitMs(now);
@@ -288,7 +283,7 @@ Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& u
             if (errno == EINTR) continue;
             return Ending::FAILED;
         }
-        now = steadyMs();
+        now = steadyClockMs();
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
             if (n > 0) {
@@ -332,7 +327,7 @@ int servePty(SimulatedMeter& meter, const SimOptions& options)
     std::fflush(stdout);
 
     const Ending ending = serve(meter, pty, log, unblocked);
-    if (ending == Ending::DEVICE_GONE) log.note("the device goes away", steadyMs());
+    if (ending == Ending::DEVICE_GONE) log.note("the device goes away", steadyClockMs());
     link.remove();
     pty.close();
     if (ending == Ending::DEVICE_GONE) std::fprintf(stderr, "taxiprog-sim: the device went away\n");

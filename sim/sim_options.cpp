@@ -2,19 +2,17 @@
 
 #include <filesystem>
 
+#include "data/prompt_rules.h"
 #include "files/settings_file.h"
 
 namespace taxi::sim {
 
+// By the rules of the program's password field, so that the simulator takes what it can send.
 std::optional<AccessPassword> passwordFromDigits(const std::string& digits)
 {
-    if (digits.size() > 6) return std::nullopt;
-    AccessPassword password{0, static_cast<std::uint8_t>(digits.size())};
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        password.value = password.value * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    return password;
+    if (!passwordTextFitsField(digits)) return std::nullopt;
+    const PasswordEntry entry = readPasswordField(digits);
+    return AccessPassword{entry.value, entry.digitCount};
 }
 
 bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error)
