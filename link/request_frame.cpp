@@ -51,6 +51,17 @@ void writeBigEndian32(std::uint8_t* b, std::uint32_t value)
     b[3] = static_cast<std::uint8_t>(value);
 }
 
+void writePasswordBytes(std::uint8_t* bytes, const AccessPassword& password)
+{
+    writeBigEndian32(bytes, password.value);
+    bytes[PASSWORD_VALUE_LENGTH] = password.digitCount;
+}
+
+AccessPassword readPasswordBytes(const std::uint8_t* bytes)
+{
+    return {readBigEndian32(bytes), bytes[PASSWORD_VALUE_LENGTH]};
+}
+
 std::uint8_t frameChecksum(const std::uint8_t* bytes, std::size_t n)
 {
     return static_cast<std::uint8_t>(0x100 - byteSum(bytes, n));
@@ -65,18 +76,14 @@ RequestFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, const 
     std::uint8_t* b = frame.bytes.data();
     b[0] = frame.length;
     b[1] = command;
-    writeBigEndian32(b + FRAME_PASSWORD_AT, password.value);
-    b[FRAME_PASSWORD_AT + PASSWORD_VALUE_LENGTH] = password.digitCount;
+    writePasswordBytes(b + FRAME_PASSWORD_AT, password);
     const std::size_t payloadLength = frame.length - FRAME_HEADER_LENGTH;
     if (payloadLength > 0 && payload != nullptr) std::copy_n(payload, payloadLength, b + FRAME_PAYLOAD_AT);
     b[frame.length - 1] = frameChecksum(b, frame.length - 1u);
     return frame;
 }
 
-AccessPassword framePassword(const std::uint8_t* frame)
-{
-    return {readBigEndian32(frame + FRAME_PASSWORD_AT), frame[FRAME_PASSWORD_AT + PASSWORD_VALUE_LENGTH]};
-}
+AccessPassword framePassword(const std::uint8_t* frame) { return readPasswordBytes(frame + FRAME_PASSWORD_AT); }
 
 void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload, const AccessPassword& password)
 {

@@ -44,11 +44,16 @@ inline constexpr std::size_t MAX_FRAME_LENGTH = 32;
 inline constexpr std::size_t FRAME_HEADER_LENGTH = 8;    // length, code, 4 password bytes, count, checksum
 inline constexpr std::size_t FRAME_PASSWORD_AT = 2;      // the access password's value, then its count
 inline constexpr std::size_t PASSWORD_VALUE_LENGTH = 4;  // a password's value, big-endian, before its count
-inline constexpr std::size_t FRAME_PAYLOAD_AT = 7;       // between the count and the checksum
+inline constexpr std::size_t PASSWORD_BYTES = PASSWORD_VALUE_LENGTH + 1;
+inline constexpr std::size_t FRAME_PAYLOAD_AT = 7;  // between the count and the checksum
 
 // Numbers on the line are big-endian; a signed field travels as its bits.
 std::uint32_t readBigEndian32(const std::uint8_t* bytes);
 void writeBigEndian32(std::uint8_t* bytes, std::uint32_t value);
+
+// A password on the line, in a frame's header or in a payload: its value, then its digit count.
+void writePasswordBytes(std::uint8_t* bytes, const AccessPassword& password);
+AccessPassword readPasswordBytes(const std::uint8_t* bytes);
 
 struct RequestFrame {
     std::array<std::uint8_t, MAX_FRAME_LENGTH> bytes{};

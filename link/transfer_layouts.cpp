@@ -55,11 +55,10 @@ std::size_t tariffAt(int t)
                                   : LATER_TARIFFS_AT + TARIFF_BYTES * static_cast<std::size_t>(t - FIRST_TARIFF_COUNT);
 }
 
-std::array<std::uint8_t, 5> newPasswordPayload(const AccessPassword& newPassword)
+std::array<std::uint8_t, PASSWORD_BYTES> newPasswordPayload(const AccessPassword& newPassword)
 {
-    std::array<std::uint8_t, 5> p{};
-    writeBigEndian32(&p[0], newPassword.value);
-    p[4] = newPassword.digitCount;
+    std::array<std::uint8_t, PASSWORD_BYTES> p{};
+    writePasswordBytes(p.data(), newPassword);
     return p;
 }
 
@@ -178,7 +177,7 @@ void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* p)
     }
 }
 
-AccessPassword newPasswordFromPayload(const std::uint8_t* p) { return {readBigEndian32(p), p[4]}; }
+AccessPassword newPasswordFromPayload(const std::uint8_t* p) { return readPasswordBytes(p); }
 
 ClockSetting clockFromDatePayload(const std::uint8_t* p)
 {
@@ -210,7 +209,7 @@ void sendTariff(const DeviceData& block, int i, const AccessPassword& access)
 
 void sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, const AccessPassword& access)
 {
-    const std::array<std::uint8_t, 5> payload = newPasswordPayload(newPassword);
+    const std::array<std::uint8_t, PASSWORD_BYTES> payload = newPasswordPayload(newPassword);
     sendRequest(command, PASSWORD_FRAME_LENGTH, payload.data(), access);
 }
 
