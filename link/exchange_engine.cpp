@@ -125,11 +125,13 @@ bool openPortForStep(const Step& s)
     return false;
 }
 
-// A reply missed in a read, the password operations or the date and time: the misses count over the
-// whole exchange, and the caption of the retry still shows the count before this miss.
-void retryAfterMiss(const Step& s, int retryState)
+// A missed reply: the retry after wait ticks, and the exchange's end at the last miss allowed. In a
+// read, the password operations or the date and time the misses count over the whole exchange; a
+// write counts them for each request. The caption of the retry still shows the count before this
+// miss.
+void retryAfterMiss(const Step& s, int retryState, int wait = RETRY_WAIT)
 {
-    takeStep(s, retryState, RETRY_WAIT);
+    takeStep(s, retryState, wait);
     ++s.x.failCount;
     if (s.x.failCount == EXCHANGE_MISSES_ALLOWED) endNoAnswer(s);
 }
@@ -189,9 +191,7 @@ void checkWriteReply(const Step& s, int retryState, int nextState)
         return;
     }
     // Each write request has its own ten attempts.
-    takeStep(s, retryState, WRITE_RETRY_WAIT);
-    ++s.x.failCount;
-    if (s.x.failCount == EXCHANGE_MISSES_ALLOWED) endNoAnswer(s);
+    retryAfterMiss(s, retryState, WRITE_RETRY_WAIT);
 }
 
 void stepWrite(const Step& s)
