@@ -30,8 +30,6 @@ enum class DateTimeControl : int {
     MINUTE_FIELD = 1020,
 };
 
-constexpr int controlId(DateTimeControl control) { return static_cast<int>(control); }
-
 ClockSetting localClock()
 {
     const QDateTime now = QDateTime::currentDateTime();

@@ -14,9 +14,11 @@ enum class DialogButton : int {
     CANCEL = 2,
 };
 
-inline constexpr int controlId(DialogButton button) { return static_cast<int>(button); }
+// A control's identifier: the value of its enum, whichever window's enum it is.
+template <typename Control>
+requires std::is_enum_v<Control>
+constexpr int controlId(Control control) { return static_cast<int>(control); }
 
-// Each window's own enum of its controls comes with a controlId like the one above.
 template <typename Control>
 requires std::is_enum_v<Control> QString controlName(Control control) { return QString::number(controlId(control)); }
 

@@ -20,8 +20,6 @@ enum class ExchangeWindowControl : int {
     PROGRESS_BAR = 1015,
 };
 
-constexpr int controlId(ExchangeWindowControl control) { return static_cast<int>(control); }
-
 int tickPeriodMs = EXCHANGE_TICK_MS;
 std::function<void()> tickObserver;
 

@@ -25,8 +25,6 @@ enum class LinkTestControl : int {
     INDICATOR = 1017,
 };
 
-constexpr int controlId(LinkTestControl control) { return static_cast<int>(control); }
-
 // The indicator draws only from the test's meterFound: a disabled flat button, so it can be
 // neither clicked nor focused, whose look never depends on its own state.
 class LinkIndicator : public QPushButton {

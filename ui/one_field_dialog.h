@@ -48,8 +48,6 @@ enum class OneFieldControl : int {
     MINUTES_LABEL = 1013,        // "мин"
 };
 
-inline constexpr int controlId(OneFieldControl control) { return static_cast<int>(control); }
-
 // An edit field's character limit, and for number fields the digits-only rule. The limit holds
 // for typing and pasting only: text the program puts in with setText is never cut, and an
 // over-long text put in that way may still be shortened by the operator.

@@ -29,8 +29,6 @@ enum class PortDialogControl : int {
     COM1_BUTTON = 1014,
 };
 
-constexpr int controlId(PortDialogControl control) { return static_cast<int>(control); }
-
 // The object name of the radio button of COMn.
 QString portButtonName(int n) { return QString::number(controlId(PortDialogControl::COM1_BUTTON) + n - 1); }
 

@@ -27,8 +27,6 @@ enum class TariffEditorControl : int {
     ABON_FIELD = 1012,
 };
 
-constexpr int controlId(TariffEditorControl control) { return static_cast<int>(control); }
-
 struct AmountRow {
     TariffEditorControl field;
     const char* label;
