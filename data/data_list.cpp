@@ -9,11 +9,6 @@ namespace taxi {
 
 namespace {
 
-static_assert(FIRST_TARIFF_LINE == HEADER_LINE_COUNT);
-static_assert(FIRST_TIME_LINE == FIRST_TARIFF_LINE + TARIFF_COUNT);
-static_assert(PULSES_LINE == FIRST_TIME_LINE + SWITCH_ON_TIME_COUNT);
-static_assert(PULSES_LINE + 1 == DATA_LINE_COUNT);
-
 constexpr const char* FIRST_TARIFF_LEGEND = " Движ.(1км),стоянка(1час),посадка,заказ";
 constexpr const char* SPECIAL_TARIFFS_LEGEND = " Специальные тарифы";
 

@@ -5,18 +5,18 @@
 #include <optional>
 #include <string>
 
+#include "data/device_data.h"
+
 namespace taxi {
 
 inline constexpr int DATA_LINE_COUNT = 17;
 
 // Where each kind of value starts in the list: the header lines from 0, then the tariffs,
 // the switch-on times and the pulse count.
-inline constexpr int FIRST_TARIFF_LINE = 5;
-inline constexpr int FIRST_TIME_LINE = 14;
-inline constexpr int PULSES_LINE = 16;
-
-struct DeviceData;
-struct DocumentState;
+inline constexpr int FIRST_TARIFF_LINE = HEADER_LINE_COUNT;
+inline constexpr int FIRST_TIME_LINE = FIRST_TARIFF_LINE + TARIFF_COUNT;
+inline constexpr int PULSES_LINE = FIRST_TIME_LINE + SWITCH_ON_TIME_COUNT;
+static_assert(PULSES_LINE + 1 == DATA_LINE_COUNT);
 
 // The text of line index as the list shows it (UTF-8); nothing for an index outside 0..16.
 std::optional<std::string> dataListLineText(const DeviceData& block, int index);

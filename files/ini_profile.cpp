@@ -270,11 +270,7 @@ std::uint32_t appendLineText(IniProfile& profile, const std::string& line)
     return start;
 }
 
-void appendLine(IniProfile& profile, const std::string& line)
-{
-    if (sectionName(line)) profile.headerLines.push_back(static_cast<std::uint32_t>(profile.lineStarts.size()));
-    profile.lineStarts.push_back(appendLineText(profile, line));
-}
+void appendLine(IniProfile& profile, const std::string& line) { addLine(profile, appendLineText(profile, line), line); }
 
 void insertLine(IniProfile& profile, std::size_t at, const std::string& line)
 {
@@ -308,6 +304,18 @@ bool isByteText(std::string_view bytes)
 fs::path pathFromUtf8(std::string_view utf8)
 {
     return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string utf8FromPath(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string currentDirectoryUtf8()
+{
+    std::error_code error;
+    return utf8FromPath(fs::current_path(error));
 }
 
 IniProfile parseIniProfile(std::string_view bytes) { return profileOf(std::string(bytes)); }
