@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "app/exit_requests.h"
 #include "app/main_window.h"
 #include "app/program_exit.h"
+#include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "link/default_serial_backend.h"
 #include "link/serial_port.h"
@@ -23,14 +23,6 @@
 namespace taxi {
 
 namespace {
-
-std::string currentDirectoryUtf8()
-{
-    std::error_code error;
-    const std::filesystem::path directory = std::filesystem::current_path(error);
-    const std::u8string text = directory.u8string();
-    return {text.begin(), text.end()};
-}
 
 // The platform's serial backend. Where it lists the system's serial devices (Qt SerialPort),
 // the first list is made on a second thread while the application starts: making it takes

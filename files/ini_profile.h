@@ -61,5 +61,9 @@ std::string serializeIniProfile(const IniProfile& profile);
 
 // A file-system path from UTF-8 text, so names outside ASCII open on every platform.
 std::filesystem::path pathFromUtf8(std::string_view utf8);
+// And back: a path as UTF-8 text.
+std::string utf8FromPath(const std::filesystem::path& path);
+// The current directory as UTF-8 text; empty when it cannot be known.
+std::string currentDirectoryUtf8();
 
 }  // namespace taxi

@@ -48,11 +48,7 @@ std::string hexDigits(std::uint64_t value)
     return text;
 }
 
-std::string utf8Name(const fs::path& path)
-{
-    const std::u8string name = path.filename().u8string();
-    return std::string(name.begin(), name.end());
-}
+std::string utf8Name(const fs::path& path) { return utf8FromPath(path.filename()); }
 
 fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 

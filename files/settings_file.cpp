@@ -49,13 +49,7 @@ std::string maskValue(const DeviceData& block, int line)
 }
 
 // The folder of the working file: the start-up directory, or the current one when unset.
-std::string workingFolder()
-{
-    if (!startupDirectory.empty()) return startupDirectory;
-    std::error_code error;
-    const std::u8string current = std::filesystem::current_path(error).u8string();
-    return std::string(current.begin(), current.end());
-}
+std::string workingFolder() { return startupDirectory.empty() ? currentDirectoryUtf8() : startupDirectory; }
 
 // The whole file as bytes, or nothing when it is no regular file, cannot be read or is too large.
 std::optional<std::string> fileBytes(const std::string& path, std::uintmax_t largest)
