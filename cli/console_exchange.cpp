@@ -21,7 +21,6 @@ struct ConsoleWindow {
     bool ended = false;
     int result = 0;
     bool portRefused = false;
-    std::string message;
     std::string caption;
     int position = 0;
 
@@ -43,7 +42,6 @@ struct ConsoleWindow {
         };
         h.showError = [this](const std::string& text, const std::string&) {
             call(io.clearProgress);
-            message = text;
             if (io.showMessage) io.showMessage(text);
         };
         h.runPortDialog = [this] {
@@ -102,7 +100,6 @@ ExchangeEnd runConsoleExchange(ExchangeOperation operation, CoreRecords& records
     end.result = window.result;
     end.portRefused = window.portRefused;
     end.noAnswer = end.result == 0 && exchange.failCount >= EXCHANGE_MISSES_ALLOWED;
-    end.message = window.message;
     return end;
 }
 

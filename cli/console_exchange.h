@@ -32,7 +32,6 @@ struct ExchangeEnd {
     bool cancelled = false;    // Ctrl+C, handled as the Cancel button
     bool portRefused = false;  // the port did not open
     bool noAnswer = false;     // the last allowed miss ended it
-    std::string message;       // the message the engine showed, if any
 };
 
 // Runs one operation on records from its first state to its ending: prepareExchange, the

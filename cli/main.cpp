@@ -2,7 +2,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -21,13 +20,6 @@
 namespace {
 
 using namespace taxi::cli;
-
-std::string currentDirectory()
-{
-    std::error_code error;
-    const std::u8string text = std::filesystem::current_path(error).u8string();
-    return {text.begin(), text.end()};
-}
 
 void printSummary(const CliOptions& options, ExitCode code, const std::string& message, const Outcome& outcome)
 {
@@ -67,7 +59,6 @@ std::string portRefusal(const CliOptions& options)
 int run(const CliOptions& options)
 {
     cancelOnInterrupt();
-    useStartupDirectory(currentDirectory());  // the working file's [PORTS] of this folder names the ports
 
     ProgressDisplay progress;
     ConsoleIo io;

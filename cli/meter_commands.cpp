@@ -105,7 +105,7 @@ Outcome runRead(Session& session)
         return outcome;
     }
     // The save goes through a temporary file and a rename: no half-written file, ever.
-    if (!saveBlockFile(*output, *block)) {
+    if (!saveSettings(*block, *output)) {
         Outcome failed = endWith(session, ExitCode::BAD_USAGE, std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»");
         failed.extraFields = outcome.extraFields;
         return failed;

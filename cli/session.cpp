@@ -56,7 +56,7 @@ std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& 
         return std::nullopt;
     }
     DeviceData block{};
-    if (!loadBlockFile(path, block)) {
+    if (!loadSettings(block, path)) {
         outcome = endWith(session, ExitCode::BAD_USAGE, std::string(LOAD_FAILED_TEXT) + ": «" + path + "»");
         return std::nullopt;
     }

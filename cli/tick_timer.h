@@ -30,8 +30,6 @@ public:
     // Sleeps until the next tick is due and sets the deadline of the one after it.
     void waitForTick();
 
-    Clock::time_point now() const { return time_.now(); }
-
 private:
     TimeSource time_;
     Clock::duration period_;
