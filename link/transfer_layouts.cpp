@@ -36,6 +36,25 @@ std::int32_t readSigned32(const std::uint8_t* b)
 
 void writeSigned32(std::uint8_t* b, std::int32_t value) { writeBigEndian32(b, static_cast<std::uint32_t>(value)); }
 
+// A switch-on time, hours * 100 + minutes, travels as two bytes: the hours, then the minutes.
+std::int32_t readSwitchOnTime(const std::uint8_t* b) { return b[0] * 100 + b[1]; }
+
+void writeSwitchOnTime(std::uint8_t* b, std::int32_t time)
+{
+    b[0] = static_cast<std::uint8_t>(time / 100);
+    b[1] = static_cast<std::uint8_t>(time % 100);
+}
+
+// The pulse count where it travels in two bytes, big-endian: in the read reply, and beside the
+// switch-on time of tariffs 1 and 2.
+std::int32_t readPulses16(const std::uint8_t* b) { return b[0] * 256 + b[1]; }
+
+void writePulses16(std::uint8_t* b, std::int32_t pulses)
+{
+    b[0] = static_cast<std::uint8_t>(pulses >> 8);
+    b[1] = static_cast<std::uint8_t>(pulses);
+}
+
 TariffRecord readTariff(const std::uint8_t* b)
 {
     return TariffRecord{readSigned32(b), readSigned32(b + 4), readSigned32(b + 8), readSigned32(b + 12)};
@@ -87,9 +106,9 @@ void decodeReadReplyBlock(const Reply& reply, DeviceData& block)
     const std::uint8_t* r = reply.buffer.data();
     std::memcpy(block.headerLines, r + HEADER_LINES_AT, sizeof block.headerLines);
     for (int t = 0; t < FIRST_TARIFF_COUNT; ++t) block.tariffs[t] = readTariff(r + tariffAt(t));
-    block.switchOnTimes[0] = r[SWITCH_ON_TIMES_AT] * 100 + r[SWITCH_ON_TIMES_AT + 1];
-    block.switchOnTimes[1] = r[SWITCH_ON_TIMES_AT + 2] * 100 + r[SWITCH_ON_TIMES_AT + 3];
-    block.pulsesPerKm = r[PULSES_AT] * 256 + r[PULSES_AT + 1];
+    for (int i = 0; i < SWITCH_ON_TIME_COUNT; ++i)
+        block.switchOnTimes[i] = readSwitchOnTime(r + SWITCH_ON_TIMES_AT + 2 * i);
+    block.pulsesPerKm = readPulses16(r + PULSES_AT);
     if (reply.count > LATER_TARIFFS_NEED_MORE_THAN) {
         for (int t = FIRST_TARIFF_COUNT; t < TARIFF_COUNT; ++t) block.tariffs[t] = readTariff(r + tariffAt(t));
     }
@@ -106,12 +125,9 @@ void encodeReadReply(const DeviceData& block, std::uint8_t* r)
 {
     std::memcpy(r + HEADER_LINES_AT, block.headerLines, sizeof block.headerLines);
     for (int t = 0; t < TARIFF_COUNT; ++t) writeTariff(r + tariffAt(t), block.tariffs[t]);
-    for (int i = 0; i < SWITCH_ON_TIME_COUNT; ++i) {
-        r[SWITCH_ON_TIMES_AT + 2 * i] = static_cast<std::uint8_t>(block.switchOnTimes[i] / 100);
-        r[SWITCH_ON_TIMES_AT + 2 * i + 1] = static_cast<std::uint8_t>(block.switchOnTimes[i] % 100);
-    }
-    r[PULSES_AT] = static_cast<std::uint8_t>(block.pulsesPerKm >> 8);
-    r[PULSES_AT + 1] = static_cast<std::uint8_t>(block.pulsesPerKm);
+    for (int i = 0; i < SWITCH_ON_TIME_COUNT; ++i)
+        writeSwitchOnTime(r + SWITCH_ON_TIMES_AT + 2 * i, block.switchOnTimes[i]);
+    writePulses16(r + PULSES_AT, block.pulsesPerKm);
 }
 
 std::uint8_t headerLineCommand(int i) { return static_cast<std::uint8_t>(CommandCode::WRITE_HEADER_LINE_1 + i); }
@@ -158,9 +174,7 @@ std::array<std::uint8_t, 20> tariffPayload(const DeviceData& block, int i)
     writeSigned32(&p[TARIFF_PULSES_AT], block.pulsesPerKm);
     if (i < SWITCH_ON_TIME_COUNT) {
         // Tariffs 1 and 2 carry their switch-on time in the two high bytes of the pulse field.
-        const std::int32_t time = block.switchOnTimes[i];
-        p[TARIFF_PULSES_AT] = static_cast<std::uint8_t>(time / 100);
-        p[TARIFF_PULSES_AT + 1] = static_cast<std::uint8_t>(time % 100);
+        writeSwitchOnTime(&p[TARIFF_PULSES_AT], block.switchOnTimes[i]);
     }
     return p;
 }
@@ -170,8 +184,8 @@ void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* p)
     block.tariffs[i] = readTariff(p);
     const std::uint8_t* pulses = p + TARIFF_PULSES_AT;
     if (i < SWITCH_ON_TIME_COUNT) {
-        block.switchOnTimes[i] = pulses[0] * 100 + pulses[1];
-        block.pulsesPerKm = pulses[2] * 256 + pulses[3];
+        block.switchOnTimes[i] = readSwitchOnTime(pulses);
+        block.pulsesPerKm = readPulses16(pulses + 2);
     } else {
         block.pulsesPerKm = readSigned32(pulses);
     }
