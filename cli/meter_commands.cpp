@@ -163,13 +163,12 @@ Outcome runPassword(Session& session)
     Outcome outcome;
     const PasswordCommandTexts* command = passwordCommandTexts(passwordOperation(session.options.passwordKind));
     // As in the window: the new password first, then the access password.
-    const PasswordChoice fresh =
-        newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, command->prompt);
-    if (fresh.cancelled) return endWith(session, ExitCode::CANCELLED, "Отменено");
-    if (!fresh.password) return endWith(session, ExitCode::BAD_USAGE, fresh.error);
+    const std::optional<AccessPassword> fresh = chosenPassword(
+        session, newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, command->prompt), outcome);
+    if (!fresh) return outcome;
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
-    session.core.newPassword = *fresh.password;
+    session.core.newPassword = *fresh;
     const ExchangeEnd end = runConsoleExchange(command->operation, session.core, session.io);
     if (end.result == 0) return failedExchange(session, end);
     return endWith(session, ExitCode::SUCCESS, command->success);

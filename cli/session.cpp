@@ -63,18 +63,22 @@ std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& 
     return block;
 }
 
-bool takeAccessPassword(Session& session, Outcome& outcome)
+std::optional<AccessPassword> chosenPassword(Session& session, const PasswordChoice& choice, Outcome& outcome)
 {
-    const PasswordChoice choice = accessPasswordFrom(session.passwords);
     if (choice.cancelled) {
         outcome = endWith(session, ExitCode::CANCELLED, "Отменено");
-        return false;
+        return std::nullopt;
     }
-    if (!choice.password) {
-        outcome = endWith(session, ExitCode::BAD_USAGE, choice.error);
-        return false;
-    }
-    session.core.accessPassword = *choice.password;
+    if (!choice.password) outcome = endWith(session, ExitCode::BAD_USAGE, choice.error);
+    return choice.password;
+}
+
+bool takeAccessPassword(Session& session, Outcome& outcome)
+{
+    const std::optional<AccessPassword> password =
+        chosenPassword(session, accessPasswordFrom(session.passwords), outcome);
+    if (!password) return false;
+    session.core.accessPassword = *password;
     return true;
 }
 

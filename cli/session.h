@@ -52,6 +52,9 @@ Outcome endWith(Session& session, ExitCode code, const std::string& message);
 std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& path, Outcome& outcome);
 
 // The access password for the next exchange; false, with outcome set, when there is none.
+// The password of a choice; nothing, with the outcome set, when the choice was cancelled or refused.
+std::optional<AccessPassword> chosenPassword(Session& session, const PasswordChoice& choice, Outcome& outcome);
+
 bool takeAccessPassword(Session& session, Outcome& outcome);
 
 // The port or the device of the command line becomes the exchange's port.
