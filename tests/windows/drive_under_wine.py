@@ -264,6 +264,12 @@ def focus_surely(window, timeout=5):
     focus(window)
 
 
+def takes_focus(window, timeout=5):
+    """Focus a window and say whether the display gave it the focus."""
+    focus_surely(window, timeout)
+    return xdo("getwindowfocus") == [window]
+
+
 def frames_in(log):
     """The frames the simulator received, each with the time its first byte came, from its log
     (one read a line: seconds, "in" or "out", the bytes in hex)."""
@@ -316,13 +322,22 @@ def edit_and_save(run):
     keys("Home", "shift+Tab", "shift+Tab", "space")
     if not wait_for(lambda: visible_windows() - before, 20):
         raise Problem("the save dialog never showed (shown: %s)" % visible_titles())
-    dialog = sorted(visible_windows() - before)[-1]
-    focus_surely(dialog)
-    type_text(SAVED_NAME)
-    keys("Return")
     saved = os.path.join(run.folder, SAVED_NAME + ".dRk")
-    if not wait_for(lambda: os.path.exists(saved), 10):
-        raise Problem("no %s.dRk in the start-up folder (there: %s)" % (SAVED_NAME, os.listdir(run.folder)))
+    # A dialog still building its file list may drop the first keys, and a loaded machine may show
+    # a helper window of the dialog's before the dialog itself: the name goes to the newest new
+    # window that takes the focus, over whatever its name field holds, until the file is there.
+    for _ in range(3):
+        dialog = next((w for w in sorted(visible_windows() - before, reverse=True) if takes_focus(w)), None)
+        if dialog is None:
+            break
+        keys("Home", "shift+End")
+        type_text(SAVED_NAME)
+        keys("Return")
+        if wait_for(lambda: os.path.exists(saved), 10):
+            break
+    if not os.path.exists(saved):
+        raise Problem("no %s.dRk in the start-up folder (there: %s; shown: %s)"
+                      % (SAVED_NAME, os.listdir(run.folder), visible_titles()))
     wait_for(lambda: not window_exists(dialog), 5)
 
 
