@@ -12,7 +12,7 @@ Outcome runShow(Session& session)
     const std::optional<DeviceData> block = loadSettingsFile(session, path, outcome);
     if (!block) return outcome;
     if (session.options.json) {
-        outcome.extraFields = ",\"block\":" + blockJson(*block);
+        outcome.fields["block"] = blockJson(*block);
         return outcome;
     }
     for (int i = 0; i < DATA_LINE_COUNT; ++i) session.print(dataListLineText(*block, i).value_or(""));

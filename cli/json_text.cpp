@@ -1,73 +1,40 @@
 #include "cli/json_text.h"
 
-#include <cstdio>
-
 #include "data/code_pages.h"
 
 namespace taxi::cli {
 
-std::string jsonString(std::string_view utf8)
+Json blockJson(const DeviceData& block)
 {
-    std::string out = "\"";
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"')
-            out += "\\\"";
-        else if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+    Json headerLines = Json::array();
+    for (int i = 0; i < HEADER_LINE_COUNT; ++i)
+        headerLines.push_back(oemToUtf8(trimTrailingBlanks(headerLineText(block, i))));
+    Json tariffs = Json::array();
+    for (const TariffRecord& r : block.tariffs)
+        tariffs.push_back({{"MOV", r.MOV}, {"STOP", r.STOP}, {"SET", r.SET}, {"ABON", r.ABON}});
+    return {{"headerLines", headerLines},
+            {"tariffs", tariffs},
+            {"switchOnTimes", {block.switchOnTimes[0], block.switchOnTimes[1]}},
+            {"pulsesPerKm", block.pulsesPerKm}};
 }
 
-std::string blockJson(const DeviceData& block)
+Json differencesJson(const std::vector<LineDifference>& differences, SideNames sides)
 {
-    std::string out = "{\"headerLines\":[";
-    for (int i = 0; i < HEADER_LINE_COUNT; ++i) {
-        if (i > 0) out += ",";
-        out += jsonString(oemToUtf8(trimTrailingBlanks(headerLineText(block, i))));
-    }
-    out += "],\"tariffs\":[";
-    for (int t = 0; t < TARIFF_COUNT; ++t) {
-        const TariffRecord& r = block.tariffs[t];
-        if (t > 0) out += ",";
-        out += "{\"MOV\":" + std::to_string(r.MOV) + ",\"STOP\":" + std::to_string(r.STOP) +
-               ",\"SET\":" + std::to_string(r.SET) + ",\"ABON\":" + std::to_string(r.ABON) + "}";
-    }
-    out += "],\"switchOnTimes\":[" + std::to_string(block.switchOnTimes[0]) + "," +
-           std::to_string(block.switchOnTimes[1]) + "],\"pulsesPerKm\":" + std::to_string(block.pulsesPerKm) + "}";
+    Json out = Json::array();
+    for (const LineDifference& d : differences)
+        out.push_back({{"line", d.index + 1}, {sides.first, d.first}, {sides.second, d.second}});
     return out;
 }
 
-std::string differencesJson(const std::vector<LineDifference>& differences, SideNames sides)
-{
-    std::string out = "[";
-    for (const LineDifference& d : differences) {
-        if (out.size() > 1) out += ",";
-        out += "{\"line\":" + std::to_string(d.index + 1) + ",\"" + sides.first + "\":" + jsonString(d.first) + ",\"" +
-               sides.second + "\":" + jsonString(d.second) + "}";
-    }
-    return out + "]";
-}
+std::string jsonText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-std::string summaryJson(const Summary& summary)
+std::string summaryLine(const Summary& summary)
 {
-    return "{\"command\":" + jsonString(summary.command) + ",\"result\":" + jsonString(summary.result) +
-           ",\"message\":" + jsonString(summary.message) +
-           ",\"differences\":" + (summary.differences.empty() ? std::string("[]") : summary.differences) +
-           summary.extraFields + "}";
+    Json line = {{"command", summary.command}, {"result", summary.result}, {"message", summary.message}};
+    line["differences"] = summary.fields.contains("differences") ? summary.fields.at("differences") : Json::array();
+    for (const auto& [key, value] : summary.fields.items())
+        if (key != "differences") line[key] = value;
+    return jsonText(line);
 }
 
 }  // namespace taxi::cli

@@ -1,8 +1,10 @@
-// The one-line JSON that --json prints: the summary of a command, and a settings block.
+// The one line of JSON that --json prints, made by nlohmann-json: the summary of a command,
+// and the settings block and the differing lines it may carry.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "data/block_compare.h"
@@ -10,12 +12,12 @@
 
 namespace taxi::cli {
 
-// A JSON string literal of UTF-8 text: quotes, backslashes and control characters escaped.
-std::string jsonString(std::string_view utf8);
+// Members keep the order they were put in, so the line reads command, result, message first.
+using Json = nlohmann::ordered_json;
 
 // The block with its header lines as text (code page 866 read, trailing blanks cut), the
 // tariffs by their file keys, the switch-on times and the pulse count.
-std::string blockJson(const DeviceData& block);
+Json blockJson(const DeviceData& block);
 
 // What the two sides of a comparison are called: "meter" and "file" for verify and write,
 // "a" and "b" for diff.
@@ -24,16 +26,20 @@ struct SideNames {
     const char* second;
 };
 
-std::string differencesJson(const std::vector<LineDifference>& differences, SideNames sides);
+Json differencesJson(const std::vector<LineDifference>& differences, SideNames sides);
 
 struct Summary {
     std::string command;
-    std::string result;       // the word of the exit code
-    std::string message;      // the last message shown, as it was shown
-    std::string differences;  // a JSON array; "[]" when empty
-    std::string extraFields;  // more members, each beginning with a comma: ,"block":{...}
+    std::string result;            // the word of the exit code
+    std::string message;           // the last message shown, as it was shown
+    Json fields = Json::object();  // more members: "differences", "block", "port", ...
 };
 
-std::string summaryJson(const Summary& summary);
+// {"command":…,"result":…,"message":…,"differences":[…], then the other fields}, on one
+// line and always valid UTF-8: a byte of a file name that is no UTF-8 becomes U+FFFD.
+std::string summaryLine(const Summary& summary);
+
+// A text as a JSON value, for the tests: the same escaping and the same replacement.
+std::string jsonText(const Json& value);
 
 }  // namespace taxi::cli

@@ -24,8 +24,7 @@ using namespace taxi::cli;
 void printSummary(const CliOptions& options, ExitCode code, const std::string& message, const Outcome& outcome)
 {
     if (!options.json) return;
-    const std::string line = summaryJson(
-        {commandName(options.command), resultWord(code), message, outcome.differences, outcome.extraFields});
+    const std::string line = summaryLine({commandName(options.command), resultWord(code), message, outcome.fields});
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }

@@ -1,5 +1,6 @@
 // The commands that talk to the meter, each the window program's command with the prompts
 // answered from the command line, the environment or the terminal.
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -97,7 +98,7 @@ Outcome runRead(Session& session)
     choosePort(session);
     const std::optional<DeviceData> block = readMeterBlock(session, outcome);
     if (!block) return outcome;
-    outcome.extraFields = ",\"block\":" + blockJson(*block);
+    outcome.fields["block"] = blockJson(*block);
     if (!output) {
         if (!session.options.json)
             for (int i = 0; i < DATA_LINE_COUNT; ++i) session.print(dataListLineText(*block, i).value_or(""));
@@ -107,7 +108,7 @@ Outcome runRead(Session& session)
     // The save goes through a temporary file and a rename: no half-written file, ever.
     if (!saveSettings(*block, *output)) {
         Outcome failed = endWith(session, ExitCode::BAD_USAGE, std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»");
-        failed.extraFields = outcome.extraFields;
+        failed.fields = outcome.fields;
         return failed;
     }
     session.say("Считано из таксометра в файл «" + *output + "»");
@@ -183,13 +184,8 @@ Outcome runTest(Session& session)
     const LinkTestEnd end = runConsoleLinkTest(cycles, session.core, session.io, [&](int cycle, bool found) {
         session.print("Цикл " + std::to_string(cycle) + ": " + (found ? METER_FOUND_TEXT : METER_SILENT_TEXT));
     });
-    std::string verdicts;
-    int answered = 0;
-    for (const bool found : end.verdicts) {
-        verdicts += std::string(verdicts.empty() ? "" : ",") + (found ? "true" : "false");
-        if (found) ++answered;
-    }
-    outcome.extraFields = ",\"cycles\":[" + verdicts + "]";
+    const int answered = static_cast<int>(std::count(end.verdicts.begin(), end.verdicts.end(), true));
+    outcome.fields["cycles"] = end.verdicts;
     if (end.cancelled)
         outcome.code = ExitCode::CANCELLED;
     else if (end.portRefused)

@@ -14,11 +14,12 @@ std::string statusLine(const PortStatus& status)
            status.device.value_or("—") + "  " + (status.opens ? "открывается" : "не открывается: " + status.reason);
 }
 
-std::string statusJson(const PortStatus& status)
+Json statusJson(const PortStatus& status)
 {
-    return "{\"port\":" + std::to_string(status.number) +
-           ",\"device\":" + (status.device ? jsonString(*status.device) : std::string("null")) +
-           ",\"opens\":" + (status.opens ? "true" : "false") + ",\"reason\":" + jsonString(status.reason) + "}";
+    return {{"port", status.number},
+            {"device", status.device ? Json(*status.device) : Json(nullptr)},
+            {"opens", status.opens},
+            {"reason", status.reason}};
 }
 
 }  // namespace
@@ -26,7 +27,7 @@ std::string statusJson(const PortStatus& status)
 Outcome runPorts(Session& session)
 {
     Outcome outcome;
-    std::string ports;
+    Json ports = Json::array();
     int opening = 0;
     const int first = session.options.port.value_or(1);
     const int last = session.options.port || session.options.device ? first : MAX_PORT_NUMBER;
@@ -34,10 +35,10 @@ Outcome runPorts(Session& session)
         PortStatus status = probePort(n);
         if (session.options.device) status.device = session.options.device;
         session.print(statusLine(status));
-        ports += (ports.empty() ? "" : ",") + statusJson(status);
+        ports.push_back(statusJson(status));
         if (status.opens) ++opening;
     }
-    outcome.extraFields = ",\"ports\":[" + ports + "]";
+    outcome.fields["ports"] = ports;
     session.say("Открывается портов: " + std::to_string(opening));
     return outcome;
 }

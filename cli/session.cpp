@@ -123,7 +123,7 @@ Outcome compareBlocks(Session& session, const DeviceData& first, const DeviceDat
     session.print(differencesText(differences, sides.firstName, sides.secondName));
     Outcome outcome = endWith(session, ExitCode::DIFFERENCES,
                               differentText + " (различных строк: " + std::to_string(differences.size()) + ")");
-    outcome.differences = differencesJson(differences, {sides.firstKey, sides.secondKey});
+    outcome.fields["differences"] = differencesJson(differences, {sides.firstKey, sides.secondKey});
     return outcome;
 }
 

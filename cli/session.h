@@ -9,6 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/console_exchange.h"
 #include "cli/exit_codes.h"
+#include "cli/json_text.h"
 #include "cli/password_source.h"
 #include "data/block_compare.h"
 #include "data/device_data.h"
@@ -18,8 +19,7 @@ namespace taxi::cli {
 // How a command ended, for the exit status and the --json summary.
 struct Outcome {
     ExitCode code = ExitCode::SUCCESS;
-    std::string differences = "[]";  // JSON array of the differing lines
-    std::string extraFields;         // more summary members, each beginning with a comma
+    Json fields = Json::object();  // the summary's members besides command, result and message
 };
 
 class Session {

@@ -10,21 +10,29 @@
 namespace taxi::cli {
 namespace {
 
-TEST(SummaryTexts, JsonStringsEscapeWhatJsonMust)
+TEST(SummaryTexts, JsonTextsEscapeWhatJsonMustAndMendWhatIsNoUtf8)
 {
-    EXPECT_EQ(jsonString("Смена не закрыта\nПрограммирование запрещено"),
+    EXPECT_EQ(jsonText("Смена не закрыта\nПрограммирование запрещено"),
               "\"Смена не закрыта\\nПрограммирование запрещено\"");
-    EXPECT_EQ(jsonString(std::string("a\"b\\c\x01\x7f\t", 8)), "\"a\\\"b\\\\c\\u0001\\u007f\\t\"");
+    EXPECT_EQ(jsonText(std::string("a\"b\\c\x01\t", 7)), "\"a\\\"b\\\\c\\u0001\\t\"");
+    // A file name's bytes as the system gave them: the invalid ones become U+FFFD.
+    EXPECT_EQ(jsonText("miss\xff.dRk"), "\"miss\xEF\xBF\xBD.dRk\"");
+    EXPECT_EQ(jsonText("/dev/tty\xe9"), "\"/dev/tty\xEF\xBF\xBD\"");
+    EXPECT_EQ(summaryLine({"show", "bad-usage", "Файл «miss\xff.dRk» не найден"}),
+              "{\"command\":\"show\",\"result\":\"bad-usage\",\"message\":\"Файл «miss\xEF\xBF\xBD.dRk» не найден\","
+              "\"differences\":[]}");
 }
 
 TEST(SummaryTexts, SummaryAndDifferencesInOneLine)
 {
     const std::vector<LineDifference> differences{{8, "09. Тариф 4:   41р00к", "09. Тариф 4:   41р22к"}};
-    const std::string json =
-        summaryJson({"write", "different", "Отличается", differencesJson(differences, {"meter", "file"}), ""});
-    EXPECT_EQ(json, "{\"command\":\"write\",\"result\":\"different\",\"message\":\"Отличается\",\"differences\":"
-                    "[{\"line\":9,\"meter\":\"09. Тариф 4:   41р00к\",\"file\":\"09. Тариф 4:   41р22к\"}]}");
-    EXPECT_EQ(summaryJson({"ports", "ok", "", "", ",\"ports\":[]"}),
+    Json fields = {{"block", {{"pulsesPerKm", 1000}}},
+                   {"differences", differencesJson(differences, {"meter", "file"})}};
+    EXPECT_EQ(summaryLine({"write", "different", "Отличается", fields}),
+              "{\"command\":\"write\",\"result\":\"different\",\"message\":\"Отличается\",\"differences\":"
+              "[{\"line\":9,\"meter\":\"09. Тариф 4:   41р00к\",\"file\":\"09. Тариф 4:   41р22к\"}],"
+              "\"block\":{\"pulsesPerKm\":1000}}");
+    EXPECT_EQ(summaryLine({"ports", "ok", "", {{"ports", Json::array()}}}),
               "{\"command\":\"ports\",\"result\":\"ok\",\"message\":\"\",\"differences\":[],\"ports\":[]}");
 }
 
@@ -37,7 +45,7 @@ TEST(SummaryTexts, BlockJsonCarriesTextsAndNumbers)
     block.tariffs[8] = {-5, 1, 2, 3};
     block.switchOnTimes[1] = 2230;
     block.pulsesPerKm = 1000;
-    const std::string json = blockJson(block);
+    const std::string json = jsonText(blockJson(block));
     EXPECT_TRUE(json.starts_with("{\"headerLines\":[\"Т\\\"\",\"\",\"\",\"\",\"\"]")) << json;
     EXPECT_NE(json.find("{\"MOV\":-5,\"STOP\":1,\"SET\":2,\"ABON\":3}]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"switchOnTimes\":[0,2230],\"pulsesPerKm\":1000}"), std::string::npos) << json;
