@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <iterator>
 
@@ -41,83 +42,121 @@ std::optional<int> wholeNumber(std::string_view text)
     return value;
 }
 
-// One option: its names, whether it takes a value, the command it belongs to (NONE for all),
-// and what it does to the options; an error text when its value is no good.
+// The commands an option belongs to, one bit each.
+constexpr unsigned bit(Command command) { return 1u << static_cast<unsigned>(command); }
+constexpr unsigned METER_COMMANDS = bit(Command::READ) | bit(Command::WRITE) | bit(Command::VERIFY) |
+                                    bit(Command::CLOCK) | bit(Command::PASSWORD) | bit(Command::TEST);
+constexpr unsigned PORT_COMMANDS = METER_COMMANDS | bit(Command::PORTS);
+constexpr unsigned EVERY_COMMAND = ~0u;
+
+// One option: its names, the name of its value (nullptr when it takes none), the commands it
+// belongs to, its help, and what it does to the options; an error text when its value is no good.
 struct OptionDefinition {
     const char* longName;
-    const char* shortName;  // nullptr when it has none
-    bool takesValue;
-    Command onlyFor;
+    char shortName;  // '\0' when it has none
+    const char* valueName;
+    unsigned commands;
+    const char* help;  // lines apart by "\n"
     std::string (*apply)(CliOptions&, const std::string& value);
 };
 
 const OptionDefinition OPTIONS[] = {
-    {"--help", "-h", false, Command::NONE,
-     [](CliOptions& o, const std::string&) {
-         o.help = true;
-         return std::string();
-     }},
-    {"--port", nullptr, true, Command::NONE,
+    {"--port", '\0', "N", PORT_COMMANDS,
+     "порт 1..4, как в оконной программе: устройство берется из\n"
+     "раздела [PORTS] рабочего файла dRk.cfG текущей папки\n" TAXI_PLATFORM(
+         "(COM1=/dev/ttyUSB0), иначе из списка портов системы;\n",
+         "(COM1=COM7), иначе это порт COMn;\n") "без --port и --device — порт 1",
      [](CliOptions& o, const std::string& v) {
          const std::optional<int> n = wholeNumber(v);
          if (!n || *n < 1 || *n > MAX_PORT_NUMBER) return "номер порта — от 1 до 4, а не " + quoted(v);
          o.port = *n;
          return std::string();
      }},
-    {"--device", nullptr, true, Command::NONE,
+    {"--device", '\0', TAXI_PLATFORM("ПУТЬ", "ИМЯ"), PORT_COMMANDS,
+     TAXI_PLATFORM("устройство напрямую, например /dev/ttyUSB0", "порт напрямую, например COM7"),
      [](CliOptions& o, const std::string& v) {
          if (v.empty()) return std::string("параметру «--device» нужно имя устройства");
          o.device = v;
          return std::string();
      }},
-    {"--password-file", nullptr, true, Command::NONE,
+    {"--password-file", '\0', "ФАЙЛ", METER_COMMANDS,
+     "пароль доступа из первой строки файла" TAXI_PLATFORM(
+         " или канала\n(--password-file <(pass show meter))",
+         "") ";\n"
+             "иначе из переменной TAXIPROG_PASSWORD; иначе спрашивается\n"
+             "без эха на терминале. Пароль — не больше шести цифр,\n"
+             "пустой тоже годится. В командной строке пароль не\n"
+             "принимается никогда" TAXI_PLATFORM(
+                 ": набранный как TAXIPROG_PASSWORD=123,\nон остался бы в истории оболочки",
+                 ";\nset TAXIPROG_PASSWORD=… задает его для окна консоли"),
      [](CliOptions& o, const std::string& v) {
          o.passwordFile = v;
          return std::string();
      }},
-    {"--new-password-file", nullptr, true, Command::PASSWORD,
+    {"--new-password-file", '\0', "ФАЙЛ", bit(Command::PASSWORD),
+     "новый пароль из первой строки файла; без него\nспрашивается дважды без эха",
      [](CliOptions& o, const std::string& v) {
          o.newPasswordFile = v;
          return std::string();
      }},
-    {"--output", "-o", true, Command::READ,
+    {"--output", 'o', "ФАЙЛ", bit(Command::READ), "файл, куда сохранить; «-» — стандартный вывод",
      [](CliOptions& o, const std::string& v) {
          if (v.empty()) return std::string("параметру «-o» нужно имя файла");
          o.output = v;
          return std::string();
      }},
-    {"--no-verify", nullptr, false, Command::WRITE,
+    {"--no-verify", '\0', nullptr, bit(Command::WRITE), "без проверочного чтения",
      [](CliOptions& o, const std::string&) {
          o.noVerify = true;
          return std::string();
      }},
-    {"--cycles", nullptr, true, Command::TEST,
+    {"--cycles", '\0', "N", bit(Command::TEST), "число циклов, 1..1000",
      [](CliOptions& o, const std::string& v) {
          const std::optional<int> n = wholeNumber(v);
          if (!n || *n < 1 || *n > MAX_TEST_CYCLES) return "число циклов — от 1 до 1000, а не " + quoted(v);
          o.cycles = *n;
          return std::string();
      }},
-    {"--quiet", "-q", false, Command::NONE,
+    {"--quiet", 'q', nullptr, METER_COMMANDS, "без полосы хода обмена",
      [](CliOptions& o, const std::string&) {
          o.quiet = true;
          return std::string();
      }},
-    {"--json", nullptr, false, Command::NONE,
+    {"--json", '\0', nullptr, EVERY_COMMAND,
+     "в конце одна строка JSON на стандартный вывод:\n"
+     "{\"command\":…,\"result\":…,\"message\":…,\"differences\":[…]};\n"
+     "что шло бы на стандартный вывод, идет на поток ошибок",
      [](CliOptions& o, const std::string&) {
          o.json = true;
+         return std::string();
+     }},
+    {"--help", 'h', nullptr, EVERY_COMMAND, "эта справка",
+     [](CliOptions& o, const std::string&) {
+         o.help = true;
+         return std::string();
+     }},
+    {"--version", 'V', nullptr, EVERY_COMMAND, "версия программы",
+     [](CliOptions& o, const std::string&) {
+         o.version = true;
          return std::string();
      }},
 };
 
 // A password on the command line would stand in every user's process list and in the
 // shell's history; these names are refused with the ways that keep it out of sight.
-constexpr const char* PASSWORD_ON_COMMAND_LINE[] = {"--password", "--new-password", "-p"};
+constexpr const char* PASSWORD_ON_COMMAND_LINE[] = {"--password", "--new-password"};
 
-const OptionDefinition* findOption(std::string_view name)
+const OptionDefinition* findLongOption(std::string_view name)
 {
     for (const OptionDefinition& option : OPTIONS)
-        if (name == option.longName || (option.shortName && name == option.shortName)) return &option;
+        if (name == option.longName) return &option;
+    return nullptr;
+}
+
+const OptionDefinition* findShortOption(char name)
+{
+    for (const OptionDefinition& option : OPTIONS)
+        if (option.shortName != '\0' && name == option.shortName) return &option;
     return nullptr;
 }
 
@@ -161,13 +200,125 @@ std::string checkOperands(CliOptions& options)
     }
 }
 
+// The one command an option belongs to, or NONE when it belongs to several.
+Command onlyCommandOf(unsigned commands)
+{
+    for (const CommandWord& c : COMMANDS)
+        if (commands == bit(c.command)) return c.command;
+    return Command::NONE;
+}
+
 std::string checkOptionsBelong(const CliOptions& options, const std::vector<UsedOption>& used)
 {
-    for (const UsedOption& u : used)
-        if (u.option->onlyFor != Command::NONE && u.option->onlyFor != options.command)
-            return "параметр " + quoted(u.asTyped) + " относится только к команде " + commandName(u.option->onlyFor);
+    for (const UsedOption& u : used) {
+        if ((u.option->commands & bit(options.command)) != 0) continue;
+        const Command only = onlyCommandOf(u.option->commands);
+        if (only != Command::NONE)
+            return "параметр " + quoted(u.asTyped) + " относится только к команде " + commandName(only);
+        return "параметр " + quoted(u.asTyped) + " не относится к команде " + commandName(options.command);
+    }
     if (options.port && options.device) return "--port и --device вместе не задаются: выберите одно";
+    if (options.json && options.output == STANDARD_OUTPUT_NAME)
+        return "«-o -» и --json вместе не задаются: стандартный вывод занят строкой JSON";
     return {};
+}
+
+// An option that is not known is named only up to the end of its letters: "-p123456" is
+// told as "-p…", so that a password typed there by mistake never reaches a log.
+std::string unknownOption(std::string_view name, bool more)
+{
+    return "неизвестный ключ " + std::string(name) + (more ? "…" : "");
+}
+
+// How far the letters of a long option's name go: "--password123" is "--password".
+std::size_t lettersEnd(std::string_view arg)
+{
+    std::size_t end = 2;
+    while (end < arg.size() && (std::isalpha(static_cast<unsigned char>(arg[end])) || arg[end] == '-')) ++end;
+    return end;
+}
+
+// Whether --json stands anywhere among the options, for the summary of a bad command line.
+bool jsonAsked(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--") return false;
+        if (arg == "--json") return true;
+    }
+    return false;
+}
+
+// Reads the options of one argument that begins with "-"; i moves past a value taken from
+// the next argument. An error text when the argument is no good.
+struct OptionReader {
+    const std::vector<std::string>& args;
+    CliOptions& options;
+    std::vector<UsedOption>& used;
+
+    std::string take(const OptionDefinition& option, const std::string& asTyped, const std::string& value)
+    {
+        used.push_back({&option, asTyped});
+        return option.apply(options, value);
+    }
+
+    std::string nextValue(std::size_t& i, const std::string& asTyped, std::string& value) const
+    {
+        if (i + 1 >= args.size()) return "параметру " + quoted(asTyped) + " нужно значение";
+        value = args[++i];
+        return {};
+    }
+
+    std::string longOption(std::size_t& i)
+    {
+        const std::string& arg = args[i];
+        const std::size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const std::string letters = arg.substr(0, lettersEnd(arg));
+        if (std::find(std::begin(PASSWORD_ON_COMMAND_LINE), std::end(PASSWORD_ON_COMMAND_LINE), letters) !=
+            std::end(PASSWORD_ON_COMMAND_LINE))
+            return "пароль не принимается в командной строке, где его видят в списке процессов: "
+                   "задайте TAXIPROG_PASSWORD или --password-file ФАЙЛ (новый пароль: --new-password-file ФАЙЛ)";
+        const OptionDefinition* option = findLongOption(name);
+        if (!option) return unknownOption(letters, letters.size() < arg.size());
+        std::string value;
+        if (eq != std::string::npos) {
+            if (!option->valueName) return "параметр " + quoted(name) + " не принимает значения";
+            value = arg.substr(eq + 1);
+        } else if (option->valueName) {
+            if (std::string error = nextValue(i, name, value); !error.empty()) return error;
+        }
+        return take(*option, name, value);
+    }
+
+    // "-qo FILE", "-oFILE": flags one after another, and the first that takes a value takes
+    // the rest of the argument, or else the next argument.
+    std::string shortOptions(std::size_t& i)
+    {
+        const std::string arg = args[i];
+        for (std::size_t at = 1; at < arg.size(); ++at) {
+            const std::string name = std::string("-") + arg[at];
+            const OptionDefinition* option = findShortOption(arg[at]);
+            if (!option) return unknownOption(name, at + 1 < arg.size());
+            if (!option->valueName) {
+                if (std::string error = take(*option, name, ""); !error.empty()) return error;
+                continue;
+            }
+            std::string value = arg.substr(at + 1);
+            if (value.starts_with('=')) value.erase(0, 1);  // -o=FILE, as it was always taken
+            if (at + 1 == arg.size())
+                if (std::string error = nextValue(i, name, value); !error.empty()) return error;
+            return take(*option, name, value);
+        }
+        return {};
+    }
+};
+
+std::string optionNames(const OptionDefinition& option)
+{
+    std::string names = option.shortName ? std::string("-") + option.shortName + ", " : "";
+    names += option.longName;
+    if (option.valueName) names += std::string(" ") + option.valueName;
+    return names;
 }
 
 }  // namespace
@@ -179,15 +330,28 @@ const char* commandName(Command command)
     return "";
 }
 
+bool usesSerialLine(Command command) { return command != Command::SHOW && command != Command::DIFF; }
+
+std::vector<OptionHelp> optionsOf(Command command)
+{
+    std::vector<OptionHelp> options;
+    for (const OptionDefinition& option : OPTIONS)
+        if (command == Command::NONE || (option.commands & bit(command)) != 0)
+            options.push_back({optionNames(option), option.help});
+    return options;
+}
+
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
 {
     ParsedCommandLine parsed;
     CliOptions& options = parsed.options;
     std::vector<UsedOption> used;
+    OptionReader reader{args, options, used};
     bool helpWord = false;
     bool operandsOnly = false;
     const auto fail = [&](std::string error) {
         parsed.error = std::move(error);
+        options.json = options.json || jsonAsked(args);
         return parsed;
     };
 
@@ -210,27 +374,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
             }
             continue;
         }
-        const std::size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        if (std::find(std::begin(PASSWORD_ON_COMMAND_LINE), std::end(PASSWORD_ON_COMMAND_LINE), name) !=
-            std::end(PASSWORD_ON_COMMAND_LINE))
-            return fail("пароль не принимается в командной строке, где его видят в списке процессов: "
-                        "задайте TAXIPROG_PASSWORD или --password-file ФАЙЛ (новый пароль: --new-password-file ФАЙЛ)");
-        const OptionDefinition* option = findOption(name);
-        if (!option) return fail("неизвестный параметр " + quoted(name));
-        std::string value;
-        if (eq != std::string::npos) {
-            if (!option->takesValue) return fail("параметр " + quoted(name) + " не принимает значения");
-            value = arg.substr(eq + 1);
-        } else if (option->takesValue) {
-            if (i + 1 >= args.size()) return fail("параметру " + quoted(name) + " нужно значение");
-            value = args[++i];
-        }
-        if (std::string error = option->apply(options, value); !error.empty()) return fail(error);
-        used.push_back({option, name});
+        const std::string error = arg[1] == '-' ? reader.longOption(i) : reader.shortOptions(i);
+        if (!error.empty()) return fail(error);
     }
 
-    if (options.help) return parsed;  // the help of the tool or of the command; nothing is checked
+    // The help or the version, of the tool or of the command; nothing else is checked.
+    if (options.help || options.version) return parsed;
     if (options.command == Command::NONE) return fail("не задана команда");
     if (std::string error = checkOperands(options); !error.empty()) return fail(error);
     if (std::string error = checkOptionsBelong(options, used); !error.empty()) return fail(error);

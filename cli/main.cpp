@@ -1,6 +1,5 @@
 // taxiprog-cli: the meter operations of the window program from a terminal or a script.
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -8,10 +7,8 @@
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/core_records.h"
-#include "cli/help_texts.h"
 #include "cli/json_text.h"
-#include "cli/port_status.h"
-#include "cli/progress_line.h"
+#include "cli/progress_bar.h"
 #include "cli/serial_line.h"
 #include "cli/terminal.h"
 #include "link/serial_port.h"
@@ -21,22 +18,57 @@ namespace {
 
 using namespace taxi::cli;
 
-void printSummary(const CliOptions& options, ExitCode code, const std::string& message, const Outcome& outcome)
+// Everything a run ends with, for the --json summary.
+struct Ending {
+    Outcome outcome;
+    std::string message;
+    std::optional<PortChoice> port;
+    std::string reason;
+};
+
+// The summary line of any ending, usage errors included: the port and the reason where
+// there are any.
+Summary summaryOf(const CliOptions& options, const Ending& ending)
 {
-    if (!options.json) return;
-    const std::string line = summaryLine({commandName(options.command), resultWord(code), message, outcome.fields});
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    Summary summary{commandName(options.command), resultWord(ending.outcome.code), ending.message,
+                    ending.outcome.fields};
+    if (ending.port) summary.fields["port"] = ending.port->json();
+    if (!ending.reason.empty()) summary.fields["reason"] = ending.reason;
+    return summary;
+}
+
+// The summary with --json, and the exit status. What went to standard output must have
+// arrived: a result that a full disk or a closed pipe swallowed is no success.
+int finish(const CliOptions& options, Ending ending)
+{
+    if (options.json) writeStandardOutput(summaryLine(summaryOf(options, ending)) + "\n");
+    if (!standardOutputWritten()) {
+        writeStandardError("taxiprog-cli: стандартный вывод не записан\n");
+        const ExitCode code = ending.outcome.code;
+        if (code == ExitCode::SUCCESS || code == ExitCode::DIFFERENCES) ending.outcome.code = ExitCode::BAD_USAGE;
+    }
+    return exitStatus(ending.outcome.code);
 }
 
 int badUsage(const ParsedCommandLine& parsed)
 {
-    const CliOptions& options = parsed.options;
-    const std::string command = commandName(options.command);
-    std::fprintf(stderr, "taxiprog-cli: %s\nСправка: taxiprog-cli %s--help\n", parsed.error.c_str(),
-                 command.empty() ? "" : (command + " ").c_str());
-    printSummary(options, ExitCode::BAD_USAGE, parsed.error, Outcome{});
-    return exitStatus(ExitCode::BAD_USAGE);
+    const std::string command = commandName(parsed.options.command);
+    writeStandardError("taxiprog-cli: " + parsed.error + "\nСправка: taxiprog-cli " +
+                       (command.empty() ? "" : command + " ") + "--help\n");
+    Ending ending;
+    ending.outcome.code = ExitCode::BAD_USAGE;
+    ending.message = parsed.error;
+    return finish(parsed.options, ending);
+}
+
+// The help or the version; with --json on standard error, as everything but the summary.
+int helpOrVersion(const CliOptions& options)
+{
+    const std::string text = options.version ? versionText() : commandHelp(options.command);
+    (options.json ? writeStandardError : writeStandardOutput)(text);
+    Ending ending;
+    if (options.version) ending.message = text.substr(0, text.find('\n'));
+    return finish(options, ending);
 }
 
 std::optional<std::string> environmentPassword()
@@ -49,49 +81,48 @@ std::optional<std::string> environmentPassword()
 // Why the port of an exchange did not open: it is tried once more, for the line's own reason.
 std::string portRefusal(const CliOptions& options)
 {
-    const PortStatus status = probePort(options.port.value_or(1));
-    const std::optional<std::string> device = options.device ? options.device : status.device;
-    return "Порт " + std::to_string(status.number) + (device ? " (" + *device + ")" : "") + ": " +
-           (status.opens ? "открылся при второй попытке" : status.reason);
+    std::string reason;
+    const bool opens = taxi::openPort(options.port.value_or(1), reason);
+    taxi::closePort();
+    if (opens) return "открылся при второй попытке";
+    return reason.empty() ? "причина неизвестна" : reason;
 }
 
 int run(const CliOptions& options)
 {
-    cancelOnInterrupt();
-
-    ProgressDisplay progress;
+    ProgressBar bar(writeStandardError, standardErrorColumns);
     ConsoleIo io;
-    io.cancelRequested = interruptRequested;
+    io.cancelRequested = cancelRequested;
     io.pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    if (!options.quiet && standardErrorIsTerminal()) {
-        io.showProgress = [&progress](const std::string& caption, int position) { progress.show(caption, position); };
-        io.clearProgress = [&progress] { progress.clear(); };
+    const bool showBar = !options.quiet && standardErrorIsTerminal();
+    if (showBar) {
+        io.showProgress = [&bar](const std::string& caption, int position) { bar.show(caption, position); };
+        io.clearProgress = [&bar] { bar.clear(); };
     }
-    PasswordSources passwords{options.passwordFile, environmentPassword(),
-                              standardInputIsTerminal() ? AskWithoutEcho(askWithoutEcho) : AskWithoutEcho()};
+    PasswordSources passwords{options.passwordFile, environmentPassword(), controllingTerminalPrompt()};
 
     taxi::traceLineWhenAsked();
     std::optional<SerialLine> line;
     if (usesSerialLine(options.command)) line.emplace(options.device);
 
     Session session(options, io, passwords);
+    if (showBar) session.spanProgress = [&bar](int from, int to) { bar.setSpan(from, to); };
     session.io.showMessage = [&session](const std::string& text) { session.say(text); };
-    session.io.explainPortRefused = [&session, &options] { session.explain(portRefusal(options)); };
-    const Outcome outcome = runCommand(session);
-    printSummary(options, outcome.code, session.lastMessage(), outcome);
-    return exitStatus(outcome.code);
+    session.io.explainPortRefused = [&session, &options] {
+        session.reason = portRefusal(options);
+        session.explain(session.reason);
+    };
+    Outcome outcome = runCommand(session);
+    return finish(options, {std::move(outcome), session.lastMessage(), session.port, session.reason});
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    prepareConsole();
+    cancelOnSignals();
     const ParsedCommandLine parsed = parseCommandLine(utf8Arguments(argc, argv));
     if (!parsed.error.empty()) return badUsage(parsed);
-    if (parsed.options.help) {
-        std::fputs(commandHelp(parsed.options.command).c_str(), stdout);
-        return exitStatus(ExitCode::SUCCESS);
-    }
+    if (parsed.options.help || parsed.options.version) return helpOrVersion(parsed.options);
     return run(parsed.options);
 }

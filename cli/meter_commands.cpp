@@ -2,12 +2,12 @@
 // answered from the command line, the environment or the terminal.
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "cli/commands.h"
 #include "cli/core_records.h"
 #include "cli/json_text.h"
+#include "cli/output_check.h"
+#include "cli/terminal.h"
 #include "data/data_list.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
@@ -30,19 +30,37 @@ ExchangeOperation passwordOperation(PasswordKind kind)
 
 const Sides METER_AGAINST_FILE{"таксометр", "файл", "meter", "file"};
 
-// The file read -o is to write: checked before the meter is asked, so that a read of the
-// meter is not wasted on a file that cannot be written.
-bool outputWritable(const std::string& path)
+// "в 1 цикле", "в 3 циклах": the prepositional case after a number.
+std::string inCycles(int count)
 {
-    namespace fs = std::filesystem;
-    const fs::path file = pathFromUtf8(path);
-    std::error_code error;
-    fs::path folder = file.parent_path();
-    if (folder.empty()) folder = ".";
-    if (!fs::is_directory(folder, error)) return false;
-    if (!fs::exists(file, error)) return true;
-    IniProfile existing;
-    return fs::is_regular_file(file, error) && readIniProfile(path, existing) != IniReadStatus::UNREADABLE;
+    const bool one = count % 10 == 1 && count % 100 != 11;
+    return "в " + std::to_string(count) + (one ? " цикле" : " циклах");
+}
+
+// The settings file of the block as a save into a new file would write it.
+std::string settingsFileText(const DeviceData& block)
+{
+    IniProfile profile;
+    writeSettingsToProfile(block, profile);
+    return serializeIniProfile(profile);
+}
+
+Outcome savedOutput(Session& session, const DeviceData& block, const std::string& output, Outcome outcome)
+{
+    if (output == STANDARD_OUTPUT_NAME) {
+        writeStandardOutput(settingsFileText(block));
+        session.say("Считано из таксометра на стандартный вывод");
+        return outcome;
+    }
+    // The save goes through a temporary file and a rename: no half-written file, ever.
+    if (const SaveResult saved = saveSettings(block, output); !saved) {
+        if (saved.failure == SaveFailure::FOLDER_NOT_WRITABLE) session.reason = FOLDER_NOT_WRITABLE_TEXT;
+        Outcome failed = endWith(session, ExitCode::BAD_USAGE, std::string(SAVE_FAILED_TEXT) + ": «" + output + "»");
+        failed.fields = outcome.fields;
+        return failed;
+    }
+    session.say("Считано из таксометра в файл «" + output + "»");
+    return outcome;
 }
 
 // The computer's local date and time as the date/time dialog leaves them: a two-digit year.
@@ -83,7 +101,9 @@ Outcome meterAgainstFile(Session& session, const DeviceData& file, const std::st
     Outcome outcome;
     const std::optional<DeviceData> meter = readMeterBlock(session, outcome);
     if (!meter) return outcome;
-    return compareBlocks(session, *meter, file, METER_AGAINST_FILE, sameText, differentText);
+    outcome = compareBlocks(session, *meter, file, METER_AGAINST_FILE, sameText, differentText);
+    outcome.fields["block"] = blockJson(*meter);
+    return outcome;
 }
 
 }  // namespace
@@ -92,26 +112,21 @@ Outcome runRead(Session& session)
 {
     Outcome outcome;
     const std::optional<std::string>& output = session.options.output;
-    if (output && !outputWritable(*output))
-        return endWith(session, ExitCode::BAD_USAGE, std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»");
+    if (output && *output != STANDARD_OUTPUT_NAME)
+        if (const std::optional<std::string> why = whyOutputNotWritable(*output)) {
+            session.reason = *why;
+            return endWith(session, ExitCode::BAD_USAGE,
+                           std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»: " + *why);
+        }
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     const std::optional<DeviceData> block = readMeterBlock(session, outcome);
     if (!block) return outcome;
     outcome.fields["block"] = blockJson(*block);
-    if (!output) {
-        if (!session.options.json)
-            for (int i = 0; i < DATA_LINE_COUNT; ++i) session.print(dataListLineText(*block, i).value_or(""));
-        session.say("Считано из таксометра");
-        return outcome;
-    }
-    // The save goes through a temporary file and a rename: no half-written file, ever.
-    if (!saveSettings(*block, *output)) {
-        Outcome failed = endWith(session, ExitCode::BAD_USAGE, std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»");
-        failed.fields = outcome.fields;
-        return failed;
-    }
-    session.say("Считано из таксометра в файл «" + *output + "»");
+    if (output) return savedOutput(session, *block, *output, outcome);
+    if (!session.options.json)
+        for (int i = 0; i < DATA_LINE_COUNT; ++i) session.print(dataListLineText(*block, i).value_or(""));
+    session.say("Считано из таксометра");
     return outcome;
 }
 
@@ -121,6 +136,8 @@ Outcome runWrite(Session& session)
     const std::optional<DeviceData> file = fileForTheMeter(session, outcome);
     if (!file) return outcome;
     session.core.block = *file;
+    // One bar for the write and its read-back: the write takes 140 ticks, the read 14.
+    if (!session.options.noVerify) session.spanProgress(0, 90);
     const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, session.core, session.io);
     if (end.result == 0) return failedExchange(session, end);
     const bool tariffsLost = session.core.exchange.writeTariffsNotTaken;
@@ -133,6 +150,7 @@ Outcome runWrite(Session& session)
         outcome.code = tariffsLost ? ExitCode::NO_ANSWER : ExitCode::SUCCESS;
         return outcome;
     }
+    session.spanProgress(90, 100);
     return meterAgainstFile(session, *file, "Проверено: таксометр держит записанное",
                             "После записи таксометр отличается от файла");
 }
@@ -195,7 +213,7 @@ Outcome runTest(Session& session)
     if (end.cancelled)
         session.say("Проверка связи отменена");
     else if (!end.portRefused)
-        session.say("Таксометр ответил в " + std::to_string(answered) + " из " + std::to_string(cycles) + " циклов");
+        session.say("Таксометр ответил " + inCycles(answered) + " из " + std::to_string(cycles));
     return outcome;
 }
 

@@ -1,7 +1,17 @@
 #include "cli/password_source.h"
 
-#include <fstream>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string_view>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 #include "data/prompt_rules.h"
 #include "files/ini_profile.h"
@@ -11,19 +21,54 @@ namespace taxi::cli {
 namespace {
 
 constexpr std::size_t MAX_PASSWORD_FILE_BYTES = 4096;
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-// The first line of the file, its line end cut; nothing when it cannot be read.
+#ifdef _WIN32
+int openForReading(const std::string& path) { return _wopen(pathFromUtf8(path).c_str(), _O_RDONLY | _O_BINARY); }
+bool isFileOrPipe(int fd)
+{
+    struct _stat64 status {};
+    return _fstat64(fd, &status) == 0 &&
+           ((status.st_mode & _S_IFMT) == _S_IFREG || (status.st_mode & _S_IFMT) == _S_IFIFO);
+}
+int readSome(int fd, char* buffer, std::size_t size) { return _read(fd, buffer, static_cast<unsigned>(size)); }
+void closeFile(int fd) { _close(fd); }
+#else
+int openForReading(const std::string& path) { return ::open(pathFromUtf8(path).c_str(), O_RDONLY | O_CLOEXEC); }
+bool isFileOrPipe(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
+}
+int readSome(int fd, char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0 || errno != EINTR) return static_cast<int>(got);
+    }
+}
+void closeFile(int fd) { ::close(fd); }
+#endif
+
+// The first line of the file, its line end and a UTF-8 byte-order mark cut; nothing when it
+// cannot be read. A pipe or a FIFO counts (--password-file <(pass show meter)): it is read up
+// to the first line end, and what a program writes after it is never waited for.
 std::optional<std::string> firstLineOf(const std::string& path)
 {
-    const std::filesystem::path file = pathFromUtf8(path);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(MAX_PASSWORD_FILE_BYTES, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return std::nullopt;
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    const int fd = openForReading(path);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    bool readable = isFileOrPipe(fd);
+    while (readable && text.find('\n') == std::string::npos && text.size() < MAX_PASSWORD_FILE_BYTES) {
+        char buffer[512];
+        const int got = readSome(fd, buffer, sizeof buffer);
+        if (got < 0) readable = false;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    closeFile(fd);
+    if (!readable) return std::nullopt;
+    if (text.starts_with(UTF8_BYTE_ORDER_MARK)) text.erase(0, UTF8_BYTE_ORDER_MARK.size());
     text = text.substr(0, text.find('\n'));
     if (!text.empty() && text.back() == '\r') text.pop_back();
     return text;

@@ -1,12 +1,31 @@
 // The ports: the device behind each number and whether it opens now.
 #include "cli/commands.h"
 #include "cli/json_text.h"
-#include "cli/port_status.h"
 #include "link/serial_port.h"
 
 namespace taxi::cli {
 
 namespace {
+
+// Whether a port opens now, and if not, the reason in the operator's words.
+struct PortStatus {
+    int number = 0;                     // 1..4
+    std::optional<std::string> device;  // the device behind the number, by the window program's rules
+    bool opens = false;
+    std::string reason;  // why it does not open, as the line tells it; empty when it does
+};
+
+// Opens port n as an exchange would and closes it again at once.
+PortStatus probePort(int n)
+{
+    PortStatus status;
+    status.number = n;
+    status.device = portDeviceName(n);
+    status.opens = openPort(n, status.reason);
+    closePort();
+    if (!status.opens && status.reason.empty()) status.reason = "причина неизвестна";
+    return status;
+}
 
 std::string statusLine(const PortStatus& status)
 {
@@ -29,17 +48,27 @@ Outcome runPorts(Session& session)
     Outcome outcome;
     Json ports = Json::array();
     int opening = 0;
+    const bool onePort = session.options.port || session.options.device;
     const int first = session.options.port.value_or(1);
-    const int last = session.options.port || session.options.device ? first : MAX_PORT_NUMBER;
+    const int last = onePort ? first : MAX_PORT_NUMBER;
     for (int n = first; n <= last; ++n) {
         PortStatus status = probePort(n);
         if (session.options.device) status.device = session.options.device;
         session.print(statusLine(status));
         ports.push_back(statusJson(status));
         if (status.opens) ++opening;
+        if (onePort) session.reason = status.reason;
     }
     outcome.fields["ports"] = ports;
-    session.say("Открывается портов: " + std::to_string(opening));
+    if (!onePort) {
+        session.say("Открывается портов: " + std::to_string(opening));
+        return outcome;
+    }
+    // One port asked for: its answer is the exit code, as an exchange's would be.
+    choosePort(session);
+    if (opening == 1) return endWith(session, ExitCode::SUCCESS, "Порт открывается");
+    session.say("Порт не открывается: " + session.reason);
+    outcome.code = ExitCode::PORT_CLOSED;
     return outcome;
 }
 

@@ -1,43 +1,71 @@
 #include "cli/session.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
 #include "cli/core_records.h"
-#include "cli/differences_text.h"
-#include "cli/json_text.h"
+#include "cli/terminal.h"
+#include "cli/terminal_texts.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "link/command_texts.h"
+#include "link/serial_port.h"
 
 namespace taxi::cli {
 
 namespace {
 
-void writeLine(std::FILE* stream, const std::string& text)
+constexpr const char* TOOL_PREFIX = "taxiprog-cli: ";
+
+std::string asLine(const std::string& text) { return text.empty() || text.back() != '\n' ? text + "\n" : text; }
+
+// Why a file that exists is no settings block, in the operator's words.
+std::string unreadableText(IniUnreadable why)
 {
-    std::fputs(text.c_str(), stream);
-    if (text.empty() || text.back() != '\n') std::fputc('\n', stream);
-    std::fflush(stream);
+    switch (why) {
+    case IniUnreadable::NO_ACCESS: return "нет доступа";
+    case IniUnreadable::FOLDER: return "это папка";
+    case IniUnreadable::NOT_A_FILE: return "это не обычный файл";
+    case IniUnreadable::TOO_LARGE: return "файл больше 1 МиБ";
+    case IniUnreadable::UTF16: return "файл в UTF-16";
+    case IniUnreadable::NUL_BYTE: return "в файле есть байт NUL";
+    case IniUnreadable::READ_ERROR:
+    case IniUnreadable::NONE: break;
+    }
+    return "ошибка чтения";
 }
 
 }  // namespace
+
+std::string PortChoice::label() const
+{
+    if (!number) return device.value_or("");
+    const std::string name = "COM" + std::to_string(*number);
+    return device && *device != name ? name + " (" + *device + ")" : name;
+}
+
+Json PortChoice::json() const
+{
+    return {{"number", number ? Json(*number) : Json(nullptr)}, {"device", device ? Json(*device) : Json(nullptr)}};
+}
 
 Session::Session(const CliOptions& cliOptions, ConsoleIo consoleIo, PasswordSources sources)
     : options(cliOptions), io(std::move(consoleIo)), passwords(std::move(sources))
 {
 }
 
-void Session::print(const std::string& text) const { writeLine(options.json ? stderr : stdout, text); }
+void Session::print(const std::string& text) const
+{
+    (options.json ? writeStandardError : writeStandardOutput)(asLine(text));
+}
 
 void Session::say(const std::string& text)
 {
     lastMessage_ = text;
-    writeLine(stderr, text);
+    explain(text);
 }
 
-void Session::explain(const std::string& text) const { writeLine(stderr, text); }
+void Session::explain(const std::string& text) const
+{
+    writeStandardError(asLine(TOOL_PREFIX + (port ? port->label() + ": " : std::string()) + text));
+}
 
 Outcome endWith(Session& session, ExitCode code, const std::string& message)
 {
@@ -50,17 +78,20 @@ Outcome endWith(Session& session, ExitCode code, const std::string& message)
 std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& path, Outcome& outcome)
 {
     // A missing file would load as a block of defaults; a typing mistake must not reach the meter.
-    std::error_code error;
-    if (!std::filesystem::exists(pathFromUtf8(path), error)) {
+    IniProfile profile;
+    IniUnreadable why = IniUnreadable::NONE;
+    const IniReadStatus status = readIniProfile(path, profile, why);
+    DeviceData block{};
+    if (status == IniReadStatus::READ && loadSettingsFromProfile(profile, block)) return block;
+    if (status == IniReadStatus::MISSING) {
+        session.reason = "нет такого файла";
         outcome = endWith(session, ExitCode::BAD_USAGE, "Файл «" + path + "» не найден");
         return std::nullopt;
     }
-    DeviceData block{};
-    if (!loadSettings(block, path)) {
-        outcome = endWith(session, ExitCode::BAD_USAGE, std::string(LOAD_FAILED_TEXT) + ": «" + path + "»");
-        return std::nullopt;
-    }
-    return block;
+    session.reason = status == IniReadStatus::UNREADABLE ? unreadableText(why) : "строка клише без знака «!» в начале";
+    outcome =
+        endWith(session, ExitCode::BAD_USAGE, std::string(LOAD_FAILED_TEXT) + ": «" + path + "»: " + session.reason);
+    return std::nullopt;
 }
 
 std::optional<AccessPassword> chosenPassword(Session& session, const PasswordChoice& choice, Outcome& outcome)
@@ -82,7 +113,15 @@ bool takeAccessPassword(Session& session, Outcome& outcome)
     return true;
 }
 
-void choosePort(Session& session) { session.core.portNumber = session.options.port.value_or(1); }
+void choosePort(Session& session)
+{
+    const int number = session.options.port.value_or(1);
+    session.core.portNumber = number;
+    if (session.options.device)
+        session.port = PortChoice{std::nullopt, session.options.device};
+    else
+        session.port = PortChoice{number, portDeviceName(number)};
+}
 
 Outcome failedExchange(Session& session, const ExchangeEnd& end)
 {

@@ -1,7 +1,8 @@
 // What every command works with: its options, the terminal host of the engine, the
-// password sources, and where its words go; and the steps the commands share.
+// password sources, the port it uses, and where its words go; and the steps the commands share.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,16 @@ struct Outcome {
     Json fields = Json::object();  // the summary's members besides command, result and message
 };
 
+// The port of the command's exchanges, as its messages and its JSON name it.
+struct PortChoice {
+    std::optional<int> number;          // 1..4; nothing for a device named with --device
+    std::optional<std::string> device;  // the device behind it; nothing when there is none
+
+    // "COM2 (/dev/ttyUSB1)", "COM2" when no device stands behind it, the device alone for --device.
+    std::string label() const;
+    Json json() const;  // {"number": 2, "device": "/dev/ttyUSB1"}
+};
+
 class Session {
 public:
     Session(const CliOptions& options, ConsoleIo io, PasswordSources passwords);
@@ -29,15 +40,19 @@ public:
     const CliOptions& options;
     ConsoleIo io;
     PasswordSources passwords;
-    CoreRecords core;  // what the command's exchanges work on
+    CoreRecords core;                // what the command's exchanges work on
+    std::optional<PortChoice> port;  // from the moment the command chose it
+    std::string reason;              // why it failed, in words: a port's or a file's reason
+    // The part of the one progress bar the next exchange fills (positions 0..100).
+    std::function<void(int from, int to)> spanProgress = [](int, int) {};
 
     // A line of the command's output: standard output, or standard error with --json,
     // whose standard output is the one summary line.
     void print(const std::string& text) const;
-    // A message, as the window program shows it in a box: on standard error, and the
-    // summary's message.
+    // A message, as the window program shows it in a box: on standard error after the tool's
+    // name and the port, and the summary's message.
     void say(const std::string& text);
-    // A line more about the last message, on standard error.
+    // A line more about the last message, on standard error in the same form.
     void explain(const std::string& text) const;
     const std::string& lastMessage() const { return lastMessage_; }
 
@@ -48,13 +63,13 @@ private:
 // The message said and the code, for a command that ends here.
 Outcome endWith(Session& session, ExitCode code, const std::string& message);
 
-// A settings file that exists and loads; otherwise the message and bad usage in outcome.
+// A settings file that exists and loads; otherwise the message, the reason and bad usage in outcome.
 std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& path, Outcome& outcome);
 
-// The access password for the next exchange; false, with outcome set, when there is none.
 // The password of a choice; nothing, with the outcome set, when the choice was cancelled or refused.
 std::optional<AccessPassword> chosenPassword(Session& session, const PasswordChoice& choice, Outcome& outcome);
 
+// The access password for the next exchange; false, with outcome set, when there is none.
 bool takeAccessPassword(Session& session, Outcome& outcome);
 
 // The port or the device of the command line becomes the exchange's port.

@@ -293,10 +293,11 @@ std::size_t insertionLine(const IniProfile& profile, const SectionRange& range)
 
 // Whether the bytes are a text of single bytes that the reader can take. A file in UTF-16 (its
 // byte-order mark first) or holding a NUL byte is not; read as one, it gave an all-zero block.
-bool isByteText(std::string_view bytes)
+IniUnreadable whyNoByteText(std::string_view bytes)
 {
-    const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-    return !utf16 && bytes.find('\0') == std::string_view::npos;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return IniUnreadable::UTF16;
+    if (bytes.find('\0') != std::string_view::npos) return IniUnreadable::NUL_BYTE;
+    return IniUnreadable::NONE;
 }
 
 }  // namespace
@@ -330,27 +331,41 @@ std::vector<std::string_view> profileLines(const IniProfile& profile)
 
 IniReadStatus readIniProfile(const std::string& path, IniProfile& profile)
 {
+    IniUnreadable why = IniUnreadable::NONE;
+    return readIniProfile(path, profile, why);
+}
+
+IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUnreadable& why)
+{
     profile = IniProfile{};
+    why = IniUnreadable::NONE;
+    const auto unreadable = [&why](IniUnreadable reason) {
+        why = reason;
+        return IniReadStatus::UNREADABLE;
+    };
     const fs::path file = pathFromUtf8(path);
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (status.type() == fs::file_type::not_found) return IniReadStatus::MISSING;
+    if (error) return unreadable(IniUnreadable::NO_ACCESS);
     // A folder, a device or a pipe is no settings file, and reading one could block forever.
-    if (error || status.type() != fs::file_type::regular) return IniReadStatus::UNREADABLE;
+    if (status.type() == fs::file_type::directory) return unreadable(IniUnreadable::FOLDER);
+    if (status.type() != fs::file_type::regular) return unreadable(IniUnreadable::NOT_A_FILE);
     const std::uintmax_t size = fs::file_size(file, error);
-    if (error || size > LARGEST_SETTINGS_FILE) return IniReadStatus::UNREADABLE;
+    if (error) return unreadable(IniUnreadable::READ_ERROR);
+    if (size > LARGEST_SETTINGS_FILE) return unreadable(IniUnreadable::TOO_LARGE);
 
     std::ifstream in;
     in.rdbuf()->pubsetbuf(nullptr, 0);  // no buffer of the stream's own: the bytes go straight into the text
     in.open(file, std::ios::binary);
-    if (!in) return IniReadStatus::UNREADABLE;
+    if (!in) return unreadable(IniUnreadable::NO_ACCESS);
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size) + 1);  // room for the line end the profile may add
     bytes.resize(static_cast<std::size_t>(size));
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return IniReadStatus::UNREADABLE;
+    if (in.bad()) return unreadable(IniUnreadable::READ_ERROR);
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (!isByteText(bytes)) return IniReadStatus::UNREADABLE;
+    if (const IniUnreadable notText = whyNoByteText(bytes); notText != IniUnreadable::NONE) return unreadable(notText);
     profile = profileOf(std::move(bytes));
     return IniReadStatus::READ;
 }

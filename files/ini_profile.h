@@ -34,6 +34,10 @@ struct IniProfile {
 enum class IniReadStatus { READ, MISSING, UNREADABLE };
 IniReadStatus readIniProfile(const std::string& path, IniProfile& profile);
 
+// Why a file was unreadable, for a caller that tells the operator.
+enum class IniUnreadable { NONE, NO_ACCESS, FOLDER, NOT_A_FILE, TOO_LARGE, UTF16, NUL_BYTE, READ_ERROR };
+IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUnreadable& why);
+
 // The profile of a file's bytes: a leading UTF-8 byte-order mark is no part of the first line.
 IniProfile parseIniProfile(std::string_view bytes);
 

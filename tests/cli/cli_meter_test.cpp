@@ -8,6 +8,9 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
 #include "data/device_data.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
@@ -140,7 +143,8 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
         {.name = "held as written",
          .sim = {},
          .args = {"write", "park.dRk"},
-         .errHas = {"Данные успешно записаны в таксометре\nПроверено: таксометр держит записанное"},
+         .errHas = {"taxiprog-cli: COM1 ({pty}): Данные успешно записаны в таксометре\n"
+                    "taxiprog-cli: COM1 ({pty}): Проверено: таксометр держит записанное\n"},
          .prepare = withFile,
          .check =
              [](const TemporaryFolder&, const CliResult& r, const testing::SimMeter* sim) {
@@ -165,7 +169,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .errHas = {"Строка 09 различается"},
          .outHas = {"\"result\":\"different\"",
                     "\"differences\":[{\"line\":9,\"meter\":\"09. Тариф 4:   41р00к,   42р00к,   43р00к,   44р00к\","
-                    "\"file\":\"09. Тариф 4:   41р22к,   42р00к,   43р00к,   44р00к\"}]}\n"},
+                    "\"file\":\"09. Тариф 4:   41р22к,   42р00к,   43р00к,   44р00к\"}],\"block\":{"},
          .prepare = withFile},
         {.name = "tariff 1 never answered",
          .sim = {"--fault", "silent=0x67"},
@@ -200,7 +204,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .sim = {"--taximeter-password", "1"},
          .args = {"write", "park.dRk"},
          .exitCode = 5,
-         .errHas = {"Данные успешно записаны в таксометре\nНеверный пароль доступа"},
+         .errHas = {"Данные успешно записаны в таксометре\ntaxiprog-cli: COM1 ({pty}): Неверный пароль доступа"},
          .frames = 15,
          .prepare = withFile},
     });
@@ -270,7 +274,7 @@ TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
          .sim = {"--fault", "refuse-date"},
          .args = {"clock"},
          .exitCode = 5,
-         .errHas = {"Неверные данные\nНе получилось"},
+         .errHas = {"Неверные данные\ntaxiprog-cli: COM1 ({pty}): Не получилось"},
          .frames = 1},
         {.name = "the taximeter password, then a read with it",
          .sim = {},
@@ -295,15 +299,15 @@ TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
         {.name = "link test",
          .sim = {},
          .args = {"test", "--cycles", "2"},
-         .errHas = {"Таксометр ответил в 2 из 2 циклов"},
+         .errHas = {"Таксометр ответил в 2 циклах из 2"},
          .outHas = {"Цикл 1: Таксометр нашелся!\nЦикл 2: Таксометр нашелся!\n"},
          .frames = 4},
         {.name = "link test, no meter",
          .sim = {"--fault", "no-answer"},
          .args = {"test", "--cycles", "1", "--json"},
          .exitCode = 4,
-         .errHas = {"Цикл 1: Не отвечает :-("},
-         .outHas = {"\"result\":\"no-answer\"", "\"cycles\":[false]}"}},
+         .errHas = {"Цикл 1: Не отвечает :-(", "Таксометр ответил в 0 циклах из 1"},
+         .outHas = {"\"result\":\"no-answer\"", "\"cycles\":[false]"}},
     });
 }
 
@@ -326,7 +330,8 @@ TEST(CliAgainstTheMeter, PortsByTheWindowProgramsRulesAndPortsThatDoNotOpen)
          .sim = {},
          .args = {"read", "--port", "2"},
          .exitCode = 3,
-         .errHas = {"Порт не открывается :-(\nПорт 2 ("},
+         .errHas = {"taxiprog-cli: COM2 (", "absent): Порт не открывается :-(\ntaxiprog-cli: COM2 (",
+                    "absent): нет такого устройства\n"},
          .frames = 0,
          .prepare = portsFile("{pty}")},
         {.name = "a device named directly",
@@ -338,7 +343,8 @@ TEST(CliAgainstTheMeter, PortsByTheWindowProgramsRulesAndPortsThatDoNotOpen)
          .sim = {},
          .args = {"read", "--device", "/nowhere/tty"},
          .exitCode = 3,
-         .errHas = {"Порт не открывается :-(\nПорт 1 (/nowhere/tty): нет такого устройства"},
+         .errHas = {"taxiprog-cli: /nowhere/tty: Порт не открывается :-(\n"
+                    "taxiprog-cli: /nowhere/tty: нет такого устройства\n"},
          .frames = 0},
     });
 }
@@ -354,14 +360,30 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
     const std::vector<MeterCase> cases = {
         {.name = "unknown command", .args = {"frobnicate"}, .errHas = {"неизвестная команда «frobnicate»"}},
         {.name = "missing file", .args = {"write", "missing.dRk"}, .errHas = {"Файл «missing.dRk» не найден"}},
-        {.name = "unreadable file",
+        {.name = "a folder",
          .args = {"write", "folder.dRk"},
-         .errHas = {"Загрузка данных из файла не произведена: «folder.dRk»"},
+         .errHas = {"Загрузка данных из файла не произведена: «folder.dRk»: это папка"},
          .prepare = [](const TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "folder.dRk"); }},
-        {.name = "a file that does not load",
+        {.name = "a header line without its mark",
          .args = {"verify", "bad.dRk"},
-         .errHas = {"Загрузка данных из файла не произведена: «bad.dRk»"},
+         .errHas = {"Загрузка данных из файла не произведена: «bad.dRk»: строка клише без знака «!» в начале"},
          .prepare = file("bad.dRk", "[COMMON]\r\nmask1=no marker\r\n")},
+        {.name = "UTF-16",
+         .args = {"verify", "wide.dRk"},
+         .errHas = {"«wide.dRk»: файл в UTF-16"},
+         .prepare = file("wide.dRk", "\xFF\xFE[\0C\0")},
+        {.name = "a NUL byte",
+         .args = {"show", "nul.dRk"},
+         .errHas = {"«nul.dRk»: в файле есть байт NUL"},
+         .prepare = [](const TemporaryFolder& f) { f.write("nul.dRk", std::string("[COMMON]\0", 9)); }},
+        {.name = "past 1 MiB",
+         .args = {"diff", "big.dRk", "park.dRk"},
+         .errHas = {"«big.dRk»: файл больше 1 МиБ"},
+         .prepare = [](const TemporaryFolder& f) { f.write("big.dRk", std::string(1024 * 1024 + 1, ';')); }},
+        {.name = "a FIFO",
+         .args = {"write", "fifo.dRk"},
+         .errHas = {"«fifo.dRk»: это не обычный файл"},
+         .prepare = [](const TemporaryFolder& f) { mkfifo(f.file("fifo.dRk").c_str(), 0600); }},
         {.name = "port 9",
          .args = {"write", "park.dRk", "--port", "9"},
          .errHas = {"номер порта — от 1 до 4, а не «9»"}},
@@ -384,7 +406,14 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
         {.name = "no password and no terminal", .args = {"read"}, .env = {}, .errHas = {"пароль доступа не задан"}},
         {.name = "a file that cannot be written",
          .args = {"read", "-o", "no/such/folder/out.dRk"},
-         .errHas = {"Запись данных в файл не произведена: «no/such/folder/out.dRk»"}},
+         .errHas = {"Запись данных в файл не произведена: «no/such/folder/out.dRk»: нет такой папки"}},
+        {.name = "a folder to save into",
+         .args = {"read", "-o", "sub"},
+         .errHas = {"Запись данных в файл не произведена: «sub»: файл есть, но не читается"},
+         .prepare = [](const TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "sub"); }},
+        {.name = "a mistyped password in an unknown option",
+         .args = {"read", "-p1234567"},
+         .errHas = {"taxiprog-cli: неизвестный ключ -p…\n"}},
     };
     std::vector<MeterCase> table;
     for (MeterCase c : cases) {
@@ -460,6 +489,257 @@ TEST(CliAgainstTheMeter, OnATerminalThePasswordIsAskedWithoutEchoAndTheBarShowsT
     EXPECT_EQ(interrupted.exitCode(), 6) << interrupted.shown();
     EXPECT_TRUE(interrupted.echoOn()) << "the terminal's echo is back";
     EXPECT_EQ(sim.frames().size(), 1u) << "only the read reached the meter";
+}
+
+// Standard output holds exactly one line, and it is JSON that a strict parser takes.
+nlohmann::json onlyJsonLine(const CliResult& r)
+{
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    try {
+        return nlohmann::json::parse(r.out);
+    } catch (const nlohmann::json::exception& e) {
+        ADD_FAILURE() << e.what() << "\n" << r.out;
+        return nullptr;
+    }
+}
+
+TEST(CliAgainstTheMeter, EveryEndingPrintsOneLineOfValidJson)
+{
+    const auto json = [](std::function<void(const nlohmann::json&)> more) {
+        return [more](const TemporaryFolder&, const CliResult& r, const testing::SimMeter*) {
+            const nlohmann::json line = onlyJsonLine(r);
+            if (line.is_object() && more) more(line);
+        };
+    };
+    const auto badUsage = json([](const nlohmann::json& j) {
+        EXPECT_EQ(j["result"], "bad-usage");
+        EXPECT_FALSE(j["message"].get<std::string>().empty());
+    });
+    runAll({
+        {.name = "--port 9, --json last", .args = {"read", "--port", "9", "--json"}, .exitCode = 2, .check = badUsage},
+        {.name = "--bogus", .args = {"read", "--bogus", "--json"}, .exitCode = 2, .check = badUsage},
+        {.name = "--cycles=1001", .args = {"test", "--cycles=1001", "--json"}, .exitCode = 2, .check = badUsage},
+        {.name = "a mistyped password",
+         .args = {"read", "-p123456", "--json"},
+         .exitCode = 2,
+         .check =
+             [](const TemporaryFolder&, const CliResult& r, const testing::SimMeter*) {
+                 EXPECT_EQ(onlyJsonLine(r)["message"], "неизвестный ключ -p…");
+                 EXPECT_EQ((r.out + r.err).find("123456"), std::string::npos);
+             }},
+        {.name = "a file name that is no UTF-8",
+         .sim = {"none"},
+         .args = {"show", "miss\xff.dRk", "--json"},
+         .exitCode = 2,
+         .check = json([](const nlohmann::json& j) {
+             EXPECT_EQ(j["message"], "Файл «miss\xEF\xBF\xBD.dRk» не найден");
+             EXPECT_EQ(j["reason"], "нет такого файла");
+         })},
+        {.name = "a device name that is no UTF-8",
+         .args = {"ports", "--device", "/dev/tty\xe9", "--json"},
+         .exitCode = 3,
+         .check = json([](const nlohmann::json& j) {
+             EXPECT_EQ(j["port"]["device"], "/dev/tty\xEF\xBF\xBD");
+             EXPECT_EQ(j["reason"], "нет такого устройства");
+         })},
+        {.name = "an output file name that is no UTF-8",
+         .args = {"read", "-o", "o\xff.dRk", "--json"},
+         .check =
+             [](const TemporaryFolder& f, const CliResult& r, const testing::SimMeter*) {
+                 EXPECT_EQ(onlyJsonLine(r)["message"], "Считано из таксометра в файл «o\xEF\xBF\xBD.dRk»");
+                 EXPECT_EQ(f.read("o\xff.dRk"), SIM_BLOCK_FILE) << "the file has the name as given";
+             }},
+        {.name = "verify gives the meter's block and the port",
+         .args = {"verify", "park.dRk", "--json"},
+         .exitCode = 1,
+         .prepare = withFile,
+         .check =
+             [](const TemporaryFolder&, const CliResult& r, const testing::SimMeter* sim) {
+                 const nlohmann::json j = onlyJsonLine(r);
+                 EXPECT_EQ(j["block"]["tariffs"][3]["MOV"], 4100);
+                 EXPECT_EQ(j["port"], (nlohmann::json{{"number", 1}, {"device", sim->device()}}));
+                 EXPECT_FALSE(j.contains("reason"));
+             }},
+        {.name = "a port that does not open gives its reason",
+         .args = {"read", "--port", "2", "--json"},
+         .exitCode = 3,
+         .prepare = [](const TemporaryFolder& f) { f.write("dRk.cfG", "[PORTS]\r\nCOM2=/nowhere/tty\r\n"); },
+         .check = json([](const nlohmann::json& j) {
+             EXPECT_EQ(j["result"], "port-closed");
+             EXPECT_EQ(j["port"], (nlohmann::json{{"number", 2}, {"device", "/nowhere/tty"}}));
+             EXPECT_EQ(j["reason"], "нет такого устройства");
+         })},
+        {.name = "--version",
+         .sim = {"none"},
+         .args = {"--json", "--version"},
+         .check = json([](const nlohmann::json& j) {
+             EXPECT_TRUE(j["message"].get<std::string>().starts_with("taxiprog-cli "));
+         })},
+    });
+}
+
+TEST(CliAgainstTheMeter, TheConventionsOfAUnixTool)
+{
+    runAll({
+        {.name = "--version", .sim = {"none"}, .args = {"-V"}, .outHas = {"taxiprog-cli "}},
+        {.name = "-o - writes the file's text to standard output",
+         .args = {"read", "-qo", "-"},
+         .check = [](const TemporaryFolder&, const CliResult& r,
+                     const testing::SimMeter*) { EXPECT_EQ(r.out, SIM_BLOCK_FILE); }},
+        {.name = "ports --port N of a port that does not open",
+         .args = {"ports", "--port", "2"},
+         .exitCode = 3,
+         .errHas = {"taxiprog-cli: COM2 (/nowhere/tty): Порт не открывается: нет такого устройства"},
+         .prepare = [](const TemporaryFolder& f) { f.write("dRk.cfG", "[PORTS]\r\nCOM2=/nowhere/tty\r\n"); }},
+        {.name = "ports --port 1 that opens", .args = {"ports", "--port", "1"}, .outHas = {"открывается\n"}},
+        {.name = "a password from a file with a byte-order mark",
+         .sim = {"--taximeter-password", "4242"},
+         .args = {"read", "--password-file", "pass.txt"},
+         .env = {},
+         .frames = 1,
+         .prepare =
+             [](const TemporaryFolder& f) {
+                 f.write("pass.txt", "\xEF\xBB\xBF"
+                                     "4242\r\n");
+             }},
+    });
+    TemporaryFolder folder;
+    folder.write("park.dRk", CHANGED_FILE);
+    for (const char* output : {"/dev/full", "closed-pipe"})
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"show", "park.dRk"}, {"show", "park.dRk", "--json"}}) {
+            CliProcess show(folder.path(), args, {}, {.standardOutput = output});
+            const CliResult r = show.wait();
+            EXPECT_EQ(r.exitCode, 2) << output << " " << args.size();
+            EXPECT_NE(r.err.find("taxiprog-cli: стандартный вывод не записан"), std::string::npos) << r.err;
+        }
+}
+
+TEST(CliAgainstTheMeter, APasswordFromAFifo)
+{
+    MeterRun run(
+        {.name = "FIFO",
+         .sim = {"--taximeter-password", "4242"},
+         .args = {"read", "--password-file", "pass.fifo"},
+         .env = {},
+         .frames = 1,
+         .prepare = [](const TemporaryFolder& f) { ASSERT_EQ(mkfifo(f.file("pass.fifo").c_str(), 0600), 0); }});
+    // The writer opens after the reader, as `pass show` behind a FIFO would.
+    std::ofstream(run.folder().file("pass.fifo")) << "4242\nmore that is never read\n";
+    run.finish();
+}
+
+// The lock file Qt SerialPort keeps for a device while the port is open.
+bool lockFileThere(const std::string& device)
+{
+    std::string name = std::filesystem::canonical(device).string().substr(5);  // without "/dev/"
+    std::replace(name.begin(), name.end(), '/', '_');
+    for (const char* folder : {"/var/lock", "/run/lock", "/tmp"})
+        if (std::filesystem::exists(std::filesystem::path(folder) / ("LCK.." + name))) return true;
+    return false;
+}
+
+TEST(CliAgainstTheMeter, SigtermSighupAndSigquitCancelAsCtrlCAndLeaveTheLineUsable)
+{
+    std::vector<std::unique_ptr<MeterRun>> runs;
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT})
+        runs.push_back(std::make_unique<MeterRun>(
+            MeterCase{.name = strsignal(signal),
+                      .args = {"write", "park.dRk", "--json"},
+                      .exitCode = 6,
+                      .outHas = {"\"result\":\"cancelled\""},
+                      .prepare = withFile,
+                      .check = [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter* sim) {
+                          EXPECT_LT(sim->frames().size(), 14u) << "the write stopped";
+                          EXPECT_FALSE(lockFileThere(sim->device())) << "the port was closed";
+                          CliProcess again(f.path(), {"read"}, EMPTY_PASSWORD);
+                          EXPECT_EQ(again.wait().exitCode, 0) << "the line is usable at once";
+                      }}));
+    for (auto& run : runs) ASSERT_EQ(run->sim().framesOnceThere(2, 5000).size(), 2u) << "the write began";
+    std::vector<int> signals{SIGTERM, SIGHUP, SIGQUIT};
+    for (std::size_t i = 0; i < runs.size(); ++i) runs[i]->cli().signal(signals[i]);
+    for (auto& run : runs) run->finish();
+}
+
+TEST(CliAgainstTheMeter, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    TemporaryFolder folder;
+    testing::SimMeter sim(folder.path().string(), {});
+    ASSERT_TRUE(sim.started());
+    folder.write("dRk.cfG", "[PORTS]\r\nCOM1=" + sim.device() + "\r\n");
+    folder.write("park.dRk", CHANGED_FILE);
+    CliProcess write(folder.path(), {"write", "park.dRk", "--no-verify"}, EMPTY_PASSWORD,
+                     {.ignoredSignals = {SIGTERM, SIGHUP}});
+    ASSERT_EQ(sim.framesOnceThere(2, 5000).size(), 2u);
+    write.signal(SIGTERM);
+    write.signal(SIGHUP);
+    EXPECT_EQ(write.wait().exitCode, 0);
+    EXPECT_EQ(sim.frames().size(), 14u);
+}
+
+TEST(CliAgainstTheMeter, OnATerminalThePromptIsTheControllingTerminalsAndASignalThereRestoresTheEcho)
+{
+    TemporaryFolder folder;
+    testing::SimMeter sim(folder.path().string(), {"--taximeter-password", "4242"});
+    ASSERT_TRUE(sim.started());
+    folder.write("dRk.cfG", "[PORTS]\r\nCOM1=" + sim.device() + "\r\n");
+
+    // Standard error into a file: the prompt still shows, on the terminal.
+    TerminalRun logged(folder.path(), {"read"}, 0, folder.file("e.log"));
+    ASSERT_TRUE(logged.waitFor("Введите пароль доступа: ")) << logged.shown();
+    logged.type("4242\n");
+    EXPECT_EQ(logged.exitCode(), 0) << logged.shown();
+    EXPECT_NE(folder.read("e.log").find("Считано из таксометра"), std::string::npos);
+    EXPECT_EQ(folder.read("e.log").find("Введите пароль"), std::string::npos);
+
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        TerminalRun killed(folder.path(), {"read", "--json"});
+        ASSERT_TRUE(killed.waitFor("Введите пароль доступа: ")) << killed.shown();
+        EXPECT_FALSE(killed.echoOn());
+        killed.signal(signal);
+        EXPECT_EQ(killed.exitCode(), 6) << killed.shown();
+        EXPECT_TRUE(killed.echoOn()) << "the terminal's echo is back after " << strsignal(signal);
+        EXPECT_NE(killed.shown().find("\"result\":\"cancelled\""), std::string::npos) << killed.shown();
+    }
+    EXPECT_EQ(sim.frames().size(), 1u) << "only the first read reached the meter";
+}
+
+// The bar's redraws as the terminal got them: each piece between carriage returns that shows a bar.
+std::vector<std::string> barsShown(const std::string& shown)
+{
+    std::vector<std::string> bars;
+    std::size_t at = 0;
+    while ((at = shown.find("\r[", at)) != std::string::npos) {
+        const std::size_t end = shown.find_first_of("\r\n", at + 1);
+        bars.push_back(shown.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    return bars;
+}
+
+TEST(CliAgainstTheMeter, TheBarFitsANarrowTerminalAndAWriteWithItsReadBackOnlyMovesForward)
+{
+    TemporaryFolder folder;
+    testing::SimMeter sim(folder.path().string(), {});
+    ASSERT_TRUE(sim.started());
+    folder.write("dRk.cfG", "[PORTS]\r\nCOM1=" + sim.device() + "\r\n");
+    folder.write("park.dRk", CHANGED_FILE);
+    folder.write("pass.txt", "\n");
+
+    TerminalRun write(folder.path(), {"write", "park.dRk", "--password-file", "pass.txt"}, 32);
+    EXPECT_EQ(write.exitCode(), 0) << write.shown();
+    const std::vector<std::string> bars = barsShown(write.shown());
+    ASSERT_GT(bars.size(), 14u) << write.shown();
+    int last = 0;
+    for (const std::string& bar : bars) {
+        // Trailing blanks rub out a longer line; what shows must leave the last column free.
+        const std::string shown = bar.substr(0, bar.find_last_not_of(' ') + 1);
+        EXPECT_LE(std::count_if(shown.begin(), shown.end(), [](char c) { return (c & 0xC0) != 0x80; }), 31) << bar;
+        const int percent = std::stoi(bar.substr(bar.find(']') + 1));
+        EXPECT_GE(percent, last) << bar;
+        last = percent;
+    }
+    EXPECT_EQ(last, 100);
 }
 
 }  // namespace

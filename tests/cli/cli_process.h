@@ -29,6 +29,14 @@ extern char** environ;
 
 namespace taxi::test {
 
+// How the process starts besides its arguments: signals ignored from the start (as nohup
+// does), and where standard output goes: its file, a device such as /dev/full, or a pipe
+// whose reader has gone ("closed-pipe").
+struct CliStart {
+    std::vector<int> ignoredSignals = {};
+    std::string standardOutput = {};
+};
+
 struct CliResult {
     int exitCode = -1;  // -1 when it did not end by itself
     std::string out;
@@ -38,7 +46,7 @@ struct CliResult {
 class CliProcess {
 public:
     CliProcess(const std::filesystem::path& folder, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env = {})
+               const std::map<std::string, std::string>& env = {}, const CliStart& start = {})
         : folder_(folder)
     {
         const std::string outPath = (folder / "cli.out").string();
@@ -50,9 +58,20 @@ public:
 
         pid_ = fork();
         if (pid_ == 0) {
+            setsid();  // no controlling terminal: nothing can be asked on the test's own terminal
             if (chdir(folder.c_str()) != 0) _exit(126);
+            for (const int signal : start.ignoredSignals) ::signal(signal, SIG_IGN);
             const int in = open("/dev/null", O_RDONLY);
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int out = -1;
+            if (start.standardOutput == "closed-pipe") {
+                int ends[2];
+                if (pipe(ends) != 0) _exit(126);
+                close(ends[0]);
+                out = ends[1];
+            } else {
+                out = open(start.standardOutput.empty() ? outPath.c_str() : start.standardOutput.c_str(),
+                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            }
             const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(in, STDIN_FILENO);
             dup2(out, STDOUT_FILENO);
@@ -84,6 +103,7 @@ public:
     std::string commandLineShown() const { return read("/proc/" + std::to_string(pid_) + "/cmdline"); }
 
     void interrupt() const { kill(pid_, SIGINT); }
+    void signal(int number) const { kill(pid_, number); }
 
     // Waits for the end, at most timeoutMs; the process is killed if it is not over by then.
     CliResult wait(int timeoutMs = 60000)

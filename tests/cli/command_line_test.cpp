@@ -1,6 +1,8 @@
 // The command line read into options, and every mistake on it caught before anything runs.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "cli/cli_options.h"
 
 namespace taxi::cli {
@@ -59,7 +61,14 @@ TEST(CommandLine, MistakesAreNamed)
     } cases[] = {
         {{}, "не задана команда"},
         {{"erase"}, "неизвестная команда «erase»"},
-        {{"read", "--colour"}, "неизвестный параметр «--colour»"},
+        {{"read", "--colour"}, "неизвестный ключ --colour"},
+        {{"read", "--colour=red"}, "неизвестный ключ --colour…"},
+        {{"read", "-x"}, "неизвестный ключ -x"},
+        {{"read", "-qx"}, "неизвестный ключ -x"},
+        {{"show", "a.dRk", "--port", "2"}, "параметр «--port» не относится к команде show"},
+        {{"ports", "--password-file", "p"}, "параметр «--password-file» не относится к команде ports"},
+        {{"read", "-o", "-", "--json"}, "«-o -» и --json вместе не задаются: стандартный вывод занят строкой JSON"},
+        {{"read", "-q", "-o"}, "параметру «-o» нужно значение"},
         {{"read", "--port", "9"}, "номер порта — от 1 до 4, а не «9»"},
         {{"read", "--port", "0"}, "номер порта — от 1 до 4, а не «0»"},
         {{"read", "--port=2x"}, "номер порта — от 1 до 4, а не «2x»"},
@@ -80,14 +89,87 @@ TEST(CommandLine, MistakesAreNamed)
     for (const auto& c : cases) EXPECT_EQ(parse(c.args).error, c.error);
 }
 
-TEST(CommandLine, APasswordIsNeverTakenFromIt)
+TEST(CommandLine, APasswordIsNeverTakenFromItNorRepeated)
 {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"read", "--password", "123"}, {"read", "--password=123"}, {"password", "admin", "--new-password=1"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"read", "--password", "123"},
+                                                                  {"read", "--password=123"},
+                                                                  {"read", "--password123"},
+                                                                  {"password", "admin", "--new-password=1"}}) {
         const std::string error = parse(args).error;
         EXPECT_NE(error.find("пароль не принимается в командной строке"), std::string::npos) << error;
         EXPECT_EQ(error.find("123"), std::string::npos) << "the password is not repeated";
     }
+    // An unknown option is named up to the end of its name: the digits typed after it never show.
+    EXPECT_EQ(parse({"read", "-p123456"}).error, "неизвестный ключ -p…");
+    EXPECT_EQ(parse({"read", "-qp123456"}).error, "неизвестный ключ -p…");
+    EXPECT_EQ(parse({"read", "--pin123456"}).error, "неизвестный ключ --pin…");
+}
+
+TEST(CommandLine, ShortOptionsBundleAndTakeTheirValueAttached)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"read", "-qo", "F"}, {"read", "-qoF"}, {"read", "-q", "-oF"}, {"read", "-q", "-o=F"}}) {
+        const ParsedCommandLine p = parse(args);
+        ASSERT_EQ(p.error, "") << args[1];
+        EXPECT_TRUE(p.options.quiet) << args[1];
+        EXPECT_EQ(p.options.output, "F") << args[1];
+    }
+    EXPECT_EQ(parse({"read", "-o", "-"}).options.output, "-") << "standard output";
+    EXPECT_TRUE(parse({"-V"}).options.version);
+    EXPECT_TRUE(parse({"read", "--version"}).options.version);
+    EXPECT_TRUE(parse({"-hq"}).options.help);
+}
+
+TEST(CommandLine, JsonAnywhereMakesEvenABadCommandLineEndInJson)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{{"read", "--port", "9", "--json"},
+                                                                  {"read", "--bogus", "--json"},
+                                                                  {"test", "--cycles=1001", "--json"},
+                                                                  {"--json", "frobnicate"}}) {
+        const ParsedCommandLine p = parse(args);
+        EXPECT_NE(p.error, "");
+        EXPECT_TRUE(p.options.json) << p.error;
+    }
+    EXPECT_FALSE(parse({"show", "--bogus", "--", "--json"}).options.json) << "after -- it is a file";
+}
+
+TEST(CommandLine, EachCommandsHelpListsEveryOptionItTakes)
+{
+    const std::vector<std::string> names = {"--port",   "--device",    "--password-file", "--new-password-file",
+                                            "--output", "--no-verify", "--cycles",        "--quiet",
+                                            "--json",   "--help",      "--version"};
+    for (const Command command : {Command::PORTS, Command::SHOW, Command::READ, Command::WRITE, Command::VERIFY,
+                                  Command::DIFF, Command::CLOCK, Command::PASSWORD, Command::TEST}) {
+        const std::string help = commandHelp(command);
+        for (const std::string& name : names) {
+            std::vector<std::string> args{commandName(command)};
+            if (command == Command::PASSWORD) args.push_back("admin");
+            if (command == Command::SHOW || command == Command::WRITE || command == Command::VERIFY)
+                args.push_back("f");
+            if (command == Command::DIFF) args.insert(args.end(), {"a", "b"});
+            args.push_back(name);
+            if (name == "--port" || name == "--cycles")
+                args.push_back("2");
+            else if (name.ends_with("file") || name == "--device" || name == "--output")
+                args.push_back("x");
+            const bool accepted = parse(args).error.empty();
+            EXPECT_EQ(help.find(" " + name) != std::string::npos, accepted) << commandName(command) << " " << name;
+        }
+    }
+}
+
+TEST(CommandLine, HelpShowsThePlatformsOwnForms)
+{
+    const std::string help = commandHelp(Command::NONE) + commandHelp(Command::READ) + commandHelp(Command::VERIFY);
+#ifdef _WIN32
+    for (const char* unix : {"~/", "$(", "/dev/"}) EXPECT_EQ(help.find(unix), std::string::npos) << unix;
+    EXPECT_NE(help.find("COM7"), std::string::npos);
+    EXPECT_NE(help.find("%USERPROFILE%"), std::string::npos);
+#else
+    EXPECT_NE(help.find("/dev/ttyUSB0"), std::string::npos);
+#endif
+    EXPECT_TRUE(std::regex_match(versionText(), std::regex("taxiprog-cli [0-9]+\\.[0-9]+(\\.[0-9]+)?\n")))
+        << versionText();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // One run of taxiprog-cli against taxiprog-sim on a pty, each in a folder of its own whose
 // working file names the simulator as COM1, and many of them at once: a table of cases
-// takes as long as its slowest, at the real 55 ms ticks. "{pty}" in a case's arguments, or
-// in the working file its preparation writes, stands for the simulator's pty.
+// takes as long as its slowest, at the real 55 ms ticks. "{pty}" in a case's arguments, in the
+// working file its preparation writes, or in the pieces it looks for, stands for the simulator's pty.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,6 +46,7 @@ public:
         if (c.prepare) c.prepare(folder_);
         // "{pty}" in the arguments or the working file stands for the simulator's pty.
         const std::string pty = sim_ ? sim_->device() : "";
+        pty_ = pty;
         std::string working = folder_.read("dRk.cfG");
         if (replacePty(working, pty)) folder_.write("dRk.cfG", working);
         std::vector<std::string> args = c.args;
@@ -61,10 +62,14 @@ public:
         }
         const CliResult result = cli_->wait();
         EXPECT_EQ(result.exitCode, case_.exitCode) << result.err;
-        for (const std::string& piece : case_.errHas)
-            EXPECT_NE(result.err.find(piece), std::string::npos) << result.err;
-        for (const std::string& piece : case_.outHas)
-            EXPECT_NE(result.out.find(piece), std::string::npos) << result.out;
+        for (std::string piece : case_.errHas) {
+            replacePty(piece, pty_);
+            EXPECT_NE(result.err.find(piece), std::string::npos) << piece << "\nnot in:\n" << result.err;
+        }
+        for (std::string piece : case_.outHas) {
+            replacePty(piece, pty_);
+            EXPECT_NE(result.out.find(piece), std::string::npos) << piece << "\nnot in:\n" << result.out;
+        }
         if (case_.frames >= 0 && sim_) {
             const std::size_t expected = static_cast<std::size_t>(case_.frames);
             // The last frame of a run that ends right after sending it may still be on its way.
@@ -81,10 +86,12 @@ public:
 private:
     static bool replacePty(std::string& text, const std::string& pty)
     {
-        const std::size_t at = text.find("{pty}");
-        if (at == std::string::npos) return false;
-        text.replace(at, 5, pty);
-        return true;
+        bool replaced = false;
+        for (std::size_t at = text.find("{pty}"); at != std::string::npos; at = text.find("{pty}", at + pty.size())) {
+            text.replace(at, 5, pty);
+            replaced = true;
+        }
+        return replaced;
     }
 
     std::vector<testing::LoggedFrame> settledFrames() const
@@ -94,6 +101,7 @@ private:
     }
 
     MeterCase case_;
+    std::string pty_;
     TemporaryFolder folder_;
     std::unique_ptr<testing::SimMeter> sim_;
     std::unique_ptr<CliProcess> cli_;

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "cli/differences_text.h"
 #include "cli/json_text.h"
-#include "cli/progress_line.h"
+#include "cli/progress_bar.h"
+#include "cli/terminal_texts.h"
 
 namespace taxi::cli {
 namespace {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,17 +20,26 @@ namespace taxi::test {
 
 class TerminalRun {
 public:
-    TerminalRun(const std::filesystem::path& folder, const std::vector<std::string>& args)
+    // columns: the terminal's width (0 leaves it unknown); standardError: a file for standard
+    // error instead of the terminal.
+    TerminalRun(const std::filesystem::path& folder, const std::vector<std::string>& args, int columns = 0,
+                const std::string& standardError = {})
     {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         grantpt(master_);
         unlockpt(master_);
+        if (columns > 0) {
+            const winsize size{24, static_cast<unsigned short>(columns), 0, 0};
+            ioctl(master_, TIOCSWINSZ, &size);
+        }
         const std::string slave = ptsname(master_);
         pid_ = fork();
         if (pid_ == 0) {
             setsid();
             const int tty = open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
             for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(tty, fd);
+            if (!standardError.empty())
+                dup2(open(standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
             if (chdir(folder.c_str()) != 0) _exit(126);
             unsetenv("TAXIPROG_PASSWORD");
             std::vector<char*> argv{const_cast<char*>(TAXIPROG_CLI_PATH)};
@@ -67,6 +77,8 @@ public:
         tcgetattr(master_, &t);
         return (t.c_lflag & ECHO) != 0;
     }
+
+    void signal(int number) const { kill(pid_, number); }
 
     void type(const std::string& keys) const { (void)!write(master_, keys.data(), keys.size()); }
 
