@@ -42,27 +42,28 @@ std::optional<std::string> whyNoDevice(const QString& name, const QFileInfo& inf
     return std::nullopt;
 }
 
-// The cause in the operator's words, with Qt's own text beside it, and for access the way out.
-std::string failureText(const char* cause, const QString& systemText, const char* hint = nullptr)
+// The cause in the operator's words, and for access the way out. Qt's own text is English,
+// and the operator reads Russian: it is not shown.
+std::string failureText(const char* cause, const char* hint = nullptr)
 {
-    std::string text = cause;
-    if (!systemText.isEmpty()) text += " (" + systemText.toStdString() + ")";
-    if (hint) text += std::string("; ") + hint;
-    return text;
+    return hint ? std::string(cause) + "; " + hint : std::string(cause);
 }
 
 // Qt gives one error for a device the user may not open and for one that another opener holds
 // (the kernel's busy answer, another Qt program's lock file); whether the user could read and
-// write the device tells them apart.
+// write the device tells them apart. A device that takes no terminal settings is no serial port.
 std::string whyNotOpened(const QSerialPort& port, const QString& location)
 {
     switch (port.error()) {
-    case QSerialPort::DeviceNotFoundError: return failureText(NO_SUCH_DEVICE, port.errorString());
+    case QSerialPort::DeviceNotFoundError: return NO_SUCH_DEVICE;
     case QSerialPort::PermissionError:
         if (::access(QFile::encodeName(location).constData(), R_OK | W_OK) != 0)
-            return failureText(ACCESS_DENIED, port.errorString(), DIALOUT_HINT);
-        return failureText(DEVICE_IN_USE, port.errorString());
-    default: return port.errorString().toStdString();
+            return failureText(ACCESS_DENIED, DIALOUT_HINT);
+        return DEVICE_IN_USE;
+    case QSerialPort::OpenError: return DEVICE_IN_USE;
+    case QSerialPort::UnsupportedOperationError: return NOT_A_SERIAL_PORT;
+    case QSerialPort::ResourceError: return "устройство не отвечает (ошибка ввода-вывода)";
+    default: return "причина неизвестна";
     }
 }
 
