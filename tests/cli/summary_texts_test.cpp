@@ -66,5 +66,45 @@ TEST(SummaryTexts, ProgressLineShowsTheBarThePercentAndTheAttemptsLeft)
     EXPECT_EQ(progressLine("Идет обмен... (3)", 100), "[####################] 100%  Идет обмен... (3)");
 }
 
+TEST(SummaryTexts, ProgressLineLeavesTheLastColumnFreeOnANarrowTerminal)
+{
+    const struct {
+        int columns;
+        const char* line;
+    } cases[] = {
+        {80, "[##########..........]  50%  Идет обмен... (10)"},
+        {40, "[######......]  50%  Идет обмен... (10)"},
+        {32, "[##..]  50%  Идет обмен... (10)"},
+        {20, "[##..]  50%  Идет о"},
+        {8, " 50%  И"},
+        {2, " "},
+    };
+    for (const auto& c : cases) {
+        const std::string line = progressLine("Идет обмен... (10)", 50, c.columns);
+        EXPECT_EQ(line, c.line) << c.columns;
+        EXPECT_LT(displayWidth(line), static_cast<std::size_t>(c.columns)) << c.columns;
+    }
+}
+
+TEST(SummaryTexts, OneBarForTwoExchangesOnlyMovesForward)
+{
+    std::string shown;
+    ProgressBar bar([&shown](std::string_view text) { shown = std::string(text); }, [] { return 0; });
+    const auto percent = [&shown] { return std::stoi(shown.substr(shown.find(']') + 1)); };
+    bar.setSpan(0, 90);
+    bar.show("Идет обмен... (10)", 87);
+    EXPECT_EQ(percent(), 78);
+    bar.show("Идет обмен... (9)", 6);  // a retry moves the window's bar back
+    EXPECT_EQ(percent(), 78);
+    bar.show("Идет обмен... (10)", 100);
+    EXPECT_EQ(percent(), 90);
+    bar.clear();
+    bar.setSpan(90, 100);
+    bar.show("Идет обмен... (10)", 66);
+    EXPECT_EQ(percent(), 96);
+    bar.show("Идет обмен... (10)", 100);
+    EXPECT_EQ(percent(), 100);
+}
+
 }  // namespace
 }  // namespace taxi::cli
