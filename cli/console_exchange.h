@@ -16,7 +16,7 @@ namespace taxi::cli {
 // What the terminal (or a test) gives the host.
 struct ConsoleIo {
     TickTimer::TimeSource time = TickTimer::steadyTime();
-    std::function<bool()> cancelRequested;  // Ctrl+C: checked before every tick
+    std::function<bool()> cancelRequested;  // Ctrl+C or another cancelling signal: checked before every tick
     std::function<void(int ms)> pause;      // the engine's short pauses
     // The caption with the attempts left, and the bar's position 0..100; empty when no bar
     // is shown (standard error no terminal, or --quiet).
@@ -29,7 +29,7 @@ struct ConsoleIo {
 
 struct ExchangeEnd {
     int result = 0;            // the window's result: non-zero for success
-    bool cancelled = false;    // Ctrl+C, handled as the Cancel button
+    bool cancelled = false;    // Ctrl+C or a signal, handled as the Cancel button
     bool portRefused = false;  // the port did not open
     bool noAnswer = false;     // the last allowed miss ended it
 };

@@ -89,11 +89,11 @@ std::string toolHelp()
            "Ход обмена с попытками, что остались, выводится на стандартный поток ошибок, если\n"
            "это терминал. Туда же — сообщения оконной программы (\"Нет ответа от таксометра\",\n"
            "\"Неверный пароль доступа\", ...), каждое после \"taxiprog-cli: \" и имени порта.\n"
-           "Ctrl+C отменяет обмен, как кнопка Cancel.\n"
-           "\n"
-           "Примеры:\n"
-           "  taxiprog-cli ports\n"
-           "  taxiprog-cli read -o парк.dRk\n" +
+           "Ctrl+C" TAXI_PLATFORM(" (и SIGTERM, SIGHUP, SIGQUIT)", "") " отменяет обмен, как кнопка Cancel.\n"
+                                                                       "\n"
+                                                                       "Примеры:\n"
+                                                                       "  taxiprog-cli ports\n"
+                                                                       "  taxiprog-cli read -o парк.dRk\n" +
            withPasswordFile(TAXI_PLATFORM("  TAXIPROG_PASSWORD=\"$(cat ПАРОЛЬ)\" taxiprog-cli write парк.dRk\n",
                                           "  taxiprog-cli write парк.dRk --password-file ПАРОЛЬ\n")) +
            withPasswordFile("  taxiprog-cli verify --port 2 --password-file ПАРОЛЬ парк.dRk\n") +

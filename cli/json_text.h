@@ -39,7 +39,7 @@ struct Summary {
 // line and always valid UTF-8: a byte of a file name that is no UTF-8 becomes U+FFFD.
 std::string summaryLine(const Summary& summary);
 
-// A text as a JSON value, for the tests: the same escaping and the same replacement.
+// Any JSON value as one line of text: the same escaping and the same replacement.
 std::string jsonText(const Json& value);
 
 }  // namespace taxi::cli

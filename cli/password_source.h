@@ -14,19 +14,19 @@ namespace taxi::cli {
 
 inline constexpr const char* PASSWORD_VARIABLE = "TAXIPROG_PASSWORD";
 
-// Asks on the terminal without echo; nothing when the input ended or Ctrl+C came.
+// Asks on the terminal without echo; nothing when the input ended or a signal cancelled.
 using AskWithoutEcho = std::function<std::optional<std::string>(const std::string& prompt)>;
 
 struct PasswordSources {
     std::optional<std::string> file;         // --password-file
     std::optional<std::string> environment;  // TAXIPROG_PASSWORD, when set (also when empty)
-    AskWithoutEcho ask;                      // empty when standard input is no terminal
+    AskWithoutEcho ask;                      // empty when there is no controlling terminal
 };
 
 struct PasswordChoice {
     std::optional<AccessPassword> password;  // the value and the count of digits, as the prompt gives them
     std::string error;                       // why there is none
-    bool cancelled = false;                  // the prompt was ended by Ctrl+C or the end of input
+    bool cancelled = false;                  // the prompt was ended by a signal or the end of input
 };
 
 // The file first, then the environment, then the terminal.
