@@ -65,6 +65,18 @@ void measureCharCell()
     charCell = {metrics.horizontalAdvance(QLatin1Char('A')), metrics.height()};
 }
 
+// Of the dialog kind on Windows, with the same frame and boxes, which come there from the hints
+// alone: before Qt creates a top-level window of the plain kind, it asks the graphics adapter
+// through Direct3D which screen suits OpenGL. The program draws nothing with OpenGL, and that
+// question alone maps the whole 3-D stack (under Wine, Mesa and LLVM: some 90 MB). Elsewhere the
+// plain kind, which window managers treat as a program's main window.
+constexpr Qt::WindowType MAIN_WINDOW_KIND =
+#ifdef Q_OS_WIN
+    Qt::Dialog;
+#else
+    Qt::Window;
+#endif
+
 }  // namespace
 
 QIcon programIcon()
@@ -77,7 +89,7 @@ QIcon programIcon()
 
 // Template 103: 330 x 189 dialog units, "System" 10 pt, resizable, minimise and maximise boxes.
 MainWindow::MainWindow()
-    : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+    : QDialog(nullptr, MAIN_WINDOW_KIND | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                            Qt::WindowCloseButtonHint)
 {
     setWindowIcon(programIcon());

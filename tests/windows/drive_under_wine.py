@@ -10,6 +10,7 @@ each flow it compares, Windows against Linux:
   - the frames the simulator received: bytes and order, and their spacing in 55 ms ticks
     (within the outside drive's allowance for a loaded machine);
   - the working file after exit, and any settings file the flow saved, byte for byte.
+Under Wine it also checks the resident memory the main window adds to the port dialog's.
 The two working files differ only in how [PORTS] names COM1 (the pty on Linux, COM1 on
 Windows, where Wine's port table maps COM1 to the pty); that line is set aside.
 
@@ -48,6 +49,9 @@ BLOCK = ("[COMMON]\r\nmask1=!Такси\r\nmask2=!  ул. Мира, 1\r\nTIMERAT
          "PULS=1000\r\n[RATES1]\r\nMOV=1050\r\nSTOP=6000\r\nSET=300\r\nABON=0\r\n").encode("cp866")
 SAVED_NAME = "тарифы"  # a Cyrillic file name, as an operator would type
 WINE_BIN = "/usr/lib/wine"
+# What the main window may add to the port dialog's resident memory: its own controls and data,
+# nothing of the 3-D stack (under Wine, Direct3D alone maps some 90 MB).
+MAIN_WINDOW_MEMORY_MIB = 10
 # Free fonts with the metrics of the ones every Windows has, so that the dialogs are laid out
 # as there; Wine's own fonts stand in for Tahoma and MS Shell Dlg.
 FONT_REPLACEMENTS = {"Arial": "Liberation Sans", "Microsoft Sans Serif": "Liberation Sans",
@@ -191,8 +195,14 @@ class Run:
     def open_main_window(self):
         port = self.window("COM-порт", timeout=60)
         self.shot("port-dialog", port)
+        at_port_dialog = resident_mib(self.process.pid)
         self.main = self.press_until(port, ["Return"], MODEL, exact=False, timeout=10)
         time.sleep(0.5)
+        if self.program.name == "windows":
+            added = resident_mib(self.process.pid) - at_port_dialog
+            if added > MAIN_WINDOW_MEMORY_MIB:
+                raise Problem("the main window adds %.1f MiB to the port dialog's %.1f MiB resident"
+                              % (added, at_port_dialog))
         return self.main
 
     def command(self, tabs, prompt):
@@ -238,6 +248,14 @@ class Run:
         frames = frames_in(self.log)
         shutil.rmtree(self.folder, ignore_errors=True)
         return frames
+
+
+def resident_mib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
 
 
 def visible_windows():
