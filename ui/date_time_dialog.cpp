@@ -12,6 +12,7 @@
 #include "data/prompt_rules.h"
 #include "link/transfer_layouts.h"
 #include "ui/dialog_controls.h"
+#include "ui/dialog_frames.h"
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 #include "ui/one_field_dialog.h"
@@ -56,10 +57,10 @@ void storeEntry(const DateTimeEntry& entry)
     clockSetting.wMinute = entry.minute;
 }
 
-// Template 133: 151 x 82 dialog units.
+// Template 133: 151 x 82 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
 class DateTimeDialog : public QDialog {
 public:
-    explicit DateTimeDialog(QWidget* owner) : QDialog(owner)
+    explicit DateTimeDialog(QWidget* owner) : QDialog(owner, MODAL_FRAME)
     {
         setObjectName(QStringLiteral("DateTimeDialog"));
         setWindowTitle(QStringLiteral("Дата и время"));

@@ -7,6 +7,7 @@
 
 #include "link/exchange_engine.h"
 #include "ui/dialog_controls.h"
+#include "ui/dialog_frames.h"
 #include "ui/dialog_units.h"
 #include "ui/dialog_host.h"
 #include "ui/screen_centring.h"
@@ -23,12 +24,11 @@ enum class ExchangeWindowControl : int {
 int tickPeriodMs = EXCHANGE_TICK_MS;
 std::function<void()> tickObserver;
 
-// Template 132: 187 x 63 dialog units, a caption bar without system menu or close box.
+// Template 132: 187 x 63 dialog units, a modal frame with a caption bar and no system menu or close box.
 class ExchangeWindow : public QDialog {
 public:
     ExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records)
-        : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), exchange_(exchange),
-          records_(records)
+        : QDialog(owner, CAPTION_ONLY_FRAME), exchange_(exchange), records_(records)
     {
         setObjectName(QStringLiteral("ExchangeWindow"));
         setFont(smallDialogFont());

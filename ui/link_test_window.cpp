@@ -10,6 +10,7 @@
 #include "link/exchange_engine.h"
 #include "link/link_test.h"
 #include "ui/dialog_controls.h"
+#include "ui/dialog_frames.h"
 #include "ui/dialog_units.h"
 #include "ui/dialog_host.h"
 #include "ui/screen_centring.h"
@@ -74,11 +75,11 @@ private:
     static constexpr int FRAME_WIDTH = 3;  // the line and the two-pixel edge
 };
 
-// Template 134: 300 x 178 dialog units, caption "Проверка таксометров", with a close box.
+// Template 134: 300 x 178 dialog units, caption "Проверка таксометров", a modal frame with a close box.
 class LinkTestWindow : public QDialog {
 public:
     LinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records)
-        : QDialog(owner), test_(test), records_(records)
+        : QDialog(owner, MODAL_FRAME), test_(test), records_(records)
     {
         setObjectName(QStringLiteral("LinkTest"));
         setWindowTitle(QStringLiteral("Проверка таксометров"));

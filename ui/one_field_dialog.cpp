@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "ui/char_cell.h"
+#include "ui/dialog_frames.h"
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 
@@ -76,9 +77,7 @@ QPushButton* makeButton(QWidget* parent, DialogButton id, const QString& text, c
 }  // namespace
 
 // Template 129: 187 x 50 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
-OneFieldDialog::OneFieldDialog(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint)
+OneFieldDialog::OneFieldDialog(QWidget* owner) : QDialog(owner, MODAL_FRAME)
 {
     setFont(smallDialogFont());
     const DialogUnits units(font());

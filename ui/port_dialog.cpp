@@ -15,6 +15,7 @@
 #include "link/port_probe.h"
 #include "link/serial_port.h"
 #include "ui/dialog_controls.h"
+#include "ui/dialog_frames.h"
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 #include "ui/process_records.h"
@@ -72,9 +73,7 @@ private:
 // Template 131: 153 x 159 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
 class PortDialog : public QDialog {
 public:
-    explicit PortDialog(QWidget* owner)
-        : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                             Qt::MSWindowsFixedSizeDialogHint)
+    explicit PortDialog(QWidget* owner) : QDialog(owner, MODAL_FRAME)
     {
         setWindowTitle(QStringLiteral("COM-порт"));
         setAccessibleName(windowTitle());

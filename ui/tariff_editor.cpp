@@ -10,6 +10,7 @@
 #include "data/data_list.h"
 #include "data/editor_rules.h"
 #include "ui/dialog_controls.h"
+#include "ui/dialog_frames.h"
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 #include "ui/one_field_dialog.h"
@@ -54,10 +55,7 @@ QPushButton* makeButton(QWidget* parent, DialogButton id, const QString& text, Q
 // Template 130: 186 x 138 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
 class TariffEditor : public QDialog {
 public:
-    TariffEditor(QWidget* owner, int tariff)
-        : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                             Qt::MSWindowsFixedSizeDialogHint),
-          tariff_(tariff)
+    TariffEditor(QWidget* owner, int tariff) : QDialog(owner, MODAL_FRAME), tariff_(tariff)
     {
         setFont(smallDialogFont());
         const DialogUnits units(font());

@@ -10,7 +10,9 @@ each flow it compares, Windows against Linux:
   - the frames the simulator received: bytes and order, and their spacing in 55 ms ticks
     (within the outside drive's allowance for a loaded machine);
   - the working file after exit, and any settings file the flow saved, byte for byte.
-Under Wine it also checks the resident memory the main window adds to the port dialog's.
+Under Wine it also reads the window styles the program's windows got (the main window sizable,
+with a maximise box; the date/time dialog, the exchange window and the link test with neither),
+and the resident memory the main window adds to the port dialog's.
 The two working files differ only in how [PORTS] names COM1 (the pty on Linux, COM1 on
 Windows, where Wine's port table maps COM1 to the pty); that line is set aside.
 
@@ -20,7 +22,8 @@ the fonts a Windows has are mapped to metric-compatible free fonts.
 
 Run it inside a display:
   xvfb-run -a tests/windows/drive_under_wine.py --linux BUILD --windows taxiprog.exe [--shots DIR] [FLOW...]
-BUILD holds app/taxiprog and sim/taxiprog-sim. Needs wine64, xdotool and ImageMagick's import.
+BUILD holds app/taxiprog and sim/taxiprog-sim. Needs wine64, MinGW-w64's gcc, xdotool and
+ImageMagick's import.
 """
 
 import argparse
@@ -49,6 +52,7 @@ BLOCK = ("[COMMON]\r\nmask1=!Такси\r\nmask2=!  ул. Мира, 1\r\nTIMERAT
          "PULS=1000\r\n[RATES1]\r\nMOV=1050\r\nSTOP=6000\r\nSET=300\r\nABON=0\r\n").encode("cp866")
 SAVED_NAME = "тарифы"  # a Cyrillic file name, as an operator would type
 WINE_BIN = "/usr/lib/wine"
+WS_THICKFRAME, WS_MAXIMIZEBOX = 0x00040000, 0x00010000
 # What the main window may add to the port dialog's resident memory: its own controls and data,
 # nothing of the 3-D stack (under Wine, Direct3D alone maps some 90 MB).
 MAIN_WINDOW_MEMORY_MIB = 10
@@ -90,6 +94,9 @@ class LinuxProgram:
         """What a logout sends a program here."""
         process.send_signal(signal.SIGTERM)
 
+    def window_styles(self):
+        return None  # X has no window styles: the frame checks are the Windows program's
+
     def close(self):
         pass
 
@@ -102,6 +109,9 @@ class WindowsProgram:
         self.env = dict(os.environ, WINEPREFIX=os.path.join(scratch, "wine-prefix"), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win64")
         self.env.pop("QT_QPA_PLATFORM", None)
+        self.styles_tool = os.path.join(scratch, "window_styles.exe")
+        subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-o", self.styles_tool,
+                        os.path.join(HERE, "window_styles.c")], check=True)
         self.prepare_prefix(link)
 
     def wine(self, *args, check=True):
@@ -136,6 +146,12 @@ class WindowsProgram:
 
     def port_entry(self, link):
         return b"COM1"
+
+    def window_styles(self):
+        """(title, style) of each visible top-level window, as Windows gives them to the program."""
+        listed = subprocess.run([os.path.join(WINE_BIN, "wine64"), self.styles_tool], env=self.env,
+                                capture_output=True, check=True).stdout.decode("utf-8", "replace")
+        return [(line[11:].rstrip("\r"), int(line[:10], 16)) for line in listed.splitlines() if line[:2] == "0x"]
 
     def end_session(self, process):
         """Wine's end of the session: WM_QUERYENDSESSION and WM_ENDSESSION to every window, then
@@ -204,6 +220,20 @@ class Run:
                 raise Problem("the main window adds %.1f MiB to the port dialog's %.1f MiB resident"
                               % (added, at_port_dialog))
         return self.main
+
+    def expect_frame(self, title, sizable):
+        """The window whose title begins with title has a sizing border and a maximise box when
+        sizable, and neither otherwise (Windows only: X has no window styles)."""
+        styles = self.program.window_styles()
+        if styles is None:
+            return
+        style = next((style for name, style in styles if name.startswith(title)), None)
+        if style is None:
+            raise Problem("no window %r among %s" % (title, [name for name, _ in styles]))
+        wanted = WS_THICKFRAME | WS_MAXIMIZEBOX if sizable else 0
+        if style & (WS_THICKFRAME | WS_MAXIMIZEBOX) != wanted:
+            raise Problem("%r has the style 0x%08X: %s" % (
+                title, style, "not sizable" if sizable else "a sizing border or a maximise box"))
 
     def command(self, tabs, prompt):
         """A command button, reached by Tab from the list (negative: Shift+Tab), up to its first prompt."""
@@ -314,6 +344,7 @@ def read(run):
     prompt = run.command(-5, "Введите пароль доступа")
     main = run.answer(prompt, [ACCESS], "Считано_из_таксометра)", exact=False)
     run.shot("main-window", main)
+    run.expect_frame(MODEL, sizable=True)
 
 
 def edit_and_save(run):
@@ -361,12 +392,15 @@ def edit_and_save(run):
 
 def write(run):
     prompt = run.command(-4, "Введите пароль доступа")
-    run.acknowledge(run.answer(prompt, [ACCESS], "Ok", timeout=30))
+    run.answer(prompt, [ACCESS], "Идет обмен...", exact=False)  # a write takes 7.7 s
+    run.expect_frame("Идет обмен...", sizable=False)
+    run.acknowledge(run.window("Ok", timeout=30))
 
 
 def date_and_time(run):
     prompt = run.command(1, "Введите пароль доступа")
     dialog = run.answer(prompt, [ACCESS], "Дата и время")
+    run.expect_frame("Дата и время", sizable=False)
     run.acknowledge(run.answer(dialog, ["5", "3", "09", "14", "30"], "Ок"))
 
 
@@ -379,6 +413,7 @@ def password(run):
 def link_test(run):
     prompt = run.command(5, "Введите пароль доступа")
     window = run.answer(prompt, [ACCESS], "Проверка таксометров")
+    run.expect_frame("Проверка таксометров", sizable=False)
     time.sleep(6.0)
     run.shot("link-test", window)
     focus_surely(window)
