@@ -15,6 +15,10 @@ inline constexpr int PASSWORD_DIGIT_LIMIT = 6;
 inline constexpr int PASSWORD_FIELD_WIDTH_CELLS = 8;     // k of the field sized from the character cell
 inline constexpr std::size_t PROMPT_CAPTION_LIMIT = 51;  // characters kept of a prompt's caption
 inline constexpr const char* ACCESS_PASSWORD_CAPTION = "Введите пароль доступа";
+// A new password is typed twice, since nobody sees it: the second prompt's caption, and what
+// the operator is told when the two differ.
+inline constexpr const char* REPEAT_NEW_PASSWORD_CAPTION = "Повторите новый пароль";
+inline constexpr const char* PASSWORDS_DIFFER_TEXT = "Пароли не совпадают";
 
 // A field read the way a dialog reads an unsigned number: its digits as an unsigned
 // 32-bit value; empty, non-digits or a value past 32 bits read as 0.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/captions.h"
+#include "data/prompt_rules.h"
 #include "link/command_texts.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
@@ -22,6 +23,23 @@ int accessPrompt(const MainWindowLink& mainWindow) { return runPasswordPrompt(ma
 int runExchange(const MainWindowLink& mainWindow)
 {
     return runExchangeWindow(mainWindow.window, exchange, processMeterRecords());
+}
+
+// The new password, masked, typed twice; only the same entry both times becomes newPassword, so
+// that one typo cannot lock the operator out of the meter. The first prompt opens with the last
+// confirmed one, the second empty. Returns 0 after a Cancel or two different entries.
+int newPasswordPrompts(const MainWindowLink& mainWindow, const std::string& caption)
+{
+    AccessPassword typed = newPassword;
+    if (!runPasswordPrompt(mainWindow.window, &typed.value, &typed.digitCount, caption)) return 0;
+    AccessPassword again;
+    if (!runPasswordPrompt(mainWindow.window, &again.value, &again.digitCount, REPEAT_NEW_PASSWORD_CAPTION)) return 0;
+    if (again.value != typed.value || again.digitCount != typed.digitCount) {
+        showErrorBox(mainWindow.window, PASSWORDS_DIFFER_TEXT, ERROR_CAPTION);
+        return 0;
+    }
+    newPassword = typed;
+    return 1;
 }
 
 }  // namespace
@@ -72,7 +90,7 @@ void passwordCommand(const MainWindowLink& mainWindow, ExchangeOperation operati
     const PasswordCommandTexts* texts = passwordCommandTexts(operation);
     if (!texts) return;
     prepareExchange(exchange, operation);
-    if (!runPasswordPrompt(mainWindow.window, &newPassword.value, &newPassword.digitCount, texts->prompt)) return;
+    if (!newPasswordPrompts(mainWindow, texts->prompt)) return;
     if (!accessPrompt(mainWindow)) return;
     if (runExchange(mainWindow)) showPlainBox(mainWindow.window, texts->success, DONE_CAPTION);
 }

@@ -35,6 +35,7 @@ using testing::SeenMessage;
 using testing::SimMeter;
 
 constexpr const char* ACCESS = "Введите пароль доступа";
+constexpr const char* REPEAT = "Повторите новый пароль";
 
 const SeenMessage NO_ANSWER{"Нет ответа от таксометра", "Ошибка связи", QMessageBox::Critical};
 const SeenMessage SHIFT_IS_OPEN{"Смена не закрыта\nПрограммирование запрещено", "Ошибка", QMessageBox::Critical};
@@ -304,9 +305,25 @@ TEST_F(MeterCommandsTest, EachPasswordCommandSendsItsNewPassword)
     };
     for (const auto& c : cases) {
         startMeter();
+        newPassword = {777, 3};  // confirmed before: the repeat must not offer it
         ModalScript script;
-        script.type(c.prompt, QStringLiteral("001234")).type(ACCESS, QString()).message();
+        QString repeatOpenedWith;
+        QLineEdit::EchoMode repeatEcho = QLineEdit::Normal;
+        script.type(c.prompt, QStringLiteral("001234"))
+            .on(ModalScript::titled(REPEAT),
+                [&](QWidget* w) {
+                    QLineEdit* field = ModalScript::firstVisibleField(w);
+                    repeatOpenedWith = field->text();
+                    repeatEcho = field->echoMode();
+                    field->setText(QStringLiteral("001234"));
+                    ModalScript::clickButton(w, "1");
+                })
+            .type(ACCESS, QString())
+            .message();
         passwordCommand(link_, c.operation);
+        EXPECT_TRUE(script.finished()) << c.prompt;
+        EXPECT_TRUE(repeatOpenedWith.isEmpty()) << c.prompt;
+        EXPECT_EQ(repeatEcho, QLineEdit::Password) << c.prompt;
         ASSERT_EQ(script.messages.size(), 1u) << c.prompt;
         EXPECT_EQ(script.messages[0], (SeenMessage{c.success, "Ок", QMessageBox::NoIcon}));
         const auto frames = meter_->frames();
@@ -322,6 +339,7 @@ TEST_F(MeterCommandsTest, NewTaximeterPasswordIsTheOneTheMeterThenAsksFor)
 {
     startMeter();
     script_.type("Введите новый пароль таксометра", QStringLiteral("001234"))
+        .type(REPEAT, QStringLiteral("001234"))
         .type(ACCESS, QString())
         .message()
         .type(ACCESS, QStringLiteral("1234"))
@@ -341,6 +359,7 @@ TEST_F(MeterCommandsTest, PasswordCancelledAtTheAccessPromptSendsNothingAndKeeps
     startMeter();
     QString offeredAgain;
     script_.type("Введите новый пароль сменного отчета", QStringLiteral("0042"))
+        .type(REPEAT, QStringLiteral("0042"))
         .cancel(ACCESS)
         .on(ModalScript::titled("Введите новый пароль администратора"), [&](QWidget* w) {
             offeredAgain = ModalScript::firstVisibleField(w)->text();
@@ -351,6 +370,43 @@ TEST_F(MeterCommandsTest, PasswordCancelledAtTheAccessPromptSendsNothingAndKeeps
     EXPECT_EQ(newPassword.digitCount, 4);
     passwordCommand(link_, ExchangeOperation::PASSWORD_ADMIN);
     EXPECT_EQ(offeredAgain, QStringLiteral("42"));
+    EXPECT_TRUE(meter_->frames().empty());
+    EXPECT_TRUE(script_.messages.empty());
+}
+
+// Two different entries, the number or only its count of digits: the command ends at the
+// message, before the access prompt, and the new password confirmed earlier stays.
+TEST_F(MeterCommandsTest, NewPasswordTypedDifferentlyTheSecondTimeSendsNothing)
+{
+    const struct {
+        const char* first;
+        const char* again;
+    } cases[] = {{"1234", "1243"}, {"001234", "1234"}, {"", "0"}, {"5", ""}};
+    startMeter();
+    for (const auto& c : cases) {
+        newPassword = {42, 4};
+        ModalScript script(3000);  // an access prompt would be cancelled, and the script time out
+        script.type("Введите новый пароль администратора", QString::fromUtf8(c.first))
+            .type(REPEAT, QString::fromUtf8(c.again))
+            .message();
+        passwordCommand(link_, ExchangeOperation::PASSWORD_ADMIN);
+        EXPECT_TRUE(script.finished()) << c.first << " / " << c.again;
+        EXPECT_FALSE(script.timedOut()) << c.first << " / " << c.again;
+        EXPECT_EQ(script.messages,
+                  (std::vector<SeenMessage>{{"Пароли не совпадают", "Ошибка", QMessageBox::Critical}}));
+        EXPECT_EQ(newPassword.value, 42u);
+        EXPECT_EQ(newPassword.digitCount, 4);
+    }
+    EXPECT_TRUE(meter_->frames().empty());
+}
+
+TEST_F(MeterCommandsTest, NewPasswordCancelledAtTheRepeatSendsNothing)
+{
+    startMeter();
+    script_.type("Введите новый пароль таксометра", QStringLiteral("1234")).cancel(REPEAT);
+    passwordCommand(link_, ExchangeOperation::PASSWORD_TAXIMETER);
+    EXPECT_EQ(newPassword.value, 0u);  // not confirmed, so not kept
+    EXPECT_EQ(newPassword.digitCount, 0);
     EXPECT_TRUE(meter_->frames().empty());
     EXPECT_TRUE(script_.messages.empty());
 }

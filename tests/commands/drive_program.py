@@ -77,6 +77,7 @@ def write_frames():
 # the meter's switches, what to type in order, the frames and their spacing in ticks,
 # and the windows the operator must see, in order (by caption).
 READ = request(0x70, ACCESS)
+REPEAT = "Повторите новый пароль"  # every new password is typed twice
 FLOWS = {
     "read": dict(tabs=-5, meter=["--password", "7:3"], typing=[("Введите пароль доступа", "007")],
                  frames=[READ], spacing=[], windows=[], title="Считано_из_таксометра)"),
@@ -102,14 +103,18 @@ FLOWS = {
                               frames=[request(0x94, ACCESS, bytes([5, 3, 9]))], spacing=[],
                               windows=["Ошибка", "Ошибка!"]),
     "password-taximeter": dict(tabs=2, meter=[], typing=[("Введите новый пароль таксометра", "001234"),
-                                                         ("Введите пароль доступа", "007")],
+                                                         (REPEAT, "001234"), ("Введите пароль доступа", "007")],
                                frames=[request(0x99, ACCESS, be32(1234) + bytes([6]))], spacing=[], windows=["Ок"]),
     "password-shift": dict(tabs=3, meter=[], typing=[("Введите новый пароль сменного отчета", "55"),
-                                                     ("Введите пароль доступа", "007")],
+                                                     (REPEAT, "55"), ("Введите пароль доступа", "007")],
                            frames=[request(0x9C, ACCESS, be32(55) + bytes([2]))], spacing=[], windows=["Ок"]),
     "password-admin": dict(tabs=4, meter=[], typing=[("Введите новый пароль администратора", "999999"),
-                                                     ("Введите пароль доступа", "007")],
+                                                     (REPEAT, "999999"), ("Введите пароль доступа", "007")],
                            frames=[request(0x98, ACCESS, be32(999999) + bytes([6]))], spacing=[], windows=["Ок"]),
+    # Typed differently the second time: the message, no access prompt, nothing on the line.
+    "password-mismatch": dict(tabs=2, meter=[], typing=[("Введите новый пароль таксометра", "1234"),
+                                                        (REPEAT, "1243")],
+                              frames=[], spacing=[], windows=["Ошибка"]),
     "link-test": dict(tabs=5, meter=["--password", "7:3"], typing=[("Введите пароль доступа", "007")],
                       frames=[READ, request(0x70, SUBSTITUTE), READ, request(0x70, SUBSTITUTE)],
                       spacing=[21, 56, 21], windows=["Проверка таксометров"], hold=6.0, shot="link-test-green"),

@@ -406,8 +406,16 @@ def date_and_time(run):
 
 def password(run):
     prompt = run.command(2, "Введите новый пароль таксометра")
-    access = run.answer(prompt, ["001234"], "Введите пароль доступа")
+    repeat = run.answer(prompt, ["001234"], "Повторите новый пароль")
+    access = run.answer(repeat, ["001234"], "Введите пароль доступа")
     run.acknowledge(run.answer(access, [ACCESS], "Ок"))
+
+
+def password_mismatch(run):
+    """The new password typed differently the second time: the message, and nothing on the line."""
+    prompt = run.command(2, "Введите новый пароль таксометра")
+    repeat = run.answer(prompt, ["1234"], "Повторите новый пароль")
+    run.acknowledge(run.answer(repeat, ["1243"], "Ошибка"))
 
 
 def link_test(run):
@@ -440,10 +448,11 @@ def session_end(run):
 
 # The session's end comes last: it ends everything Wine runs.
 FLOWS = {"read": read, "edit-and-save": edit_and_save, "write": write, "date-and-time": date_and_time,
-         "password": password, "link-test": link_test, "session-end": session_end}
+         "password": password, "password-mismatch": password_mismatch, "link-test": link_test,
+         "session-end": session_end}
 # The link test runs until Esc: only the frames both runs sent in its first cycles are compared.
 COMPARED_FRAMES = {"link-test": 4}
-OFF_THE_LINE = {"edit-and-save", "session-end"}
+OFF_THE_LINE = {"edit-and-save", "password-mismatch", "session-end"}
 
 
 def run_flow(program, name, sim, link, shots):
@@ -471,7 +480,11 @@ def compare(name, linux, windows):
             return ["fewer than %d frames: linux %d, windows %d" % (count, len(linux_frames), len(windows_frames))]
         linux_frames, windows_frames = linux_frames[:count], windows_frames[:count]
     linux_bytes, windows_bytes = [f for _, f in linux_frames], [f for _, f in windows_frames]
-    if not linux_bytes and name not in OFF_THE_LINE:
+    if name in OFF_THE_LINE:
+        if linux_bytes or windows_bytes:
+            problems.append("frames sent by a flow off the line: linux %d, windows %d" % (
+                len(linux_bytes), len(windows_bytes)))
+    elif not linux_bytes:
         problems.append("the Linux program sent nothing")
     if windows_bytes != linux_bytes:
         problems.append("frames differ:\n      linux   %s\n      windows %s" % (
