@@ -10,12 +10,21 @@ The program passes when port and main each take at most 1.5 times bare, and its 
 most 10 MiB above the bare dialog's. Exit status 1 when it does not.
 
 Usage:  bench/startup.py BUILD_DIR [--rounds N]      (BUILD_DIR holds app/taxiprog and bench/bare_dialog)
+        bench/startup.py --wine FOLDER [--rounds N]  (FOLDER holds taxiprog.exe and bare_dialog.exe)
 Without a display it runs itself under xvfb-run. Needs xdotool. The port dialog's probe opens a
 pseudo-terminal that the working file maps to COM1, so the probe does what it does on a real machine.
+
+With --wine the Windows programs run under Wine, in a fresh prefix whose COM1 is that pseudo-terminal
+(scripts/wine-prefix); FOLDER is the Windows program's folder with the bare dialog built for Windows
+beside taxiprog.exe, for example:
+  cmake -S . -B build/windows -DTAXIPROG_BUILD_BENCHMARKS=ON (the rest as scripts/windows configures it)
+  cmake --build build/windows --target bare_dialog
+  cp build/windows/bare_dialog.exe dist/taxiprog-windows-x64/
 """
 
 import argparse
 import os
+import pathlib
 import re
 import shutil
 import statistics
@@ -26,6 +35,8 @@ import time
 
 TIME_LIMIT = 1.5
 MEMORY_LIMIT_MIB = 10
+SCRIPTS = pathlib.Path(__file__).resolve().parent.parent / "scripts"
+WINE64 = "/usr/lib/wine/wine64"
 
 
 def wait_visible(title, timeout=20.0, exact=True):
@@ -48,15 +59,52 @@ def resident_mib(pid):
     return 0.0
 
 
-def environment():
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-    env.pop("QT_ACCESSIBILITY", None)
-    return env
+class Linux:
+    """The programs of a Linux build."""
+
+    def __init__(self, build):
+        self.bare = os.path.join(build, "bench", "bare_dialog")
+        self.program = os.path.join(build, "app", "taxiprog")
+        self.env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+        self.env.pop("QT_ACCESSIBILITY", None)
+
+    def command(self, executable):
+        return [executable]
+
+    def port_entry(self, pty_path):
+        return pty_path.encode()
+
+    def close(self):
+        pass
 
 
-def measure_bare(build):
+class Wine:
+    """The Windows programs under Wine. The process wine64 starts is the program's own, so its
+    resident memory is the program's with what Wine maps into it."""
+
+    def __init__(self, folder, pty_path, scratch):
+        self.bare = os.path.join(folder, "bare_dialog.exe")
+        self.program = os.path.join(folder, "taxiprog.exe")
+        prefix = os.path.join(scratch, "wine-prefix")
+        self.env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env.pop("QT_QPA_PLATFORM", None)
+        subprocess.run([str(SCRIPTS / "wine-prefix"), prefix, pty_path], check=True, env=self.env)
+        # One server for every start, as on a Windows that is up and running.
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+
+    def command(self, executable):
+        return [WINE64, executable]
+
+    def port_entry(self, pty_path):
+        return b"COM1"
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, check=False)
+
+
+def measure_bare(system):
     start = time.monotonic()
-    process = subprocess.Popen([os.path.join(build, "bench", "bare_dialog")], env=environment(),
+    process = subprocess.Popen(system.command(system.bare), env=system.env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         shown, _ = wait_visible("bare dialog")
@@ -67,11 +115,11 @@ def measure_bare(build):
         process.wait()
 
 
-def measure_program(build, folder, pty_path):
+def measure_program(system, folder, pty_path):
     with open(os.path.join(folder, "dRk.cfG"), "wb") as f:
-        f.write(b"[PORTS]\r\nCOM1=" + pty_path.encode() + b"\r\n")
+        f.write(b"[PORTS]\r\nCOM1=" + system.port_entry(pty_path) + b"\r\n")
     start = time.monotonic()
-    process = subprocess.Popen([os.path.join(build, "app", "taxiprog")], cwd=folder, env=environment(),
+    process = subprocess.Popen(system.command(system.program), cwd=folder, env=system.env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         shown, port = wait_visible("COM-порт")
@@ -88,31 +136,37 @@ def measure_program(build, folder, pty_path):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("build", help="build folder holding app/taxiprog and bench/bare_dialog")
+    parser.add_argument("build", nargs="?", help="build folder holding app/taxiprog and bench/bare_dialog")
+    parser.add_argument("--wine", metavar="FOLDER", help="folder holding taxiprog.exe and bare_dialog.exe")
     parser.add_argument("--rounds", type=int, default=7)
     args = parser.parse_args()
+    if bool(args.build) == bool(args.wine):
+        parser.error("name a build folder or --wine FOLDER")
     if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
         if not shutil.which("xvfb-run"):
             print("no display and no xvfb-run to make one")
             return 2
         return subprocess.call(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, *sys.argv])
 
-    build = os.path.abspath(args.build)
     master, slave = os.openpty()
     pty_path = os.ttyname(slave)
     folder = tempfile.mkdtemp(prefix="taxiprog-startup-")
     bare, port, shown, bare_memory, memory = [], [], [], [], []
+    system = None
     try:
-        measure_bare(build)  # the first start of any Qt program warms the caches; not counted
+        system = Wine(os.path.abspath(args.wine), pty_path, folder) if args.wine else Linux(os.path.abspath(args.build))
+        measure_bare(system)  # the first start of any Qt program warms the caches; not counted
         for _ in range(args.rounds):
-            seconds, mib = measure_bare(build)
+            seconds, mib = measure_bare(system)
             bare.append(seconds)
             bare_memory.append(mib)
-            to_port, to_main, mib = measure_program(build, folder, pty_path)
+            to_port, to_main, mib = measure_program(system, folder, pty_path)
             port.append(to_port)
             shown.append(to_main)
             memory.append(mib)
     finally:
+        if system:
+            system.close()
         os.close(master)
         os.close(slave)
         shutil.rmtree(folder, ignore_errors=True)
