@@ -17,8 +17,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The runtime of the compiler (libgcc, libstdc++, winpthreads) goes into each executable, so
-# a program runs without MinGW's DLLs; Windows' own DLLs and Qt's are imported as usual.
-# (winpthreads pulled in whole would also bring its own version record, which clashes with
-# the program's.)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The compiler's runtime (libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll) is linked
+# as the DLLs that Qt's DLLs use too, so a process holds one C++ runtime and nothing crosses
+# from one to another; the Windows folder carries them beside the executables.
