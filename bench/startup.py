@@ -20,6 +20,8 @@ beside taxiprog.exe, for example:
   cmake -S . -B build/windows -DTAXIPROG_BUILD_BENCHMARKS=ON (the rest as scripts/windows configures it)
   cmake --build build/windows --target bare_dialog
   cp build/windows/bare_dialog.exe dist/taxiprog-windows-x64/
+On the virtual display Wine waits 2 s for the port dialog's window to be withdrawn, a wait that
+only times out there, so under Wine "OK to the main window" holds those 2 s.
 """
 
 import argparse
