@@ -4,6 +4,7 @@
 
 #include "data/captions.h"
 #include "data/device_data.h"
+#include "link/command_texts.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 #include "link/transfer_layouts.h"
@@ -110,9 +111,9 @@ void failWithMessage(const Step& s, const char* text, const char* caption)
     s.window.showError(text, caption);
 }
 
-void endNoAnswer(const Step& s) { failWithMessage(s, "Нет ответа от таксометра", "Ошибка связи"); }
-void endShiftOpen(const Step& s) { failWithMessage(s, "Смена не закрыта\nПрограммирование запрещено", ERROR_CAPTION); }
-void endBadData(const Step& s) { failWithMessage(s, "Неверные данные", ERROR_CAPTION); }
+void endNoAnswer(const Step& s) { failWithMessage(s, NO_ANSWER_TEXT, "Ошибка связи"); }
+void endShiftOpen(const Step& s) { failWithMessage(s, SHIFT_OPEN_TEXT, ERROR_CAPTION); }
+void endBadData(const Step& s) { failWithMessage(s, BAD_DATA_TEXT, ERROR_CAPTION); }
 
 bool collect(const Step& s) { return collectReply(s.records.reply) != 0; }
 std::uint8_t code(const Step& s) { return replyCode(s.records.reply); }
@@ -312,7 +313,7 @@ void cancelExchange(Exchange& x, const WindowHost& window) { finishExchange(x, w
 int openPortOrAsk(const int& portNumber, const WindowHost& window)
 {
     while (!openPort(portNumber)) {
-        window.showError("Порт не открывается :-(", "Жалко, но проблемы");
+        window.showError(PORT_NOT_OPEN_TEXT, "Жалко, но проблемы");
         if (window.runPortDialog() == 0) {
             window.endWindow(0);
             return 0;

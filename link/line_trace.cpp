@@ -42,11 +42,10 @@ private:
     std::ofstream out_;
 };
 
-void mask(std::string& text, std::size_t at, std::size_t frameLength)
+void mask(std::string& text, std::size_t at, std::size_t count, std::size_t frameLength)
 {
     constexpr std::size_t CHARS_PER_BYTE = 3;  // "XX "
-    for (std::size_t i = at; i < at + PASSWORD_VALUE_LENGTH && i < frameLength; ++i)
-        text.replace(i * CHARS_PER_BYTE, 2, "**");
+    for (std::size_t i = at; i < at + count && i < frameLength; ++i) text.replace(i * CHARS_PER_BYTE, 2, MASKED_BYTE);
 }
 
 std::string openNote(const std::string& device, bool opened, const SerialBackend& line)
@@ -89,8 +88,11 @@ std::string hexText(const std::uint8_t* bytes, std::size_t n)
 std::string maskedFrameText(const std::uint8_t* frame, std::size_t n)
 {
     std::string text = hexText(frame, n);
-    mask(text, FRAME_PASSWORD_AT, n);
-    if (n > 1 && isPasswordCommand(frame[1])) mask(text, NEW_PASSWORD_AT, n);
+    mask(text, FRAME_PASSWORD_AT, PASSWORD_VALUE_LENGTH, n);
+    if (n > 1 && isPasswordCommand(frame[1])) mask(text, NEW_PASSWORD_AT, PASSWORD_VALUE_LENGTH, n);
+    // The checksum is minus the sum of every other byte: with the rest of the frame in view it
+    // would give away the sum of the masked password bytes.
+    if (n >= FRAME_HEADER_LENGTH) mask(text, n - 1, 1, n);
     return text;
 }
 

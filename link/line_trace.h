@@ -6,7 +6,7 @@
 // is installed (setLineTrace in serial_port.h).
 //
 //     2026-12-22T06:18:00.120Z open /dev/ttyUSB0
-//     2026-12-22T06:18:00.121Z sent 08 70 ** ** ** ** 04 7D
+//     2026-12-22T06:18:00.121Z sent 08 70 ** ** ** ** 04 **
 //     2026-12-22T06:18:00.790Z received 0A 71 ...
 //     2026-12-22T06:18:00.815Z close
 #pragma once
@@ -34,8 +34,12 @@ std::string traceStamp(long long msSinceEpoch);
 // The bytes in hex, two upper-case digits each, separated by spaces.
 std::string hexText(const std::uint8_t* bytes, std::size_t n);
 
+// How a masked byte stands in the trace.
+inline constexpr const char* MASKED_BYTE = "**";
+
 // A request frame in hex with the bytes of every password value in it shown as "**": the access
-// password of every frame, and the new password of the password requests.
+// password of every frame, and the new password of the password requests; and the checksum of a
+// whole frame, which would give away their sum. The digit counts stay.
 std::string maskedFrameText(const std::uint8_t* frame, std::size_t n);
 
 // The line, with every open, write, read that brings bytes, and close also noted in the trace.

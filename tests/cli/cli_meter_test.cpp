@@ -61,7 +61,7 @@ void expectReadTrace(const std::string& trace)
     }
     ASSERT_GE(events.size(), 4u) << trace;
     EXPECT_TRUE(events.front().starts_with("open ")) << trace;
-    EXPECT_EQ(events[1], "sent 08 70 ** ** ** ** 06 5F");
+    EXPECT_EQ(events[1], "sent 08 70 ** ** ** ** 06 **");
     EXPECT_EQ(events.back(), "close");
     std::string reply;
     for (std::size_t i = 2; i + 1 < events.size(); ++i) {

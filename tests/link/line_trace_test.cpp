@@ -68,31 +68,31 @@ TEST_F(LineTraceTest, ReadIsTracedInHexWithStampsAndThePasswordsMasked)
              [] {
                  sendRequest(READ_SETTINGS, 8, nullptr, {0, 0});
              },
-         .sent = "08 70 ** ** ** ** 00 88"},
+         .sent = "08 70 ** ** ** ** 00 **"},
         {.name = "six digits",
          .send = [&] { sendRequest(READ_SETTINGS, 8, nullptr, access); },
-         .sent = "08 70 ** ** ** ** 06 5F"},
+         .sent = "08 70 ** ** ** ** 06 **"},
         {.name = "leading zeros",
          .send =
              [] {
                  sendRequest(READ_SETTINGS, 8, nullptr, {7, 3});
              },
-         .sent = "08 70 ** ** ** ** 03 7E"},
+         .sent = "08 70 ** ** ** ** 03 **"},
         {.name = "largest",
          .send =
              [] {
                  sendRequest(READ_SETTINGS, 8, nullptr, {999999, 6});
              },
-         .sent = "08 70 ** ** ** ** 06 F2"},
+         .sent = "08 70 ** ** ** ** 06 **"},
         {.name = "substitute",
          .send = [] { sendWithSubstitutePassword(READ_SETTINGS); },
-         .sent = "08 70 ** ** ** ** 01 35"},
+         .sent = "08 70 ** ** ** ** 01 **"},
         {.name = "new password, both masked",
          .send =
              [&] {
                  sendNewPassword(SET_ADMIN_PASSWORD, {654321, 6}, access);
              },
-         .sent = "0D 98 ** ** ** ** 06 ** ** ** ** 06 37"},
+         .sent = "0D 98 ** ** ** ** 06 ** ** ** ** 06 **"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +135,7 @@ TEST_F(LineTraceTest, UnwritableTraceLeavesTheExchangeAloneAndIsTriedAgainAtTheN
 
     std::filesystem::create_directory(test::fsPath(folder.file("later")));
     EXPECT_EQ(exchange([] { sendRequest(READ_SETTINGS, 8, nullptr, {}); }), 5);
-    EXPECT_NE(test::readBytes(inMissingFolder).find(" sent 08 70 ** ** ** ** 00 88\n"), std::string::npos);
+    EXPECT_NE(test::readBytes(inMissingFolder).find(" sent 08 70 ** ** ** ** 00 **\n"), std::string::npos);
 }
 
 TEST(LineTraceText, StampsAndFramesShorterThanTheirPasswordField)
@@ -143,10 +143,20 @@ TEST(LineTraceText, StampsAndFramesShorterThanTheirPasswordField)
     EXPECT_EQ(traceStamp(0), "1970-01-01T00:00:00.000Z");
     EXPECT_EQ(traceStamp(951868799999), "2000-02-29T23:59:59.999Z");
     EXPECT_EQ(traceStamp(START_MS + 61001), "2026-12-22T06:19:01.001Z");
-    const std::uint8_t cut[] = {0x08, 0x70, 0x12, 0x34};
+    const std::uint8_t cut[] = {0x08, 0x70, 0x12, 0x34, 0x56, 0x78, 0x06};
+    EXPECT_EQ(maskedFrameText(cut, 7), "08 70 ** ** ** ** 06") << "no checksum in a frame cut before it";
     EXPECT_EQ(maskedFrameText(cut, 4), "08 70 ** **");
     EXPECT_EQ(maskedFrameText(cut, 1), "08");
     EXPECT_EQ(maskedFrameText(cut, 0), "");
+}
+
+// A write keeps its payload in view; only the password and the checksum, which would give
+// away the password's byte sum, are masked.
+TEST(LineTraceText, WriteFrameKeepsItsPayloadAndHidesItsChecksum)
+{
+    const std::uint8_t date[] = {5, 3, 9};
+    const RequestFrame frame = buildRequestFrame(SET_DATE, 11, date, {123456, 6});
+    EXPECT_EQ(maskedFrameText(frame.bytes.data(), frame.length), "0B 94 ** ** ** ** 06 05 03 09 **");
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// How the exchanges of a line trace ended, by the exchange engine's own rules: which request
+// begins an exchange, which reply or miss ends it, and the ending in the words the program shows.
+// A trace holds no states, only requests and what came back, so this follows the requests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace taxi {
+
+// One request of the trace as the engine judged it.
+struct TracedRequest {
+    std::uint8_t command = 0;
+    int span = 0;           // which opening of the port it was sent in
+    bool linkTest = false;  // sent by the link test, which sends many reads in one opening
+    bool judged = true;     // false for the link test's second request, whose answer is never read
+    bool accepted = false;  // a reply came that the program takes
+    std::uint8_t code = 0;  // its code
+};
+
+struct TracedEnding {
+    std::string operation;  // "чтение", "запись", "дата и время", "пароль СО", "проверка связи"
+    std::string text;  // the program's words for the ending
+};
+
+class ExchangeJudge {
+public:
+    // Before a request is sent: the exchange it cannot belong to ends here, cut short.
+    std::optional<TracedEnding> beforeRequest(const TracedRequest& request);
+    // Its answer, or its miss: the ending when this decided the exchange.
+    std::optional<TracedEnding> afterAnswer(const TracedRequest& request);
+    // The port did not open and nothing followed: the exchange ends there.
+    std::vector<TracedEnding> portRefused(const std::string& reason);
+    // The trace is over: an exchange still going was cut short.
+    std::optional<TracedEnding> atEnd();
+
+private:
+    enum class Operation { NONE, READ, WRITE, DATE_TIME, PASSWORD, LINK_TEST };
+
+    static Operation operationOf(const TracedRequest& request);
+    bool continues(const TracedRequest& request) const;
+    std::string operationName() const;
+    TracedEnding end(const std::string& text);
+    std::optional<TracedEnding> miss(const TracedRequest& request);
+    std::optional<TracedEnding> answer(const TracedRequest& request);
+
+    Operation operation_ = Operation::NONE;
+    std::uint8_t command_ = 0;  // the password command, for its name and its text
+    int span_ = 0;
+    int misses_ = 0;
+    int cycles_ = 0;
+    int found_ = 0;
+    bool lastWasMiss_ = false;
+};
+
+}  // namespace taxi
