@@ -19,9 +19,9 @@ struct CommandWord {
 };
 
 constexpr CommandWord COMMANDS[] = {
-    {Command::PORTS, "ports"}, {Command::SHOW, "show"},         {Command::READ, "read"},
-    {Command::WRITE, "write"}, {Command::VERIFY, "verify"},     {Command::DIFF, "diff"},
-    {Command::CLOCK, "clock"}, {Command::PASSWORD, "password"}, {Command::TEST, "test"},
+    {Command::PORTS, "ports"},   {Command::SHOW, "show"},   {Command::READ, "read"},   {Command::WRITE, "write"},
+    {Command::VERIFY, "verify"}, {Command::DIFF, "diff"},   {Command::CLOCK, "clock"}, {Command::PASSWORD, "password"},
+    {Command::TEST, "test"},     {Command::TRACE, "trace"},
 };
 
 struct PasswordWord {
@@ -181,6 +181,7 @@ std::string checkOperands(CliOptions& options)
     case Command::SHOW:
     case Command::WRITE:
     case Command::VERIFY:
+    case Command::TRACE:
         if (given.size() != 1) return "команде " + name + " нужен один файл";
         return {};
     case Command::DIFF:
@@ -330,7 +331,10 @@ const char* commandName(Command command)
     return "";
 }
 
-bool usesSerialLine(Command command) { return command != Command::SHOW && command != Command::DIFF; }
+bool usesSerialLine(Command command)
+{
+    return command != Command::SHOW && command != Command::DIFF && command != Command::TRACE;
+}
 
 std::vector<OptionHelp> optionsOf(Command command)
 {

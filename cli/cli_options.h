@@ -17,7 +17,7 @@
 
 namespace taxi::cli {
 
-enum class Command { NONE, PORTS, SHOW, READ, WRITE, VERIFY, DIFF, CLOCK, PASSWORD, TEST };
+enum class Command { NONE, PORTS, SHOW, READ, WRITE, VERIFY, DIFF, CLOCK, PASSWORD, TEST, TRACE };
 
 // Which of the meter's three passwords the password command sets.
 enum class PasswordKind { TAXIMETER, SHIFT, ADMIN };
@@ -30,7 +30,7 @@ struct CliOptions {
     Command command = Command::NONE;
     bool help = false;                  // --help: of the tool, or of the command given
     bool version = false;               // --version
-    std::vector<std::string> operands;  // the files of show, write, verify and diff
+    std::vector<std::string> operands;  // the files of show, write, verify, diff and trace
     PasswordKind passwordKind = PasswordKind::TAXIMETER;
     std::optional<int> port;            // --port N, 1..4
     std::optional<std::string> device;  // --device PATH

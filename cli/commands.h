@@ -15,6 +15,9 @@ Outcome runClock(Session& session);
 Outcome runPassword(Session& session);
 Outcome runTest(Session& session);
 
+// The trace command prints its own JSON, so it runs apart from the summary of the others.
+int runTrace(const CliOptions& options);
+
 // The command the options name.
 inline Outcome runCommand(Session& session)
 {
@@ -28,6 +31,7 @@ inline Outcome runCommand(Session& session)
     case Command::CLOCK: return runClock(session);
     case Command::PASSWORD: return runPassword(session);
     case Command::TEST: return runTest(session);
+    case Command::TRACE: break;  // run apart: runTrace
     case Command::NONE: break;
     }
     return endWith(session, ExitCode::BAD_USAGE, "не задана команда");

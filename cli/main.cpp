@@ -124,5 +124,6 @@ int main(int argc, char** argv)
     const ParsedCommandLine parsed = parseCommandLine(utf8Arguments(argc, argv));
     if (!parsed.error.empty()) return badUsage(parsed);
     if (parsed.options.help || parsed.options.version) return helpOrVersion(parsed.options);
+    if (parsed.options.command == Command::TRACE) return runTrace(parsed.options);
     return run(parsed.options);
 }

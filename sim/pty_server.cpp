@@ -267,7 +267,7 @@ void catchStopSignals(sigset_t& unblocked)
 
 enum class Ending { STOPPED, INPUT_ENDED, DEVICE_GONE, FAILED };
 
-Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& unblocked)
+Ending serve(const MeterOnLine& meter, Pty& pty, TrafficLog& log, const sigset_t& unblocked)
 {
     Sender sender;
     const bool watchInput = inputCanEnd();
@@ -288,7 +288,7 @@ Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& u
             const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
             if (n > 0) {
                 log.bytes("in ", buffer, static_cast<std::size_t>(n), now);
-                const Reception reception = meter.receive(buffer, static_cast<std::size_t>(n), now);
+                const Reception reception = meter(buffer, static_cast<std::size_t>(n), now);
                 if (reception.gone) return Ending::DEVICE_GONE;
                 if (reception.requestArrived) sender.stopStream();
                 for (const Transmission& t : reception.answers) sender.schedule(t, now);
@@ -306,7 +306,7 @@ Ending serve(SimulatedMeter& meter, Pty& pty, TrafficLog& log, const sigset_t& u
 
 }  // namespace
 
-int servePty(SimulatedMeter& meter, const SimOptions& options)
+int servePty(const MeterOnLine& meter, const SimOptions& options)
 {
     std::string error;
     TrafficLog log;

@@ -1,14 +1,43 @@
-// taxiprog-sim: a simulated taximeter on a pseudo-terminal, for the tests and the demo.
+// taxiprog-sim: a simulated taximeter on a pseudo-terminal, for the tests and the demo; or, with
+// --replay, the meter of a customer's line trace.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "sim/pty_server.h"
+#include "sim/replay_meter.h"
 #include "sim/sim_options.h"
+
+namespace {
+
+using namespace taxi::sim;
+
+void warn(const std::string& text) { std::fprintf(stderr, "taxiprog-sim: %s\n", text.c_str()); }
+
+int replay(const SimOptions& options)
+{
+    LoadedReplay loaded = loadReplay(*options.replayFile);
+    for (int line : loaded.skippedLines)
+        warn("line " + std::to_string(line) + " of the trace is no trace line, passed over");
+    if (!loaded.error.empty()) {
+        warn(loaded.error);
+        return 2;
+    }
+    ReplayMeter meter(std::move(loaded.steps), warn);
+    const int served = servePty(
+        [&](const std::uint8_t* b, std::size_t n, long long now) { return meter.receive(b, n, now); }, options);
+    if (served != 0) return served;
+    if (meter.followedTheTrace()) return 0;
+    warn("the client asked for " + std::to_string(meter.requestsServed()) + " of the trace's " +
+         std::to_string(meter.requestsInTrace()) + " requests, and for " + std::to_string(meter.mismatches()) +
+         " it does not hold");
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    using namespace taxi::sim;
     const std::vector<std::string> args(argv + 1, argv + argc);
     SimOptions options;
     std::string error;
@@ -20,10 +49,12 @@ int main(int argc, char** argv)
         std::fputs(simHelp().c_str(), stdout);
         return 0;
     }
+    if (options.replayFile) return replay(options);
     SimulatedMeter meter;
     if (!prepareMeter(options, meter, error)) {
         std::fprintf(stderr, "taxiprog-sim: %s\n", error.c_str());
         return 2;
     }
-    return servePty(meter, options);
+    return servePty([&](const std::uint8_t* b, std::size_t n, long long now) { return meter.receive(b, n, now); },
+                    options);
 }

@@ -53,6 +53,8 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             ok = text(options.settingsFile);
         else if (name == "--log")
             ok = text(options.logFile);
+        else if (name == "--replay")
+            ok = text(options.replayFile);
         else if (name == "--taximeter-password")
             ok = password(options.taximeterPassword);
         else if (name == "--shift-password")
@@ -68,6 +70,12 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             ok = false;
         }
         if (!ok) return false;
+        if (name != "--help" && name != "-h" && name != "--link" && name != "--log" && name != "--replay")
+            options.meterOptionsGiven = true;
+    }
+    if (options.replayFile && options.meterOptionsGiven) {
+        error = "--replay plays the trace's meter: it goes with --link and --log only";
+        return false;
     }
     return true;
 }
@@ -90,6 +98,10 @@ std::string simHelp()
            "  --fault NAME[=VALUE]        switch on a fault; may be repeated:\n" +
            faultHelp() +
            "  --log FILE                  write the traffic in hex to FILE\n"
+           "  --replay FILE               play the meter of a line trace (TAXIPROG_TRACE=FILE):\n"
+           "                              each request matched with the trace's next one and\n"
+           "                              answered with what the trace's program read after it;\n"
+           "                              exit status 1 when the client asked for anything else\n"
            "  --help                      show this text\n"
            "\n"
            "Passwords are given as typed: 007 is the value 7 with 3 digits.\n";

@@ -13,12 +13,14 @@ struct SimOptions {
     std::optional<std::string> linkPath;      // --link PATH
     std::optional<std::string> settingsFile;  // --settings FILE
     std::optional<std::string> logFile;       // --log FILE
+    std::optional<std::string> replayFile;    // --replay FILE: the meter of a line trace
     std::vector<std::string> faults;          // --fault NAME[=VALUE], repeatable
     AccessPassword taximeterPassword;         // --taximeter-password DIGITS
     AccessPassword shiftPassword;             // --shift-password DIGITS
     AccessPassword adminPassword;             // --admin-password DIGITS
     bool shiftOpen = false;                   // --shift-open
     bool help = false;                        // --help
+    bool meterOptionsGiven = false;           // any of the meter's own options: no replay with them
 };
 
 // A password as the operator would type it: up to six digits, leading zeros counted; empty is 0 and 0.

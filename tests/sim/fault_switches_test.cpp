@@ -214,6 +214,15 @@ TEST(SimOptions, CommandLine)
     SimOptions missingFile;
     missingFile.settingsFile = "/nonexistent/x.dRk";
     EXPECT_FALSE(prepareMeter(missingFile, meter, error));
+
+    SimOptions replay;
+    ASSERT_TRUE(parseSimOptions({"--replay", "t.txt", "--link", "/tmp/m", "--log=x.log"}, replay, error)) << error;
+    EXPECT_EQ(replay.replayFile, "t.txt");
+    for (const char* meterOption : {"--shift-open", "--fault=split", "--taximeter-password=1", "--settings=a.dRk"}) {
+        SimOptions both;
+        EXPECT_FALSE(parseSimOptions({"--replay", "t.txt", meterOption}, both, error)) << meterOption;
+        EXPECT_NE(error.find("--replay"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// The meter of a line trace: which frames it takes for the trace's requests, what it answers and
+// when, and what it says of a request the trace does not hold next.
+#include "sim/replay_meter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/line_trace.h"
+#include "tests/support/working_folder.h"
+
+namespace taxi::sim {
+namespace {
+
+constexpr long long START_MS = 1797920280000;  // 2026-12-22T06:18:00.000Z
+
+Bytes frame(std::uint8_t command, const Bytes& payload, const AccessPassword& password)
+{
+    const RequestFrame f =
+        buildRequestFrame(command, static_cast<std::uint8_t>(8 + payload.size()), payload.data(), password);
+    return Bytes(f.bytes.begin(), f.bytes.begin() + f.length);
+}
+
+std::string line(long long ms, const std::string& what) { return traceStamp(START_MS + ms) + " " + what + "\n"; }
+std::string sentLine(long long ms, const Bytes& f) { return line(ms, "sent " + maskedFrameText(f.data(), f.size())); }
+std::string receivedLine(long long ms, const Bytes& b) { return line(ms, "received " + hexText(b.data(), b.size())); }
+
+const AccessPassword CUSTOMERS{123456, 6};
+const Bytes READ = frame(CommandCode::READ_SETTINGS, {}, CUSTOMERS);
+const Bytes ACK{3, 0x91, 0x6C};
+
+// A read missed once, then answered in two runs; a header line answered at once.
+const std::string TRACE = line(0, "open /dev/ttyUSB0") + sentLine(1, READ) + line(715, "close") +
+                          line(1320, "open /dev/ttyUSB0") + sentLine(1321, READ) + receivedLine(2030, {0x05, 0x71}) +
+                          receivedLine(2056, {0x00, 0x00, 0x8A}) + line(2110, "close") +
+                          line(2200, "open /dev/ttyUSB0") + sentLine(2201, frame(0x62, Bytes(24, ' '), CUSTOMERS)) +
+                          receivedLine(2696, ACK) + line(2750, "close");
+
+std::vector<ReplayStep> stepsOf(const std::string& text) { return replaySteps(readTrace(text).events); }
+
+TEST(ReplayMeter, StepsAreTheTracesRequestsWithTheRunsTheirProgramRead)
+{
+    const std::vector<ReplayStep> steps = stepsOf(TRACE);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(traceBytesText(steps[0].request), "08 70 ** ** ** ** 06 **");
+    EXPECT_EQ(steps[0].line, 2);
+    EXPECT_TRUE(steps[0].answer.empty()) << "the first read went unanswered";
+    ASSERT_EQ(steps[1].answer.size(), 2u);
+    EXPECT_EQ(steps[1].answer[0].bytes, (Bytes{0x05, 0x71}));
+    EXPECT_EQ(steps[1].answer[0].delayMs, 709 - REPLY_LEAD_MS) << "ahead of the moment its program read it";
+    EXPECT_EQ(steps[1].answer[1].bytes, (Bytes{0x00, 0x00, 0x8A}));
+    EXPECT_EQ(steps[1].answer[1].delayMs, 26) << "the pause between the runs as the trace has it";
+    ASSERT_EQ(steps[2].answer.size(), 1u);
+    EXPECT_EQ(steps[2].answer[0].delayMs, 495 - REPLY_LEAD_MS);
+}
+
+TEST(ReplayMeter, ARequestMatchesWhatTheTraceShowsOfIt)
+{
+    const std::vector<TraceByte> read = stepsOf(sentLine(0, READ))[0].request;
+    const Bytes date = frame(CommandCode::SET_DATE, {24, 12, 25}, CUSTOMERS);
+    const std::vector<TraceByte> dateInTrace = stepsOf(sentLine(0, date))[0].request;
+    const std::vector<TraceByte> header = stepsOf(sentLine(0, frame(0x62, Bytes(24, ' '), CUSTOMERS)))[0].request;
+    struct Case {
+        const char* name;
+        const std::vector<TraceByte>& expected;
+        Bytes frame;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"the customer's own password", read, READ, true},
+        {"another password of as many digits", read, frame(CommandCode::READ_SETTINGS, {}, {654321, 6}), true},
+        {"another digit count", read, frame(CommandCode::READ_SETTINGS, {}, {12345, 5}), false},
+        {"another command", read, frame(0x62, Bytes(24, ' '), CUSTOMERS), false},
+        {"another header line", header, frame(0x62, Bytes(24, 'x'), CUSTOMERS), false},
+        {"a longer frame", read,
+         [] {
+             Bytes f = READ;
+             f.push_back(0);
+             return f;
+         }(),
+         false},
+        {"another day and time", dateInTrace, frame(CommandCode::SET_DATE, {1, 1, 26}, {1, 6}), true},
+        {"the date with another digit count", dateInTrace, frame(CommandCode::SET_DATE, {24, 12, 25}, {1, 1}), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(requestMatches(c.expected, c.frame), c.matches) << c.name;
+}
+
+TEST(ReplayMeter, AnswersTheTracesRequestsInTurnAndNothingElse)
+{
+    std::vector<std::string> reported;
+    ReplayMeter meter(stepsOf(TRACE), [&](const std::string& text) { reported.push_back(text); });
+    const Bytes header = frame(0x62, Bytes(24, ' '), {1, 6});
+    long long now = 0;
+    const auto send = [&](const Bytes& f) { return meter.receive(f.data(), f.size(), now += 1000); };
+
+    EXPECT_TRUE(send(READ).answers.empty()) << "the trace's first read got nothing";
+    const Reception wrong = send(header);
+    EXPECT_TRUE(wrong.requestArrived);
+    EXPECT_TRUE(wrong.answers.empty());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0],
+              "request 2, 20 62 ** ** ** ** 06 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 "
+              "20 20 20 ** (клише 1), is not the trace's next: expected 08 70 ** ** ** ** 06 ** "
+              "(чтение настроек) of line 5; no answer");
+    const Reception answered = send(READ);
+    ASSERT_EQ(answered.answers.size(), 1u);
+    EXPECT_EQ(answered.answers[0].pieces.size(), 2u);
+    EXPECT_EQ(send(header).answers.size(), 1u);
+    EXPECT_EQ(meter.requestsServed(), 3u);
+    EXPECT_FALSE(meter.followedTheTrace()) << "one request it did not hold";
+
+    EXPECT_TRUE(send(READ).answers.empty());
+    EXPECT_NE(reported.back().find("the trace holds no more requests"), std::string::npos) << reported.back();
+    EXPECT_EQ(meter.mismatches(), 2);
+
+    ReplayMeter exact(stepsOf(TRACE), {});
+    for (const Bytes& f : {READ, READ, header}) exact.receive(f.data(), f.size(), now += 1000);
+    EXPECT_TRUE(exact.followedTheTrace());
+}
+
+TEST(ReplayMeter, AFileThatHoldsNoTraceIsNoneToReplay)
+{
+    test::WorkingFolder folder;
+    const struct {
+        const char* name;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"empty", "", " is empty"},
+        {"foreign", "[COMMON]\r\nPULSES=1000\r\n", " is not a line trace"},
+        {"a trace", "noise\n" + TRACE, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.file(std::string(c.name) + ".txt");
+        test::writeBytes(path, c.text);
+        const LoadedReplay loaded = loadReplay(path);
+        EXPECT_EQ(loaded.error, c.error.empty() ? "" : path + c.error) << c.name;
+    }
+    EXPECT_EQ(loadReplay(folder.file("a trace.txt")).skippedLines, (std::vector<int>{1}));
+    EXPECT_NE(loadReplay(folder.file("missing.txt")).error, "");
+}
+
+}  // namespace
+}  // namespace taxi::sim
