@@ -31,7 +31,8 @@ public:
     std::string device() const { return sim_.ptyPath(); }
 
     // The meter goes away as a pulled cable would: the simulator ends and its pty is gone.
-    void stop() { sim_.stop(); }
+    // The raw wait status of its end.
+    int stop() { return sim_.stop(); }
 
     // Each read of the program's bytes, as the simulator logged it; every frame goes out in
     // one write and they are far apart, so one read is one frame.
