@@ -47,7 +47,13 @@ LoadedReplay loadReplay(const std::string& path)
 {
     LoadedReplay loaded;
     std::ifstream in(pathFromUtf8(path), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    // A folder opens and fails at its first read, which the stream reports by throwing.
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        in.setstate(std::ios::badbit);
+    }
     if (!in.is_open() || in.bad()) {
         loaded.error = "cannot read the trace " + path;
         return loaded;

@@ -139,6 +139,7 @@ TEST(ReplayMeter, AFileThatHoldsNoTraceIsNoneToReplay)
     }
     EXPECT_EQ(loadReplay(folder.file("a trace.txt")).skippedLines, (std::vector<int>{1}));
     EXPECT_NE(loadReplay(folder.file("missing.txt")).error, "");
+    EXPECT_EQ(loadReplay(folder.path().string()).error, "cannot read the trace " + folder.path().string());
 }
 
 }  // namespace
