@@ -70,6 +70,14 @@ std::vector<std::string> tracedExchange(const std::string& traceText)
     return exchange;
 }
 
+// taxiprog-cli's words with the simulator's pty, which is another in every run, taken out.
+std::string withoutThePty(std::string text, const std::string& pty)
+{
+    for (std::size_t at; !pty.empty() && (at = text.find(pty)) != std::string::npos;)
+        text.replace(at, pty.size(), "PTY");
+    return text;
+}
+
 struct RoundTrip {
     const char* name;
     std::vector<std::string> meter;  // the meter's options, its fault among them
@@ -232,6 +240,8 @@ TEST_F(TraceRoundTrip, EachMeterCommandRecordedWithAFaultAndReplayed)
                 .prepare = c.prepare,
                 .check = [&recorded, i](const TemporaryFolder& f, const CliResult& r, const testing::SimMeter* sim) {
                     recorded[i] = {r, requestsOf(*sim), f.read("trace.txt"), f.file("trace.txt")};
+                    recorded[i].cli.err = withoutThePty(r.err, sim->device());
+                    recorded[i].cli.out = withoutThePty(r.out, sim->device());
                 }}));
         }
         // The folders stay until every replay is over: the replays read the traces there.
@@ -260,8 +270,8 @@ TEST_F(TraceRoundTrip, EachMeterCommandRecordedWithAFaultAndReplayed)
                           .exitCode = cases[i].exitCode,
                           .prepare = cases[i].prepare,
                           .check = [&, i](const TemporaryFolder& f, const CliResult& r, const testing::SimMeter* sim) {
-                              EXPECT_EQ(r.err, recorded[i].cli.err) << "the same ending";
-                              EXPECT_EQ(r.out, recorded[i].cli.out);
+                              EXPECT_EQ(withoutThePty(r.err, sim->device()), recorded[i].cli.err) << "the same ending";
+                              EXPECT_EQ(withoutThePty(r.out, sim->device()), recorded[i].cli.out);
                               EXPECT_EQ(requestsOf(*sim), recorded[i].frames);
                               EXPECT_EQ(tracedExchange(f.read("trace.txt")), tracedExchange(recorded[i].trace));
                               if (std::filesystem::exists(runs[i]->folder().path() / "out.dRk")) {
