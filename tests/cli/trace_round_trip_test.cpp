@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "data/device_data.h"
+#include "data/prompt_rules.h"
 #include "files/settings_file.h"
 #include "link/command_texts.h"
 #include "link/default_serial_backend.h"
@@ -201,7 +202,9 @@ TEST_F(TraceRoundTrip, EachMeterCommandRecordedWithAFaultAndReplayed)
          .prepare = [](const TemporaryFolder& f) { f.write("new.txt", "4321\n"); },
          .operate =
              [](ModalScript& s) {
-                 s.type("Введите новый пароль таксометра", QStringLiteral("4321")).type(ACCESS, QString());
+                 s.type("Введите новый пароль таксометра", QStringLiteral("4321"))
+                     .type(REPEAT_NEW_PASSWORD_CAPTION, QStringLiteral("4321"))
+                     .type(ACCESS, QString());
              },
          .command = [](const MainWindowLink& l) { passwordCommand(l, ExchangeOperation::PASSWORD_TAXIMETER); },
          .windowMessages = {"Пароль таксометра установлен"}},
