@@ -75,11 +75,11 @@ void runExchange(benchmark::State& state, ExchangeOperation operation, int nomin
         prepareExchange(exchange, operation);
         const double cpuBefore = processCpuSeconds();
         clock.start();
-        const int result = runExchangeWindow(nullptr, exchange, processMeterRecords());
+        const ExchangeEnding ending = runExchangeWindow(nullptr, exchange, processMeterRecords()).ending;
         const double wall = clock.nsecsElapsed() / 1e9;
         const double cpu = processCpuSeconds() - cpuBefore;
         setExchangeTickObserverForTest({});
-        if (result == 0 || tickTimes.empty()) {
+        if (ending != ExchangeEnding::SUCCESS || tickTimes.empty()) {
             state.SkipWithError("the exchange did not succeed");
             break;
         }

@@ -19,7 +19,6 @@ struct ConsoleWindow {
     const ConsoleIo& io;
     TickTimer timer;
     bool ended = false;
-    int result = 0;
     bool portRefused = false;
     std::string caption;
     int position = 0;
@@ -46,12 +45,10 @@ struct ConsoleWindow {
         };
         h.runPortDialog = [this] {
             portRefused = true;
-            call(io.explainPortRefused);
             return 0;  // the operator gave up: no dialog on a terminal
         };
-        h.endWindow = [this](int r) {
+        h.endWindow = [this](int) {
             ended = true;
-            result = r;
             timer.stop();
         };
         h.pause = [this](int ms) {
@@ -82,25 +79,20 @@ struct ConsoleWindow {
 
 }  // namespace
 
-ExchangeEnd runConsoleExchange(ExchangeOperation operation, CoreRecords& records, const ConsoleIo& io)
+ExchangeResult runConsoleExchange(ExchangeOperation operation, CoreRecords& records, const ConsoleIo& io)
 {
     ConsoleWindow window(io);
     WindowHost host = window.host();
     // The success ending's pause keeps the full bar on screen for a moment; with no bar there
     // is nothing to keep, and a script's run is that much shorter. No frame or tick moves.
     if (!io.showProgress) host.pause = [](int) {};
-    ExchangeEnd end;
     Exchange& exchange = records.exchange;
     const MeterRecords meter = records.meterRecords();
     prepareExchange(exchange, operation);
     openExchange(exchange, host);
-    end.cancelled =
-        window.runTicks([&] { exchangeTick(exchange, meter, host); }, [&] { cancelExchange(exchange, host); });
+    window.runTicks([&] { exchangeTick(exchange, meter, host); }, [&] { cancelExchange(exchange, host); });
     call(io.clearProgress);
-    end.result = window.result;
-    end.portRefused = window.portRefused;
-    end.noAnswer = end.result == 0 && exchange.failCount >= EXCHANGE_MISSES_ALLOWED;
-    return end;
+    return exchange.result;
 }
 
 LinkTestEnd runConsoleLinkTest(int cycles, CoreRecords& records, const ConsoleIo& io,
@@ -131,6 +123,7 @@ LinkTestEnd runConsoleLinkTest(int cycles, CoreRecords& records, const ConsoleIo
 
     if (!openLinkTest(test, meter, host)) {
         end.portRefused = window.portRefused;
+        end.portFailure = test.portFailure;
         call(io.clearProgress);
         return end;
     }

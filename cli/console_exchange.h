@@ -23,23 +23,17 @@ struct ConsoleIo {
     std::function<void(const std::string& caption, int position)> showProgress;
     std::function<void()> clearProgress;
     std::function<void(const std::string& text)> showMessage;  // an ending's message box
-    // The port did not open: there is no port dialog to offer, so say why instead.
-    std::function<void()> explainPortRefused;
-};
-
-struct ExchangeEnd {
-    int result = 0;            // the window's result: non-zero for success
-    bool cancelled = false;    // Ctrl+C or a signal, handled as the Cancel button
-    bool portRefused = false;  // the port did not open
-    bool noAnswer = false;     // the last allowed miss ended it
 };
 
 // Runs one operation on records from its first state to its ending: prepareExchange, the
-// window's opening and then one engine tick per 55 ms.
-ExchangeEnd runConsoleExchange(ExchangeOperation operation, CoreRecords& records, const ConsoleIo& io);
+// window's opening and then one engine tick per 55 ms. Ctrl+C or another cancelling signal
+// ends it as the Cancel button; a port that does not open ends it at once, with no port
+// dialog to offer.
+ExchangeResult runConsoleExchange(ExchangeOperation operation, CoreRecords& records, const ConsoleIo& io);
 
 struct LinkTestEnd {
     bool portRefused = false;
+    std::string portFailure;  // why the port did not open
     bool cancelled = false;
     std::vector<bool> verdicts;  // per cycle: the meter answered
 };

@@ -21,8 +21,15 @@ Json blockJson(const DeviceData& block)
 Json differencesJson(const std::vector<LineDifference>& differences, SideNames sides)
 {
     Json out = Json::array();
-    for (const LineDifference& d : differences)
-        out.push_back({{"line", d.index + 1}, {sides.first, d.first}, {sides.second, d.second}});
+    for (const LineDifference& d : differences) {
+        Json difference = {{"line", d.index + 1}, {sides.first, d.first}, {sides.second, d.second}};
+        // Two lines that print alike are told apart by their bytes.
+        if (!d.firstBytes.empty() || !d.secondBytes.empty()) {
+            difference[std::string(sides.first) + "Bytes"] = d.firstBytes;
+            difference[std::string(sides.second) + "Bytes"] = d.secondBytes;
+        }
+        out.push_back(std::move(difference));
+    }
     return out;
 }
 

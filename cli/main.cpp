@@ -11,7 +11,6 @@
 #include "cli/progress_bar.h"
 #include "cli/serial_line.h"
 #include "cli/terminal.h"
-#include "link/serial_port.h"
 #include "link/trace_from_environment.h"
 
 namespace {
@@ -78,16 +77,6 @@ std::optional<std::string> environmentPassword()
     return std::string(value);
 }
 
-// Why the port of an exchange did not open: it is tried once more, for the line's own reason.
-std::string portRefusal(const CliOptions& options)
-{
-    std::string reason;
-    const bool opens = taxi::openPort(options.port.value_or(1), reason);
-    taxi::closePort();
-    if (opens) return "открылся при второй попытке";
-    return reason.empty() ? "причина неизвестна" : reason;
-}
-
 int run(const CliOptions& options)
 {
     ProgressBar bar(writeStandardError, standardErrorColumns);
@@ -108,10 +97,6 @@ int run(const CliOptions& options)
     Session session(options, io, passwords);
     if (showBar) session.spanProgress = [&bar](int from, int to) { bar.setSpan(from, to); };
     session.io.showMessage = [&session](const std::string& text) { session.say(text); };
-    session.io.explainPortRefused = [&session, &options] {
-        session.reason = portRefusal(options);
-        session.explain(session.reason);
-    };
     Outcome outcome = runCommand(session);
     return finish(options, {std::move(outcome), session.lastMessage(), session.port, session.reason});
 }

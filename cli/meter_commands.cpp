@@ -9,6 +9,7 @@
 #include "cli/output_check.h"
 #include "cli/terminal.h"
 #include "data/data_list.h"
+#include "data/write_limits.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "link/command_texts.h"
@@ -85,13 +86,45 @@ ClockSetting localClock()
 }
 
 // What write and verify start from: the command's file and the access password, the port
-// chosen; nothing, with outcome set, when either is missing.
-std::optional<DeviceData> fileForTheMeter(Session& session, Outcome& outcome)
+// chosen; nothing, with outcome set, when either is missing, or when a write's block holds a
+// value the line would change.
+std::optional<DeviceData> fileForTheMeter(Session& session, Outcome& outcome, bool toBeWritten)
 {
-    const std::optional<DeviceData> file = loadSettingsFile(session, session.options.operands[0], outcome);
-    if (!file || !takeAccessPassword(session, outcome)) return std::nullopt;
+    const std::optional<DeviceData> file = loadFileForTheMeter(session, session.options.operands[0], outcome);
+    if (!file) return std::nullopt;
+    if (const std::optional<std::string> refusal = writeRefusalText(*file); refusal && toBeWritten) {
+        outcome = endWith(session, ExitCode::BAD_USAGE, *refusal);
+        return std::nullopt;
+    }
+    if (!takeAccessPassword(session, outcome)) return std::nullopt;
     choosePort(session);
     return file;
+}
+
+// "1–6, 15, 17": list-line numbers in order, runs of three or more joined.
+std::string lineNumbersText(const std::vector<int>& lines)
+{
+    std::string text;
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t last = i;
+        while (last + 1 < lines.size() && lines[last + 1] == lines[last] + 1) ++last;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(lines[i]);
+        if (last >= i + 2)
+            text += "–" + std::to_string(lines[last]);
+        else if (last == i + 1)
+            text += ", " + std::to_string(lines[last]);
+        i = last + 1;
+    }
+    return text;
+}
+
+// A write that ended part-way left part of the file in the meter and part of what it held.
+void reportPartialWrite(Session& session, const ExchangeResult& result)
+{
+    if (result.writtenLines.empty()) return;
+    session.say("Таксометр записан частично");
+    session.explain("Таксометр принял строки: " + lineNumbersText(result.writtenLines));
 }
 
 // The meter read and compared with the file, line by line of the list.
@@ -133,32 +166,34 @@ Outcome runRead(Session& session)
 Outcome runWrite(Session& session)
 {
     Outcome outcome;
-    const std::optional<DeviceData> file = fileForTheMeter(session, outcome);
+    const std::optional<DeviceData> file = fileForTheMeter(session, outcome, true);
     if (!file) return outcome;
     session.core.block = *file;
     // One bar for the write and its read-back: the write takes 140 ticks, the read 14.
     if (!session.options.noVerify) session.spanProgress(0, 90);
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, session.core, session.io);
-    if (end.result == 0) return failedExchange(session, end);
-    const bool tariffsLost = session.core.exchange.writeTariffsNotTaken;
-    // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter.
-    if (tariffsLost)
-        session.say(TARIFFS_NOT_TAKEN_TEXT);
-    else
-        session.say(WRITE_DONE_TEXT);
-    if (session.options.noVerify) {
-        outcome.code = tariffsLost ? ExitCode::NO_ANSWER : ExitCode::SUCCESS;
-        return outcome;
+    const ExchangeResult result = runConsoleExchange(ExchangeOperation::WRITE, session.core, session.io);
+    if (result.ending == ExchangeEnding::SUCCESS) session.say(WRITE_DONE_TEXT);
+    outcome = exchangeOutcome(session, result);
+    // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter; the
+    // read-back then shows which lines differ.
+    const bool ranToItsEnd =
+        result.ending == ExchangeEnding::SUCCESS || result.ending == ExchangeEnding::TARIFFS_NOT_TAKEN;
+    if (!ranToItsEnd) {
+        reportPartialWrite(session, result);
+    } else if (!session.options.noVerify) {
+        session.spanProgress(90, 100);
+        outcome = meterAgainstFile(session, *file, "Проверено: таксометр держит записанное",
+                                   "После записи таксометр отличается от файла");
     }
-    session.spanProgress(90, 100);
-    return meterAgainstFile(session, *file, "Проверено: таксометр держит записанное",
-                            "После записи таксометр отличается от файла");
+    // A write that did not end as done says what the meter took; a done one took every line.
+    if (result.ending != ExchangeEnding::SUCCESS) outcome.fields["written"] = result.writtenLines;
+    return outcome;
 }
 
 Outcome runVerify(Session& session)
 {
     Outcome outcome;
-    const std::optional<DeviceData> file = fileForTheMeter(session, outcome);
+    const std::optional<DeviceData> file = fileForTheMeter(session, outcome, false);
     if (!file) return outcome;
     return meterAgainstFile(session, *file, "Таксометр совпадает с файлом", "Таксометр отличается от файла");
 }
@@ -169,10 +204,10 @@ Outcome runClock(Session& session)
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     session.core.clock = localClock();
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::DATE_TIME, session.core, session.io);
-    if (end.result != 0) return endWith(session, ExitCode::SUCCESS, CLOCK_SET_TEXT);
+    const ExchangeResult result = runConsoleExchange(ExchangeOperation::DATE_TIME, session.core, session.io);
+    if (result.ending == ExchangeEnding::SUCCESS) return endWith(session, ExitCode::SUCCESS, CLOCK_SET_TEXT);
     // The window's date and time command says so after every failed exchange, Cancel too.
-    outcome = failedExchange(session, end);
+    outcome = exchangeOutcome(session, result);
     session.say(CLOCK_NOT_SET_TEXT);
     return outcome;
 }
@@ -188,8 +223,8 @@ Outcome runPassword(Session& session)
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     session.core.newPassword = *fresh;
-    const ExchangeEnd end = runConsoleExchange(command->operation, session.core, session.io);
-    if (end.result == 0) return failedExchange(session, end);
+    const ExchangeResult result = runConsoleExchange(command->operation, session.core, session.io);
+    if (result.ending != ExchangeEnding::SUCCESS) return exchangeOutcome(session, result);
     return endWith(session, ExitCode::SUCCESS, command->success);
 }
 
@@ -210,6 +245,7 @@ Outcome runTest(Session& session)
         outcome.code = ExitCode::PORT_CLOSED;
     else if (answered < cycles)
         outcome.code = ExitCode::NO_ANSWER;
+    if (end.portRefused) explainPortRefusal(session, end.portFailure);
     if (end.cancelled)
         session.say("Проверка связи отменена");
     else if (!end.portRefused)

@@ -75,14 +75,23 @@ Outcome endWith(Session& session, ExitCode code, const std::string& message)
     return outcome;
 }
 
-std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& path, Outcome& outcome)
+namespace {
+
+// The file's block, read once; nothing, with outcome set, when it is missing, does not load, or
+// holds no settings key while keys are needed.
+std::optional<DeviceData> loadBlock(Session& session, const std::string& path, bool keysNeeded, Outcome& outcome)
 {
     // A missing file would load as a block of defaults; a typing mistake must not reach the meter.
     IniProfile profile;
     IniUnreadable why = IniUnreadable::NONE;
     const IniReadStatus status = readIniProfile(path, profile, why);
     DeviceData block{};
-    if (status == IniReadStatus::READ && loadSettingsFromProfile(profile, block)) return block;
+    if (status == IniReadStatus::READ && loadSettingsFromProfile(profile, block)) {
+        if (!keysNeeded || holdsSettingsKeys(profile)) return block;
+        session.reason = "нет ни одной настройки таксометра";
+        outcome = endWith(session, ExitCode::BAD_USAGE, "В файле «" + path + "» " + session.reason);
+        return std::nullopt;
+    }
     if (status == IniReadStatus::MISSING) {
         session.reason = "нет такого файла";
         outcome = endWith(session, ExitCode::BAD_USAGE, "Файл «" + path + "» не найден");
@@ -92,6 +101,34 @@ std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& 
     outcome =
         endWith(session, ExitCode::BAD_USAGE, std::string(LOAD_FAILED_TEXT) + ": «" + path + "»: " + session.reason);
     return std::nullopt;
+}
+
+ExitCode exitCodeOf(ExchangeEnding ending)
+{
+    switch (ending) {
+    case ExchangeEnding::SUCCESS: return ExitCode::SUCCESS;
+    case ExchangeEnding::NO_ANSWER:
+    case ExchangeEnding::TARIFFS_NOT_TAKEN: return ExitCode::NO_ANSWER;
+    case ExchangeEnding::PORT_REFUSED: return ExitCode::PORT_CLOSED;
+    case ExchangeEnding::WRONG_PASSWORD:
+    case ExchangeEnding::SHIFT_OPEN:
+    case ExchangeEnding::BAD_DATA:
+    case ExchangeEnding::UNEXPECTED_ANSWER: return ExitCode::REFUSED;
+    case ExchangeEnding::CANCELLED: break;
+    }
+    return ExitCode::CANCELLED;
+}
+
+}  // namespace
+
+std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& path, Outcome& outcome)
+{
+    return loadBlock(session, path, false, outcome);
+}
+
+std::optional<DeviceData> loadFileForTheMeter(Session& session, const std::string& path, Outcome& outcome)
+{
+    return loadBlock(session, path, true, outcome);
 }
 
 std::optional<AccessPassword> chosenPassword(Session& session, const PasswordChoice& choice, Outcome& outcome)
@@ -123,30 +160,31 @@ void choosePort(Session& session)
         session.port = PortChoice{number, portDeviceName(number)};
 }
 
-Outcome failedExchange(Session& session, const ExchangeEnd& end)
+Outcome exchangeOutcome(Session& session, const ExchangeResult& result)
 {
     Outcome outcome;
-    if (end.cancelled) return endWith(session, ExitCode::CANCELLED, "Обмен отменен");
-    if (end.portRefused)
-        outcome.code = ExitCode::PORT_CLOSED;
-    else if (end.noAnswer)
-        outcome.code = ExitCode::NO_ANSWER;
-    else
-        outcome.code = ExitCode::REFUSED;  // shift open, bad data, or an answer the exchange does not take
+    outcome.code = exitCodeOf(result.ending);
+    switch (result.ending) {
+    case ExchangeEnding::WRONG_PASSWORD: session.say(WRONG_PASSWORD_TEXT); break;
+    case ExchangeEnding::TARIFFS_NOT_TAKEN: session.say(TARIFFS_NOT_TAKEN_TEXT); break;
+    case ExchangeEnding::CANCELLED: session.say("Обмен отменен"); break;
+    case ExchangeEnding::PORT_REFUSED: explainPortRefusal(session, result.portFailure); break;
+    default: break;  // success, and the endings whose message the engine has said
+    }
     return outcome;
+}
+
+void explainPortRefusal(Session& session, const std::string& failure)
+{
+    session.reason = failure.empty() ? "причина неизвестна" : failure;
+    session.explain(session.reason);
 }
 
 std::optional<DeviceData> readMeterBlock(Session& session, Outcome& outcome)
 {
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, session.core, session.io);
-    if (end.result == 0) {
-        outcome = failedExchange(session, end);
-        return std::nullopt;
-    }
-    // Any accepted reply ends the read well; only the settings code carries the block, and
-    // the meter answers a wrong password with another one.
-    if (replyCode(session.core.reply) != ReplyCode::SETTINGS_FOLLOW) {
-        outcome = endWith(session, ExitCode::REFUSED, WRONG_PASSWORD_TEXT);
+    const ExchangeResult result = runConsoleExchange(ExchangeOperation::READ, session.core, session.io);
+    if (result.ending != ExchangeEnding::SUCCESS) {
+        outcome = exchangeOutcome(session, result);
         return std::nullopt;
     }
     DeviceData block{};

@@ -66,6 +66,11 @@ Outcome endWith(Session& session, ExitCode code, const std::string& message);
 // A settings file that exists and loads; otherwise the message, the reason and bad usage in outcome.
 std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& path, Outcome& outcome);
 
+// The same for a file whose block is to reach the meter, or be held against it: one without a
+// single settings key (empty, or a file of something else) would load as a block of defaults,
+// so it is refused too.
+std::optional<DeviceData> loadFileForTheMeter(Session& session, const std::string& path, Outcome& outcome);
+
 // The password of a choice; nothing, with the outcome set, when the choice was cancelled or refused.
 std::optional<AccessPassword> chosenPassword(Session& session, const PasswordChoice& choice, Outcome& outcome);
 
@@ -75,8 +80,12 @@ bool takeAccessPassword(Session& session, Outcome& outcome);
 // The port or the device of the command line becomes the exchange's port.
 void choosePort(Session& session);
 
-// An exchange that ended without success: Ctrl+C, the port, no answer, or the meter refused.
-Outcome failedExchange(Session& session, const ExchangeEnd& end);
+// How an exchange ended, presented: the code of its ending, and what the window program shows
+// after its exchange window (the message of the ending the engine has said already).
+Outcome exchangeOutcome(Session& session, const ExchangeResult& result);
+
+// Why the port did not open, from the open itself, on standard error and as the reason.
+void explainPortRefusal(Session& session, const std::string& failure);
 
 // Reads the meter's block; nothing, with outcome set, when the read fails or the meter
 // answers with anything but the block (a wrong password).

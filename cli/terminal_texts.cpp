@@ -28,6 +28,9 @@ std::string padded(const std::string& label, std::size_t width)
     return label + ":" + std::string(width - displayWidth(label) + 1, ' ');
 }
 
+// Two lines that print alike are told apart by their bytes.
+std::string bytesNote(const std::string& hex) { return hex.empty() ? "" : "  (байты: " + hex + ")"; }
+
 }  // namespace
 
 std::size_t displayWidth(std::string_view utf8)
@@ -44,8 +47,8 @@ std::string differencesText(const std::vector<LineDifference>& differences, cons
         char number[16];
         std::snprintf(number, sizeof number, "%02d", d.index + 1);
         text += "Строка " + std::string(number) + " различается:\n";
-        text += "  " + padded(firstName, width) + d.first + "\n";
-        text += "  " + padded(secondName, width) + d.second + "\n";
+        text += "  " + padded(firstName, width) + d.first + bytesNote(d.firstBytes) + "\n";
+        text += "  " + padded(secondName, width) + d.second + bytesNote(d.secondBytes) + "\n";
     }
     return text;
 }

@@ -84,6 +84,8 @@ std::optional<std::string> dataListLineText(const DeviceData& block, int index)
     return line + value.text;
 }
 
+std::string dataListValueText(const DeviceData& block, int index) { return lineValue(block, index).text; }
+
 LineEditor editorForLine(int index)
 {
     if (index < FIRST_TARIFF_LINE) return LineEditor::HEADER_LINE;

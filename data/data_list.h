@@ -21,6 +21,9 @@ static_assert(PULSES_LINE + 1 == DATA_LINE_COUNT);
 // The text of line index as the list shows it (UTF-8); nothing for an index outside 0..16.
 std::optional<std::string> dataListLineText(const DeviceData& block, int index);
 
+// The same line's value without its number in front ("Импульсов на км: 1000"); index 0..16.
+std::string dataListValueText(const DeviceData& block, int index);
+
 enum class LineEditor { HEADER_LINE, TARIFF, SWITCH_ON_TIME, PULSES };
 
 // Which editor edits line index (0..16).

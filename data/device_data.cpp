@@ -30,6 +30,14 @@ std::string trimTrailingBlanks(std::string_view text)
     return std::string(text.substr(0, length));
 }
 
+std::string storedHeaderLineText(const DeviceData& block, int i)
+{
+    std::string text = headerLineText(block, i);
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return trimTrailingBlanks(text);
+}
+
 void storeHeaderLine(DeviceData& block, int i, const char* bytes, std::size_t n)
 {
     std::uint8_t* line = block.headerLines[i];

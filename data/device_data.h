@@ -57,6 +57,11 @@ std::string headerLineText(const DeviceData& block, int i);
 // The text ends at its first zero byte, if it holds one, as a terminated text does.
 std::string trimTrailingBlanks(std::string_view text);
 
+// Header line i as a settings file keeps it: headerLineText, each line break (0x0A, 0x0D) as a
+// space, so that one key stays one line and no text can add keys, then trimTrailingBlanks. Two
+// blocks whose line i gives the same text hold the same line for the operator.
+std::string storedHeaderLineText(const DeviceData& block, int i);
+
 // Sets header line i to 24 spaces, then copies the first min(n, 24) bytes to its start.
 void storeHeaderLine(DeviceData& block, int i, const char* bytes, std::size_t n);
 

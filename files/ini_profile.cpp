@@ -370,6 +370,11 @@ IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUn
     return IniReadStatus::READ;
 }
 
+bool profileHasKey(const IniProfile& profile, std::string_view section, std::string_view key)
+{
+    return findValue(profile, section, key).has_value();
+}
+
 std::string profileString(const IniProfile& profile, std::string_view section, std::string_view key,
                           std::string_view defaultValue)
 {

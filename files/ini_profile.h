@@ -44,6 +44,10 @@ IniProfile parseIniProfile(std::string_view bytes);
 // The lines as they stand, for looking at a profile as a whole.
 std::vector<std::string_view> profileLines(const IniProfile& profile);
 
+// Whether the key is in its section with a value, even an empty one; a bare name without "="
+// reads as missing.
+bool profileHasKey(const IniProfile& profile, std::string_view section, std::string_view key);
+
 // A text value: the key's value cut to 199 bytes, or the default.
 std::string profileString(const IniProfile& profile, std::string_view section, std::string_view key,
                           std::string_view defaultValue);

@@ -38,14 +38,10 @@ std::string timeRateKey(int entry) { return "TIMERATE" + std::to_string(entry + 
 
 std::string fileOrWorkingFile(const std::optional<std::string>& path) { return path ? *path : workingFilePath(); }
 
-// "!" then the line's text, trailing blanks cut. A line from the meter may hold line
-// breaks; as spaces they keep the value on its one line, so no text can add keys.
+// "!" then the line as a file keeps it; the marker keeps its leading spaces.
 std::string maskValue(const DeviceData& block, int line)
 {
-    std::string text = headerLineText(block, line);
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return trimTrailingBlanks(HEADER_LINE_MARKER + text);
+    return HEADER_LINE_MARKER + storedHeaderLineText(block, line);
 }
 
 // The folder of the working file: the start-up directory, or the current one when unset.
@@ -120,6 +116,18 @@ void writeSettingsToProfile(const DeviceData& block, IniProfile& profile)
     for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
         setProfileString(profile, COMMON_SECTION, timeRateKey(entry), std::to_string(block.switchOnTimes[entry]));
     setProfileString(profile, COMMON_SECTION, "PULS", std::to_string(block.pulsesPerKm));
+}
+
+bool holdsSettingsKeys(const IniProfile& profile)
+{
+    for (int line = 0; line < HEADER_LINE_COUNT; ++line)
+        if (profileHasKey(profile, COMMON_SECTION, maskKey(line))) return true;
+    for (int tariff = 0; tariff < TARIFF_COUNT; ++tariff)
+        for (const AmountKey& amount : AMOUNT_KEYS)
+            if (profileHasKey(profile, ratesSection(tariff), amount.key)) return true;
+    for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
+        if (profileHasKey(profile, COMMON_SECTION, timeRateKey(entry))) return true;
+    return profileHasKey(profile, COMMON_SECTION, "PULS");
 }
 
 bool loadSettings(DeviceData& block, const std::optional<std::string>& path)

@@ -53,6 +53,10 @@ SaveResult saveSettings(const DeviceData& block, const std::optional<std::string
 bool loadSettingsFromProfile(const IniProfile& profile, DeviceData& block);
 void writeSettingsToProfile(const DeviceData& block, IniProfile& profile);
 
+// Whether the profile holds any of the 44 keys of a settings block. An empty file, or a file of
+// something else, holds none, and would load as a block of defaults.
+bool holdsSettingsKeys(const IniProfile& profile);
+
 // loadSettings, and on failure resetDeviceData and the load-failure message.
 // When the working file fails to load it is first copied to "dRk.cfG.bak"; when that cannot be
 // done, a second message says so and the working file is kept as it is at exit.

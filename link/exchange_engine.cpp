@@ -1,8 +1,10 @@
 #include "link/exchange_engine.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "data/captions.h"
+#include "data/data_list.h"
 #include "data/device_data.h"
 #include "link/command_texts.h"
 #include "link/request_frame.h"
@@ -102,8 +104,6 @@ void finishExchange(Exchange& x, const WindowHost& window, int result)
 
 void finishExchange(const Step& s, int result) { finishExchange(s.x, s.window, result); }
 
-void succeed(const Step& s) { finishExchange(s, SUCCESS_RESULT); }
-
 void failWithMessage(const Step& s, const char* text, const char* caption)
 {
     // The timer stops before the message shows, so no step runs while it is on screen.
@@ -111,30 +111,126 @@ void failWithMessage(const Step& s, const char* text, const char* caption)
     s.window.showError(text, caption);
 }
 
-void endNoAnswer(const Step& s) { failWithMessage(s, NO_ANSWER_TEXT, "Ошибка связи"); }
-void endShiftOpen(const Step& s) { failWithMessage(s, SHIFT_OPEN_TEXT, ERROR_CAPTION); }
-void endBadData(const Step& s) { failWithMessage(s, BAD_DATA_TEXT, ERROR_CAPTION); }
+// The list lines (1..17) whose values the first `requests` write requests carry: header line
+// request i carries line i, tariff k line 5 + k; tariff 1 also carries switch-on time 1 and the
+// pulse count, tariff 2 switch-on time 2 and the pulse count.
+std::vector<int> linesCarriedBy(int requests)
+{
+    static_assert(FIRST_TARIFF_LINE == HEADER_LINE_COUNT, "the requests go out in list order");
+    std::vector<bool> carried(DATA_LINE_COUNT, false);
+    for (int request = 0; request < requests && request < WRITE_REQUEST_COUNT; ++request) {
+        carried[static_cast<std::size_t>(request)] = true;  // header lines, then tariffs, in list order
+        const int tariff = request - HEADER_LINE_COUNT;
+        if (tariff >= 0 && tariff < SWITCH_ON_TIME_COUNT) {
+            carried[static_cast<std::size_t>(FIRST_TIME_LINE + tariff)] = true;
+            carried[static_cast<std::size_t>(PULSES_LINE)] = true;
+        }
+    }
+    std::vector<int> lines;
+    for (int index = 0; index < DATA_LINE_COUNT; ++index)
+        if (carried[static_cast<std::size_t>(index)]) lines.push_back(index + 1);
+    return lines;
+}
 
-bool collect(const Step& s) { return collectReply(s.records.reply) != 0; }
-std::uint8_t code(const Step& s) { return replyCode(s.records.reply); }
+void recordEnding(Exchange& x, ExchangeEnding ending, std::string portFailure = {})
+{
+    x.result = ExchangeResult{ending, std::move(portFailure), linesCarriedBy(x.requestsTaken)};
+}
+
+// Ends the window as the ending asks: the success ending (also for a read answered with another
+// code, which the read command judges, and for the write's tariff-1 rule), a failure with the
+// engine's own message, or a silent failure.
+void endExchange(const Step& s, ExchangeEnding ending)
+{
+    recordEnding(s.x, ending);
+    switch (ending) {
+    case ExchangeEnding::SUCCESS:
+    case ExchangeEnding::WRONG_PASSWORD:
+    case ExchangeEnding::TARIFFS_NOT_TAKEN: finishExchange(s, SUCCESS_RESULT); break;
+    case ExchangeEnding::NO_ANSWER: failWithMessage(s, NO_ANSWER_TEXT, "Ошибка связи"); break;
+    case ExchangeEnding::SHIFT_OPEN: failWithMessage(s, SHIFT_OPEN_TEXT, ERROR_CAPTION); break;
+    case ExchangeEnding::BAD_DATA: failWithMessage(s, BAD_DATA_TEXT, ERROR_CAPTION); break;
+    case ExchangeEnding::UNEXPECTED_ANSWER:
+    case ExchangeEnding::PORT_REFUSED:
+    case ExchangeEnding::CANCELLED: finishExchange(s, 0); break;
+    }
+}
+
+void endExchangeIf(const Step& s, std::optional<ExchangeEnding> ending)
+{
+    if (ending) endExchange(s, *ending);
+}
+
+// The one place that decides how an exchange ends, from the state that judged a reply and what
+// the reply was; nothing while the exchange goes on. code is the accepted reply's code, nothing
+// for a missed reply; misses counts the misses so far, this one included.
+std::optional<ExchangeEnding> endingOf(int state, std::optional<std::uint8_t> code, int misses)
+{
+    if (!code) {
+        // Nine misses at tariff 1 end the write as done, although no tariff reached the meter.
+        if (state == TARIFF_1_CHECK_STATE && misses == TARIFF_1_MISSES_TAKEN_AS_DONE)
+            return ExchangeEnding::TARIFFS_NOT_TAKEN;
+        if (misses == EXCHANGE_MISSES_ALLOWED) return ExchangeEnding::NO_ANSWER;
+        return std::nullopt;
+    }
+    const auto operation = static_cast<ExchangeOperation>(operationOf(state));
+    // A read takes any accepted reply; only the settings code carries the block, and the meter
+    // answers a wrong password with another one.
+    if (operation == ExchangeOperation::READ)
+        return *code == ReplyCode::SETTINGS_FOLLOW ? ExchangeEnding::SUCCESS : ExchangeEnding::WRONG_PASSWORD;
+    if (*code == ReplyCode::SHIFT_OPEN) return ExchangeEnding::SHIFT_OPEN;
+    switch (operation) {
+    case ExchangeOperation::WRITE:
+        // Every other code is a good reply; the one to tariff 9 completes the write.
+        if (state == TARIFF_9_CHECK_STATE) return ExchangeEnding::SUCCESS;
+        return std::nullopt;
+    case ExchangeOperation::DATE_TIME: {
+        if (*code == ReplyCode::INVALID_DATA) return ExchangeEnding::BAD_DATA;
+        const bool dateJudged = stepOf(state) == 2;
+        if (*code != (dateJudged ? ReplyCode::DATE_ACCEPTED : ReplyCode::TIME_ACCEPTED))
+            return ExchangeEnding::UNEXPECTED_ANSWER;
+        if (dateJudged) return std::nullopt;  // on to the time
+        return ExchangeEnding::SUCCESS;
+    }
+    default: return ExchangeEnding::SUCCESS;  // the password operations take every other code
+    }
+}
+
+// The code of the reply collected now, or nothing when it is missed.
+std::optional<std::uint8_t> acceptedCode(const Step& s)
+{
+    if (collectReply(s.records.reply) == 0) return std::nullopt;
+    return replyCode(s.records.reply);
+}
+
+// A read reply cut on its way is missed as a damaged one is, and asked for again: it must not
+// become a block with zeros where its fields were cut off.
+std::optional<std::uint8_t> acceptedReadCode(const Step& s)
+{
+    const std::optional<std::uint8_t> code = acceptedCode(s);
+    if (code == ReplyCode::SETTINGS_FOLLOW && !readReplyHoldsItsFields(s.records.reply.count)) return std::nullopt;
+    return code;
+}
 
 // Every first state opens the port; when the operator gives up, the window has ended.
 bool openPortForStep(const Step& s)
 {
-    if (openPortOrAsk(s.records.portNumber, s.window)) return true;
+    std::string failure;
+    if (openPortOrAsk(s.records.portNumber, s.window, failure)) return true;
     s.x.running = false;
+    recordEnding(s.x, ExchangeEnding::PORT_REFUSED, std::move(failure));
     return false;
 }
 
-// A missed reply: the retry after wait ticks, and the exchange's end at the last miss allowed. In a
+// A missed reply: the retry after wait ticks, counted, and the ending it brings, if any. In a
 // read, the password operations or the date and time the misses count over the whole exchange; a
 // write counts them for each request. The caption of the retry still shows the count before this
 // miss.
-void retryAfterMiss(const Step& s, int retryState, int wait = RETRY_WAIT)
+std::optional<ExchangeEnding> missed(const Step& s, int judgingState, int retryState, int wait = RETRY_WAIT)
 {
     takeStep(s, retryState, wait);
     ++s.x.failCount;
-    if (s.x.failCount == EXCHANGE_MISSES_ALLOWED) endNoAnswer(s);
+    return endingOf(judgingState, std::nullopt, s.x.failCount);
 }
 
 void stepRead(const Step& s)
@@ -145,11 +241,11 @@ void stepRead(const Step& s)
         takeStep(s, state + 1, READ_WAIT);
         sendRequest(CommandCode::READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, s.records.accessPassword);
     } else if (stepOf(state) == 2) {
-        // The code of a read reply is judged by the read command, not here.
-        if (collect(s))
-            succeed(s);
+        const std::optional<std::uint8_t> code = acceptedReadCode(s);
+        if (code)
+            endExchangeIf(s, endingOf(state, code, s.x.failCount));
         else
-            retryAfterMiss(s, state - 1);
+            endExchangeIf(s, missed(s, state, state - 1));
     }
 }
 
@@ -162,12 +258,11 @@ void stepPassword(const Step& s)
         takeStep(s, state + 1, READ_WAIT);
         sendNewPassword(passwordCommand(operation), s.records.newPassword, s.records.accessPassword);
     } else if (stepOf(state) == 2) {
-        if (!collect(s))
-            retryAfterMiss(s, state - 1);
-        else if (code(s) == ReplyCode::SHIFT_OPEN)
-            endShiftOpen(s);
+        const std::optional<std::uint8_t> code = acceptedCode(s);
+        if (code)
+            endExchangeIf(s, endingOf(state, code, s.x.failCount));
         else
-            succeed(s);
+            endExchangeIf(s, missed(s, state, state - 1));
     }
 }
 
@@ -179,20 +274,34 @@ void sendWriteRequest(const Step& s, int request)
         sendTariff(s.records.block, request - HEADER_LINE_COUNT, s.records.accessPassword);
 }
 
+// A write that ends as done leaves WRITE_DONE in the reply code's byte.
+void endWrite(const Step& s, std::optional<ExchangeEnding> ending)
+{
+    if (!ending) return;
+    if (*ending == ExchangeEnding::SUCCESS || *ending == ExchangeEnding::TARIFFS_NOT_TAKEN)
+        s.records.reply.buffer[1] = WRITE_DONE;
+    endExchange(s, *ending);
+}
+
 void checkWriteReply(const Step& s, int retryState, int nextState)
 {
-    if (collect(s)) {
-        if (code(s) == ReplyCode::SHIFT_OPEN) {
-            endShiftOpen(s);
-            return;
-        }
-        // The caption drawn here still shows the misses of this request.
-        takeStep(s, nextState, 0);
-        s.x.failCount = 0;
+    const int state = s.x.exchangeState;
+    const std::optional<std::uint8_t> code = acceptedCode(s);
+    if (!code) {
+        // Each write request has its own ten attempts.
+        endWrite(s, missed(s, state, retryState, WRITE_RETRY_WAIT));
         return;
     }
-    // Each write request has its own ten attempts.
-    retryAfterMiss(s, retryState, WRITE_RETRY_WAIT);
+    const std::optional<ExchangeEnding> ending = endingOf(state, code, s.x.failCount);
+    if (ending == ExchangeEnding::SHIFT_OPEN) {
+        endExchange(s, *ending);
+        return;
+    }
+    // The caption drawn here still shows the misses of this request.
+    takeStep(s, nextState, 0);
+    s.x.failCount = 0;
+    ++s.x.requestsTaken;
+    endWrite(s, ending);
 }
 
 void stepWrite(const Step& s)
@@ -209,58 +318,34 @@ void stepWrite(const Step& s)
     const int checkState = s.x.exchangeState;
     const int nextState = checkState == TARIFF_9_CHECK_STATE ? WRITE_COMPLETED_STATE : checkState + 1;
     checkWriteReply(s, checkState - 1, nextState);
-    if (!s.x.running) return;
-
-    // The ninth miss of tariff 1 ends the write as done, although tariffs 2..9 were never
-    // sent; the marker beside WRITE_DONE lets the write command say so.
-    if (checkState == TARIFF_1_CHECK_STATE && s.x.exchangeState == TARIFF_1_SEND_STATE &&
-        s.x.failCount == TARIFF_1_MISSES_TAKEN_AS_DONE) {
-        s.x.writeTariffsNotTaken = true;
-        s.records.reply.buffer[1] = WRITE_DONE;
-        succeed(s);
-    } else if (checkState == TARIFF_9_CHECK_STATE && s.x.exchangeState == WRITE_COMPLETED_STATE) {
-        s.records.reply.buffer[1] = WRITE_DONE;
-        succeed(s);
-    }
 }
 
 void stepDateTime(const Step& s)
 {
     const int first = firstState(ExchangeOperation::DATE_TIME);
-    switch (stepOf(s.x.exchangeState)) {
+    const int state = s.x.exchangeState;
+    switch (stepOf(state)) {
     case 1:
         if (!openPortForStep(s)) return;
         takeStep(s, first + 1, CLOCK_WAIT);
         sendDate(s.records.clock, s.records.accessPassword);
         break;
     case 2:
-        if (!collect(s))
-            retryAfterMiss(s, first);
-        else if (code(s) == ReplyCode::SHIFT_OPEN)
-            endShiftOpen(s);
-        else if (code(s) == ReplyCode::DATE_ACCEPTED)
-            takeStep(s, first + 2, DATE_TO_TIME);
-        else if (code(s) == ReplyCode::INVALID_DATA)
-            endBadData(s);
-        else
-            finishExchange(s, 0);
+    case 4: {
+        // A missed time goes back to the date: the date step opens the port and sends it again.
+        const std::optional<std::uint8_t> code = acceptedCode(s);
+        if (!code) {
+            endExchangeIf(s, missed(s, state, first));
+        } else if (const std::optional<ExchangeEnding> ending = endingOf(state, code, s.x.failCount)) {
+            endExchange(s, *ending);
+        } else {
+            takeStep(s, first + 2, DATE_TO_TIME);  // the date accepted
+        }
         break;
+    }
     case 3:
         takeStep(s, first + 3, CLOCK_WAIT);
         sendTime(s.records.clock, s.records.accessPassword);
-        break;
-    case 4:
-        // A missed time goes back to the date: the date step opens the port and sends it again.
-        if (!collect(s))
-            retryAfterMiss(s, first);
-        else if (code(s) == ReplyCode::SHIFT_OPEN)
-            endShiftOpen(s);
-        else if (code(s) == ReplyCode::TIME_ACCEPTED)
-            succeed(s);
-        else if (code(s) == ReplyCode::INVALID_DATA)
-            endBadData(s);
-        else
-            finishExchange(s, 0);
         break;
     default: break;
     }
@@ -290,7 +375,8 @@ void prepareExchange(Exchange& x, ExchangeOperation operation)
 void openExchange(Exchange& x, const WindowHost& window)
 {
     x.failCount = 0;
-    x.writeTariffsNotTaken = false;
+    x.requestsTaken = 0;
+    x.result = {};
     x.running = true;
     x.stepInProgress = false;
     takeStep(x, 0, window, 0);
@@ -308,11 +394,15 @@ void exchangeTick(Exchange& x, const MeterRecords& records, const WindowHost& wi
     runStep(Step{x, records, window});
 }
 
-void cancelExchange(Exchange& x, const WindowHost& window) { finishExchange(x, window, 0); }
-
-int openPortOrAsk(const int& portNumber, const WindowHost& window)
+void cancelExchange(Exchange& x, const WindowHost& window)
 {
-    while (!openPort(portNumber)) {
+    if (x.running) recordEnding(x, ExchangeEnding::CANCELLED);
+    finishExchange(x, window, 0);
+}
+
+int openPortOrAsk(const int& portNumber, const WindowHost& window, std::string& failure)
+{
+    while (!openPort(portNumber, failure)) {
         window.showError(PORT_NOT_OPEN_TEXT, "Жалко, но проблемы");
         if (window.runPortDialog() == 0) {
             window.endWindow(0);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "link/exchange_ending.h"
 #include "link/meter_records.h"
 #include "link/window_host.h"
 
@@ -29,9 +30,10 @@ struct Exchange {
     int progressStep = 0;
     int delayTicks = 0;
     int failCount = 0;
-    // Set by the write's tariff-1 rule: the write ended as a success on the ninth miss of
-    // tariff 1, so the header lines were taken but tariffs 2..9 were never sent.
-    bool writeTariffsNotTaken = false;
+    // A write: its requests the meter acknowledged so far, in the order they go out.
+    int requestsTaken = 0;
+    // How the exchange ended, set at its ending.
+    ExchangeResult result;
     // The exchange window is live between its opening and its ending. A real timer may still
     // deliver a tick queued before the window closed; that tick must not take another step.
     bool running = false;
@@ -44,6 +46,7 @@ struct Exchange {
 void prepareExchange(Exchange& exchange, ExchangeOperation operation);
 
 // Opening the exchange window: failCount = 0, first caption and position, timer started.
+// The exchange's result is then in exchange.result once the window has ended.
 void openExchange(Exchange& exchange, const WindowHost& window);
 
 // One tick of the window's timer.
@@ -53,7 +56,8 @@ void exchangeTick(Exchange& exchange, const MeterRecords& records, const WindowH
 void cancelExchange(Exchange& exchange, const WindowHost& window);
 
 // Opens portNumber, or shows the port message and the port dialog until a port opens (1)
-// or the operator gives up (0, the window already ended with 0).
-int openPortOrAsk(const int& portNumber, const WindowHost& window);
+// or the operator gives up (0, the window already ended with 0; failure then says why the
+// last port tried did not open).
+int openPortOrAsk(const int& portNumber, const WindowHost& window, std::string& failure);
 
 }  // namespace taxi

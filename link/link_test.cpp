@@ -42,7 +42,8 @@ void judgeAndBeep(LinkTest& test, const MeterRecords& records, const WindowHost&
 bool openLinkTest(LinkTest& test, const MeterRecords& records, const WindowHost& window)
 {
     test.running = false;
-    if (!openPortOrAsk(records.portNumber, window)) return false;
+    test.portFailure.clear();
+    if (!openPortOrAsk(records.portNumber, window, test.portFailure)) return false;
     window.startTimer();
     test.linkTestTicks = 0;
     test.meterFound = 0;

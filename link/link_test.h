@@ -2,6 +2,8 @@
 // its verdict on the indicator, then the same request with the substitute password.
 #pragma once
 
+#include <string>
+
 #include "link/meter_records.h"
 #include "link/window_host.h"
 
@@ -24,6 +26,8 @@ struct LinkTest {
     int linkTestTicks = 0;  // ticks to wait before the next phase
     // A tick queued before Cancel closed the window must not send again on a closed port.
     bool running = false;
+    // Why the last port tried did not open, when the operator gave up choosing one.
+    std::string portFailure;
 };
 
 // Opening the window: the port (or false when the operator gave up), then the timer.

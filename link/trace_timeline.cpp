@@ -203,7 +203,7 @@ private:
             if (pending_)
                 pending_->runs.push_back(i);
             else
-                timeline_.events.push_back(reply({i}, std::nullopt));
+                timeline_.events.push_back(reply({i}, std::nullopt, false));
             return;
         }
         settle(e.stampMs);
@@ -254,7 +254,7 @@ private:
         Pending p = std::move(*pending_);
         pending_.reset();
         if (!p.runs.empty()) {
-            TimelineEvent answer = reply(p.runs, p.traced.command);
+            TimelineEvent answer = reply(p.runs, p.traced.command, !p.traced.linkTest);
             p.traced.accepted = answer.accepted;
             p.traced.code = answer.code;
             timeline_.events.push_back(std::move(answer));
@@ -265,7 +265,8 @@ private:
         ending(judge_.afterAnswer(p.traced), nowMs);
     }
 
-    TimelineEvent reply(const std::vector<std::size_t>& runs, std::optional<std::uint8_t> request)
+    // blockAsked: the request is a read whose block the program takes, not the link test's.
+    TimelineEvent reply(const std::vector<std::size_t>& runs, std::optional<std::uint8_t> request, bool blockAsked)
     {
         const TraceEvent& first = events_[runs.front()];
         std::vector<std::uint8_t> bytes;
@@ -283,6 +284,11 @@ private:
         r.length = bytes.size();
         r.checksumHolds = sum % 256 == 0;
         r.accepted = r.checksumHolds && r.code != ReplyCode::NOT_A_REPLY;
+        // A block cut on its way is missed, as the engine misses it.
+        const bool cut = blockAsked && request == CommandCode::READ_SETTINGS && r.accepted &&
+                         r.code == ReplyCode::SETTINGS_FOLLOW &&
+                         !readReplyHoldsItsFields(static_cast<std::int32_t>(r.length));
+        if (cut) r.accepted = false;
         r.name = replyName(r.code, request);
         r.fields.push_back(countText(static_cast<long long>(r.length), "байт", "байта", "байт"));
         if (r.runs.size() > 1) {
@@ -294,6 +300,7 @@ private:
             r.fields.push_back(split);
         }
         r.fields.push_back(r.checksumHolds ? "сумма сходится" : "сумма не сходится");
+        if (cut) r.fields.push_back("обрезан: не все поля блока до контрольной суммы");
         if (!r.accepted) r.fields.push_back("программа его не принимает");
         return r;
     }

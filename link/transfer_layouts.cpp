@@ -19,6 +19,10 @@ constexpr std::int32_t LATER_TARIFFS_NEED_MORE_THAN = 202;
 constexpr std::size_t TARIFF_BYTES = 16;
 constexpr int FIRST_TARIFF_COUNT = 3;
 static_assert(LATER_TARIFFS_AT + TARIFF_BYTES * (TARIFF_COUNT - FIRST_TARIFF_COUNT) == READ_REPLY_LAYOUT_LENGTH);
+constexpr std::size_t PULSES_BYTES = 2;
+// The shortest reply that holds every field up to the pulse count, and its checksum after them.
+constexpr std::int32_t FIRST_FIELDS_NEED = static_cast<std::int32_t>(PULSES_AT + PULSES_BYTES) + 1;  // 183
+constexpr std::int32_t ALL_FIELDS_NEED = static_cast<std::int32_t>(READ_REPLY_LAYOUT_LENGTH) + 1;    // 279
 
 constexpr std::size_t TARIFF_PULSES_AT = 16;  // in a tariff's payload, after its four amounts
 
@@ -100,18 +104,33 @@ bool isPasswordCommand(std::uint8_t command)
            command == CommandCode::SET_SHIFT_PASSWORD;
 }
 
+bool readReplyHoldsItsFields(std::int32_t count)
+{
+    if (count < FIRST_FIELDS_NEED) return false;
+    return count <= LATER_TARIFFS_NEED_MORE_THAN || count >= ALL_FIELDS_NEED;
+}
+
 void decodeReadReplyBlock(const Reply& reply, DeviceData& block)
 {
     resetDeviceData(block);
     const std::uint8_t* r = reply.buffer.data();
-    std::memcpy(block.headerLines, r + HEADER_LINES_AT, sizeof block.headerLines);
-    for (int t = 0; t < FIRST_TARIFF_COUNT; ++t) block.tariffs[t] = readTariff(r + tariffAt(t));
-    for (int i = 0; i < SWITCH_ON_TIME_COUNT; ++i)
-        block.switchOnTimes[i] = readSwitchOnTime(r + SWITCH_ON_TIMES_AT + 2 * i);
-    block.pulsesPerKm = readPulses16(r + PULSES_AT);
-    if (reply.count > LATER_TARIFFS_NEED_MORE_THAN) {
-        for (int t = FIRST_TARIFF_COUNT; t < TARIFF_COUNT; ++t) block.tariffs[t] = readTariff(r + tariffAt(t));
+    // The last byte collected is the checksum: a field is taken only when it ends before it.
+    const auto held = [&reply](std::size_t at, std::size_t width) {
+        return reply.count > 0 && at + width < static_cast<std::size_t>(reply.count);
+    };
+    for (int i = 0; i < HEADER_LINE_COUNT; ++i) {
+        const std::size_t at = HEADER_LINES_AT + HEADER_LINE_LENGTH * static_cast<std::size_t>(i);
+        if (held(at, HEADER_LINE_LENGTH)) std::memcpy(block.headerLines[i], r + at, HEADER_LINE_LENGTH);
     }
+    const bool laterTariffs = reply.count > LATER_TARIFFS_NEED_MORE_THAN;
+    for (int t = 0; t < TARIFF_COUNT; ++t)
+        if ((t < FIRST_TARIFF_COUNT || laterTariffs) && held(tariffAt(t), TARIFF_BYTES))
+            block.tariffs[t] = readTariff(r + tariffAt(t));
+    for (int i = 0; i < SWITCH_ON_TIME_COUNT; ++i) {
+        const std::size_t at = SWITCH_ON_TIMES_AT + 2 * static_cast<std::size_t>(i);
+        if (held(at, 2)) block.switchOnTimes[i] = readSwitchOnTime(r + at);
+    }
+    if (held(PULSES_AT, PULSES_BYTES)) block.pulsesPerKm = readPulses16(r + PULSES_AT);
 }
 
 void decodeReadReply(const Reply& reply, DeviceData& block, DocumentState& document)

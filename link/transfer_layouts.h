@@ -32,7 +32,14 @@ inline constexpr const char* READ_FROM_METER_NAME = "Считано_из_так�
 // Positions 0..277 of a read reply hold the block; a full reply adds its checksum.
 inline constexpr std::size_t READ_REPLY_LAYOUT_LENGTH = 278;
 
-// Replaces block from reply (tariffs 4..9 only when count > 202).
+// Whether a read reply of count bytes, its checksum the last of them, holds every field the
+// layout reads before that checksum: the header lines, tariffs 1..3, the switch-on times and the
+// pulse count (183 bytes or more), and tariffs 4..9 either all (279 or more) or none (202 or
+// fewer, when they read 0). Any other reply was cut on its way and counts as missed.
+bool readReplyHoldsItsFields(std::int32_t count);
+
+// Replaces block from reply (tariffs 4..9 only when count > 202). No field is taken from the
+// reply's checksum byte or past it: what a cut reply does not hold stays 0.
 void decodeReadReplyBlock(const Reply& reply, DeviceData& block);
 // The read command's decode: the block, then fileName "Считано_из_таксометра", modified = 0.
 void decodeReadReply(const Reply& reply, DeviceData& block, DocumentState& document);

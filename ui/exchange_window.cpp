@@ -58,10 +58,11 @@ public:
         host_ = makeHost();
     }
 
-    int run()
+    ExchangeResult run()
     {
         openExchange(exchange_, host_);
-        return exec();
+        exec();
+        return exchange_.result;
     }
 
     // Esc, the Cancel button and a close request all end the exchange with 0.
@@ -85,7 +86,7 @@ private:
 
 }  // namespace
 
-int runExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records)
+ExchangeResult runExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records)
 {
     ExchangeWindow window(owner, exchange, records);
     return window.run();

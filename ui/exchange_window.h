@@ -10,9 +10,9 @@ class QWidget;
 
 namespace taxi {
 
-// Runs the operation whose first state stands in exchange, on records, modally over owner.
-// Returns -1 on success and 0 on failure, Cancel, or when the operator gave up choosing a port.
-int runExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records);
+// Runs the operation whose first state stands in exchange, on records, modally over owner, and
+// returns how it ended. The window itself ends with -1 on success and 0 otherwise.
+ExchangeResult runExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records);
 
 // Tests and the timing benchmark only: a shorter tick for long exchanges (0 restores 55 ms),
 // and an observer called at the start of every tick.

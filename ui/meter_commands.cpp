@@ -1,9 +1,11 @@
 #include "ui/meter_commands.h"
 
+#include <optional>
 #include <string>
 
 #include "data/captions.h"
 #include "data/prompt_rules.h"
+#include "data/write_limits.h"
 #include "link/command_texts.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
@@ -20,9 +22,9 @@ namespace {
 
 int accessPrompt(const MainWindowLink& mainWindow) { return runPasswordPrompt(mainWindow.window); }
 
-int runExchange(const MainWindowLink& mainWindow)
+ExchangeEnding runExchange(const MainWindowLink& mainWindow)
 {
-    return runExchangeWindow(mainWindow.window, exchange, processMeterRecords());
+    return runExchangeWindow(mainWindow.window, exchange, processMeterRecords()).ending;
 }
 
 // The new password, masked, typed twice; only the same entry both times becomes newPassword, so
@@ -48,13 +50,9 @@ void readCommand(const MainWindowLink& mainWindow)
 {
     prepareExchange(exchange, ExchangeOperation::READ);
     if (!accessPrompt(mainWindow)) return;
-    if (!runExchange(mainWindow)) return;
-    // Any accepted reply ends the read well; only the settings code carries the block, and
-    // the meter answers a wrong password with another one.
-    if (replyCode(reply) != ReplyCode::SETTINGS_FOLLOW) {
-        showErrorBox(mainWindow.window, WRONG_PASSWORD_TEXT, ERROR_CAPTION);
-        return;
-    }
+    const ExchangeEnding ending = runExchange(mainWindow);
+    if (ending == ExchangeEnding::WRONG_PASSWORD) showErrorBox(mainWindow.window, WRONG_PASSWORD_TEXT, ERROR_CAPTION);
+    if (ending != ExchangeEnding::SUCCESS) return;
     decodeReadReply(reply, deviceData, documentState);
     if (mainWindow.fillDataList) mainWindow.fillDataList();
     if (mainWindow.updateTitle) mainWindow.updateTitle();
@@ -63,14 +61,18 @@ void readCommand(const MainWindowLink& mainWindow)
 void writeCommand(const MainWindowLink& mainWindow)
 {
     prepareExchange(exchange, ExchangeOperation::WRITE);
+    // A value the line would change is refused before anything is asked or sent.
+    if (const std::optional<std::string> refusal = writeRefusalText(deviceData)) {
+        showErrorBox(mainWindow.window, *refusal, ERROR_CAPTION);
+        return;
+    }
     if (!accessPrompt(mainWindow)) return;
-    if (!runExchange(mainWindow)) return;
-    if (replyCode(reply) != WRITE_DONE) return;
+    const ExchangeEnding ending = runExchange(mainWindow);
     // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter:
     // the operator must not read that as a full success.
-    if (exchange.writeTariffsNotTaken)
+    if (ending == ExchangeEnding::TARIFFS_NOT_TAKEN)
         showWarningBox(mainWindow.window, TARIFFS_NOT_TAKEN_TEXT, "Внимание");
-    else
+    else if (ending == ExchangeEnding::SUCCESS)
         showPlainBox(mainWindow.window, WRITE_DONE_TEXT, "Ok");  // Latin O and k
 }
 
@@ -79,7 +81,7 @@ void dateTimeCommand(const MainWindowLink& mainWindow)
     prepareExchange(exchange, ExchangeOperation::DATE_TIME);
     if (!accessPrompt(mainWindow)) return;
     if (!runDateTimeDialog(mainWindow.window)) return;
-    if (runExchange(mainWindow))
+    if (runExchange(mainWindow) == ExchangeEnding::SUCCESS)
         showPlainBox(mainWindow.window, CLOCK_SET_TEXT, DONE_CAPTION);
     else
         showErrorBox(mainWindow.window, CLOCK_NOT_SET_TEXT, "Ошибка!");
@@ -92,7 +94,8 @@ void passwordCommand(const MainWindowLink& mainWindow, ExchangeOperation operati
     prepareExchange(exchange, operation);
     if (!newPasswordPrompts(mainWindow, texts->prompt)) return;
     if (!accessPrompt(mainWindow)) return;
-    if (runExchange(mainWindow)) showPlainBox(mainWindow.window, texts->success, DONE_CAPTION);
+    if (runExchange(mainWindow) == ExchangeEnding::SUCCESS)
+        showPlainBox(mainWindow.window, texts->success, DONE_CAPTION);
 }
 
 void linkTestCommand(const MainWindowLink& mainWindow)

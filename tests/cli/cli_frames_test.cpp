@@ -29,7 +29,7 @@ constexpr const char* ACCESS = "Введите пароль доступа";
 constexpr const char* PASSWORD = "007";  // value 7, three digits
 
 // A block that travels every kind of byte the layouts carry: code page 866 letters with
-// leading and inner blanks, a negative amount, a large one, and a pulse count above 16 bits.
+// leading and inner blanks, a negative amount, a large one, and the largest pulse count.
 DeviceData unusualBlock()
 {
     DeviceData block{};
@@ -42,7 +42,7 @@ DeviceData unusualBlock()
     for (int t = 0; t < TARIFF_COUNT; ++t) block.tariffs[t] = {2500 + t, 60000 - t, 9'999'999, -5 * t};
     block.switchOnTimes[0] = 730;
     block.switchOnTimes[1] = 2230;
-    block.pulsesPerKm = 70000;
+    block.pulsesPerKm = 65535;
     return block;
 }
 
@@ -122,8 +122,7 @@ TEST_F(SameFramesAsTheWindow, WriteWithItsReadBack)
                   .sim = {"--taximeter-password", PASSWORD},
                   .args = {"write", "park.dRk"},
                   .env = {{"TAXIPROG_PASSWORD", PASSWORD}},
-                  .exitCode = 1,  // the meter keeps the low 16 bits of 70000 pulses
-                  .outHas = {"Строка 17 различается:\n  таксометр: 17.    Импульсов на км: 4464\n"},
+                  .errHas = {"Проверено: таксометр держит записанное"},
                   .prepare = [file](const TemporaryFolder& f) { f.write("park.dRk", file); }});
 
     const auto expected = windowFrames(writeCommand, true);

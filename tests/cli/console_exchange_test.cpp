@@ -4,6 +4,7 @@
 
 #include "cli/console_exchange.h"
 #include "cli/core_records.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/working_folder.h"
 
@@ -21,8 +22,7 @@ protected:
         core.accessPassword = {7, 3};
         line_.meter = [this](const test::Bytes& frame) {
             writtenAtMs_.push_back(ms());
-            return frame[1] == CommandCode::READ_SETTINGS ? test::replyWithCode(ReplyCode::SETTINGS_FOLLOW)
-                                                          : test::replyWithCode(0x91);
+            return frame[1] == CommandCode::READ_SETTINGS ? test::readReplyFixture() : test::replyWithCode(0x91);
         };
     }
 
@@ -38,7 +38,6 @@ protected:
         io.pause = [this](int pauseMs) { now_ += std::chrono::milliseconds(pauseMs); };
         io.cancelRequested = [this] { return cancelAtMs_ >= 0 && ms() >= cancelAtMs_; };
         io.showMessage = [this](const std::string& text) { messages_.push_back(text); };
-        io.explainPortRefused = [this] { ++portExplained_; };
         return io;
     }
 
@@ -49,7 +48,6 @@ protected:
     long long cancelAtMs_ = -1;
     std::vector<long long> writtenAtMs_;
     std::vector<std::string> messages_;
-    int portExplained_ = 0;
     CoreRecords core;
 };
 
@@ -63,8 +61,8 @@ TEST_F(ConsoleExchange, WriteSendsARequestEveryTenTicksAndEndsOnTick140)
         caption = text;
         if (positions.empty() || positions.back() != position) positions.push_back(position);
     };
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, core, withBar);
-    EXPECT_NE(end.result, 0);
+    const ExchangeResult end = runConsoleExchange(ExchangeOperation::WRITE, core, withBar);
+    EXPECT_EQ(end.ending, ExchangeEnding::SUCCESS);
     EXPECT_EQ(replyCode(core.reply), WRITE_DONE);
     ASSERT_EQ(writtenAtMs_.size(), 14u);
     for (std::size_t k = 0; k < writtenAtMs_.size(); ++k) EXPECT_EQ(writtenAtMs_[k], 55 * (1 + 10 * long(k))) << k;
@@ -78,8 +76,8 @@ TEST_F(ConsoleExchange, WriteSendsARequestEveryTenTicksAndEndsOnTick140)
 
 TEST_F(ConsoleExchange, ReadEndsOnTick14AndNoAnswerOnTick230)
 {
-    ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, core, io());
-    EXPECT_NE(end.result, 0);
+    ExchangeResult end = runConsoleExchange(ExchangeOperation::READ, core, io());
+    EXPECT_EQ(end.ending, ExchangeEnding::SUCCESS);
     EXPECT_EQ(writtenAtMs_, std::vector<long long>{55});
     EXPECT_EQ(ms(), 14 * 55) << "no bar to keep full, so no pause after the ending";
 
@@ -90,8 +88,7 @@ TEST_F(ConsoleExchange, ReadEndsOnTick14AndNoAnswerOnTick230)
     writtenAtMs_.clear();
     now_ = {};
     end = runConsoleExchange(ExchangeOperation::READ, core, io());
-    EXPECT_EQ(end.result, 0);
-    EXPECT_TRUE(end.noAnswer);
+    EXPECT_EQ(end.ending, ExchangeEnding::NO_ANSWER);
     EXPECT_EQ(writtenAtMs_.size(), 10u);
     EXPECT_EQ(ms(), 230 * 55);
     EXPECT_EQ(messages_, std::vector<std::string>{"Нет ответа от таксометра"});
@@ -101,9 +98,9 @@ TEST_F(ConsoleExchange, CtrlCCancelsAtTheNextTickAsTheCancelButtonAndClosesThePo
 {
     core.block = DeviceData{};
     cancelAtMs_ = 2000;
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::WRITE, core, io());
-    EXPECT_EQ(end.result, 0);
-    EXPECT_TRUE(end.cancelled);
+    const ExchangeResult end = runConsoleExchange(ExchangeOperation::WRITE, core, io());
+    EXPECT_EQ(end.ending, ExchangeEnding::CANCELLED);
+    EXPECT_EQ(end.writtenLines, (std::vector<int>{1, 2, 3})) << "the lines acknowledged before Ctrl+C";
     EXPECT_EQ(writtenAtMs_.size(), 4u) << "ticks 1, 11, 21 and 31 came before 2 s";
     EXPECT_EQ(ms(), 37 * 55);
     EXPECT_FALSE(line_.openDevice);
@@ -114,11 +111,10 @@ TEST_F(ConsoleExchange, CtrlCCancelsAtTheNextTickAsTheCancelButtonAndClosesThePo
 TEST_F(ConsoleExchange, APortThatDoesNotOpenIsSaidAndSendsNothing)
 {
     line_.busyDevices = {line_.devices[0]};
-    const ExchangeEnd end = runConsoleExchange(ExchangeOperation::READ, core, io());
-    EXPECT_EQ(end.result, 0);
-    EXPECT_TRUE(end.portRefused);
+    const ExchangeResult end = runConsoleExchange(ExchangeOperation::READ, core, io());
+    EXPECT_EQ(end.ending, ExchangeEnding::PORT_REFUSED);
+    EXPECT_EQ(end.portFailure, "занят другой программой") << "the reason comes with the open";
     EXPECT_EQ(messages_, std::vector<std::string>{"Порт не открывается :-("});
-    EXPECT_EQ(portExplained_, 1);
     EXPECT_TRUE(line_.writes.empty());
 }
 

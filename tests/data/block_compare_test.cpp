@@ -40,9 +40,18 @@ TEST(BlockCompare, NamesEachDifferingListLineWithBothTextsInListOrder)
              b.headerLines[0][0] = 'Z';
          },
          {0, 15, 16}},
+        // A header line compares as a settings file keeps it, so a meter's line and the file read
+        // from it are the same line.
         {"a header line ended by zero bytes, not spaces",
          [](DeviceData& b) { std::memset(b.headerLines[4] + 1, 0, HEADER_LINE_LENGTH - 1); },
-         {4}},
+         {}},
+        {"line breaks at the end, which the file drops",
+         [](DeviceData& b) {
+             b.headerLines[1][1] = '\r';
+             b.headerLines[1][2] = '\n';
+         },
+         {}},
+        {"text after a zero byte", [](DeviceData& b) { std::memcpy(b.headerLines[2] + 1, "\0tail", 5); }, {}},
     };
     for (const Case& c : cases) {
         DeviceData meter = file;
@@ -56,6 +65,23 @@ TEST(BlockCompare, NamesEachDifferingListLineWithBothTextsInListOrder)
         }
         EXPECT_EQ(lines, c.lines) << c.name;
     }
+}
+
+// Where the two sides print alike, the bytes tell them apart.
+TEST(BlockCompare, LinesThatPrintAlikeCarryTheirBytes)
+{
+    DeviceData file{};
+    DeviceData meter{};
+    storeHeaderLine(file, 0, "A B", 3);
+    storeHeaderLine(meter, 0, "A\tB", 3);
+    meter.headerLines[1][0] = 'C';  // zero-padded, differs plainly from the file's empty line
+    const std::vector<LineDifference> found = differingLines(meter, file);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].first, found[0].second) << "a tab shows as a space";
+    EXPECT_EQ(found[0].firstBytes, "41 09 42");
+    EXPECT_EQ(found[0].secondBytes, "41 20 42");
+    EXPECT_EQ(found[1].index, 1);
+    EXPECT_EQ(found[1].firstBytes, "") << "lines that print differently need no bytes";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "link/serial_port.h"
 #include "link/transfer_layouts.h"
 #include "tests/engine/recording_host.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/own_records.h"
 #include "tests/support/working_folder.h"
@@ -32,7 +33,7 @@ inline Bytes silence() { return {}; }
 inline Bytes goodAnswer(std::uint8_t command)
 {
     switch (command) {
-    case CommandCode::READ_SETTINGS: return replyWithCode(ReplyCode::SETTINGS_FOLLOW);
+    case CommandCode::READ_SETTINGS: return readReplyFixture();
     case CommandCode::SET_DATE: return replyWithCode(ReplyCode::DATE_ACCEPTED);
     case CommandCode::SET_TIME: return replyWithCode(ReplyCode::TIME_ACCEPTED);
     default: return replyWithCode(0x01);

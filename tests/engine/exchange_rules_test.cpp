@@ -146,14 +146,15 @@ TEST_F(EngineTest, NextExchangeStartsAfresh)
 {
     script = except(0x67, silence());
     runExchange(ExchangeOperation::WRITE);
-    ASSERT_TRUE(exchange.writeTariffsNotTaken);
+    ASSERT_EQ(exchange.result.ending, ExchangeEnding::TARIFFS_NOT_TAKEN);
 
     script = noMeter();
     rec = RecordingHost{};
     tickCount = 0;
     runExchange(ExchangeOperation::READ);
     ASSERT_EQ(rec.errors, std::vector<ErrorBox>{NO_ANSWER});
-    EXPECT_FALSE(exchange.writeTariffsNotTaken);
+    EXPECT_EQ(exchange.result.ending, ExchangeEnding::NO_ANSWER);
+    EXPECT_TRUE(exchange.result.writtenLines.empty()) << "the write's lines are not the read's";
 
     rec = RecordingHost{};
     tickCount = 0;

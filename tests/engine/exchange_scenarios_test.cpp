@@ -14,11 +14,12 @@ struct Scenario {
     ExchangeOperation operation = ExchangeOperation::READ;
     MeterScript meter = {};
     int endTick = 0;
-    int result = 0;                      // -1 success, 0 failure
-    std::optional<ErrorBox> error = {};  // the engine's own message, if any
-    Commands commands = {};              // every request sent, in order
-    int opens = 0;                       // times the port was opened
-    bool tariffsNotTaken = false;
+    int result = 0;  // -1 success, 0 failure
+    ExchangeEnding ending = ExchangeEnding::SUCCESS;
+    std::optional<ErrorBox> error = {};      // the engine's own message, if any
+    Commands commands = {};                  // every request sent, in order
+    int opens = 0;                           // times the port was opened
+    std::vector<int> written = {};           // the list lines whose values the meter took
     std::vector<std::string> captions = {};  // checked when given
     std::vector<int> positions = {};         // checked when given
 };
@@ -45,6 +46,23 @@ Commands tariffsFrom(int first)
     const Commands all = writeCommands();
     return Commands(all.begin() + 4 + first, all.end());
 }
+
+using Lines = std::vector<int>;
+
+Lines range(int first, int last)
+{
+    Lines lines;
+    for (int line = first; line <= last; ++line) lines.push_back(line);
+    return lines;
+}
+
+Lines operator+(Lines a, const Lines& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Lines allLines() { return range(1, 17); }
 
 // The first `misses[c]` requests with command c go unanswered; all else is answered well.
 MeterScript missesFirst(std::map<std::uint8_t, int> misses)
@@ -83,6 +101,7 @@ std::vector<Scenario> scenarios()
          .meter = noMeter(),
          .endTick = 230,
          .result = 0,
+         .ending = ExchangeEnding::NO_ANSWER,
          .error = NO_ANSWER,
          .commands = repeated({0x70}, 10),
          .opens = 10,
@@ -92,6 +111,7 @@ std::vector<Scenario> scenarios()
          .meter = goodMeter(),
          .endTick = 14,
          .result = -1,
+         .ending = ExchangeEnding::SUCCESS,
          .commands = {0x70},
          .opens = 1,
          .captions = {captionFor(10), captionFor(10)},
@@ -101,6 +121,7 @@ std::vector<Scenario> scenarios()
          .meter = except(0x70, replyWithCode(ReplyCode::SHIFT_OPEN)),
          .endTick = 14,
          .result = -1,
+         .ending = ExchangeEnding::WRONG_PASSWORD,
          .commands = {0x70},
          .opens = 1},
         {.name = "read_answered_at_third_try",
@@ -108,6 +129,7 @@ std::vector<Scenario> scenarios()
          .meter = missesFirst({{0x70, 2}}),
          .endTick = 62,
          .result = -1,
+         .ending = ExchangeEnding::SUCCESS,
          .commands = repeated({0x70}, 3),
          .opens = 3,
          .captions = {captionFor(10), captionFor(10), captionFor(10), captionFor(9), captionFor(9), captionFor(8)}},
@@ -116,6 +138,7 @@ std::vector<Scenario> scenarios()
          .meter = except(0x70, marker),
          .endTick = 230,
          .result = 0,
+         .ending = ExchangeEnding::NO_ANSWER,
          .error = NO_ANSWER,
          .commands = repeated({0x70}, 10),
          .opens = 10},
@@ -125,6 +148,7 @@ std::vector<Scenario> scenarios()
          .meter = goodMeter(),
          .endTick = 14,
          .result = -1,
+         .ending = ExchangeEnding::SUCCESS,
          .commands = {0x99},
          .opens = 1,
          .positions = {66, 99, 100}},
@@ -133,6 +157,7 @@ std::vector<Scenario> scenarios()
          .meter = goodMeter(),
          .endTick = 14,
          .result = -1,
+         .ending = ExchangeEnding::SUCCESS,
          .commands = {0x9C},
          .opens = 1},
         {.name = "admin_password_good",
@@ -140,6 +165,7 @@ std::vector<Scenario> scenarios()
          .meter = goodMeter(),
          .endTick = 14,
          .result = -1,
+         .ending = ExchangeEnding::SUCCESS,
          .commands = {0x98},
          .opens = 1},
         {.name = "password_invalid_data_is_success",
@@ -147,6 +173,7 @@ std::vector<Scenario> scenarios()
          .meter = except(0x98, replyWithCode(ReplyCode::INVALID_DATA)),
          .endTick = 14,
          .result = -1,
+         .ending = ExchangeEnding::SUCCESS,
          .commands = {0x98},
          .opens = 1},
         {.name = "password_shift_open",
@@ -154,6 +181,7 @@ std::vector<Scenario> scenarios()
          .meter = except(0x9C, replyWithCode(ReplyCode::SHIFT_OPEN)),
          .endTick = 14,
          .result = 0,
+         .ending = ExchangeEnding::SHIFT_OPEN,
          .error = SHIFT_IS_OPEN,
          .commands = {0x9C},
          .opens = 1},
@@ -162,6 +190,7 @@ std::vector<Scenario> scenarios()
          .meter = noMeter(),
          .endTick = 230,
          .result = 0,
+         .ending = ExchangeEnding::NO_ANSWER,
          .error = NO_ANSWER,
          .commands = repeated({0x99}, 10),
          .opens = 10},
@@ -171,14 +200,17 @@ std::vector<Scenario> scenarios()
          .meter = goodMeter(),
          .endTick = 140,
          .result = -1,
+         .ending = ExchangeEnding::SUCCESS,
          .commands = writeCommands(),
          .opens = 1,
+         .written = allLines(),
          .positions = fullWritePositions()},
         {.name = "write_no_meter",
          .operation = Op::WRITE,
          .meter = noMeter(),
          .endTick = 118,
          .result = 0,
+         .ending = ExchangeEnding::NO_ANSWER,
          .error = NO_ANSWER,
          .commands = repeated({0x62}, 10),
          .opens = 10},
@@ -187,17 +219,20 @@ std::vector<Scenario> scenarios()
          .meter = except(0x67, silence()),
          .endTick = 156,
          .result = -1,
+         .ending = ExchangeEnding::TARIFFS_NOT_TAKEN,
          .commands = headerLines() + repeated({0x67}, 9),
          .opens = 1,
-         .tariffsNotTaken = true},
+         .written = range(1, 5)},
         {.name = "write_tariff_2_unanswered",
          .operation = Op::WRITE,
          .meter = except(0x68, silence()),
          .endTick = 178,
          .result = 0,
+         .ending = ExchangeEnding::NO_ANSWER,
          .error = NO_ANSWER,
          .commands = headerLines() + Commands{0x67} + repeated({0x68}, 10),
-         .opens = 1},
+         .opens = 1,
+         .written = range(1, 6) + Lines{15, 17}},
         // Only header line 1 reopens the port on a retry; each good reply gives the next
         // request ten attempts again.
         {.name = "write_each_request_has_its_own_attempts",
@@ -205,16 +240,20 @@ std::vector<Scenario> scenarios()
          .meter = missesFirst({{0x62, 3}, {0x63, 9}, {0x64, 9}}),
          .endTick = 140 + 12 * (3 + 9 + 9),
          .result = -1,
+         .ending = ExchangeEnding::SUCCESS,
          .commands =
              repeated({0x62}, 4) + repeated({0x63}, 10) + repeated({0x64}, 10) + Commands{0x65, 0x66} + tariffsFrom(1),
-         .opens = 4},
+         .opens = 4,
+         .written = allLines()},
         {.name = "write_invalid_data_is_a_good_reply",
          .operation = Op::WRITE,
          .meter = [](std::uint8_t, int) { return replyWithCode(ReplyCode::INVALID_DATA); },
          .endTick = 140,
          .result = -1,
+         .ending = ExchangeEnding::SUCCESS,
          .commands = writeCommands(),
-         .opens = 1},
+         .opens = 1,
+         .written = allLines()},
         {.name = "write_shift_open_at_tariff_1_after_misses",
          .operation = Op::WRITE,
          .meter =
@@ -224,15 +263,18 @@ std::vector<Scenario> scenarios()
              },
          .endTick = 156,
          .result = 0,
+         .ending = ExchangeEnding::SHIFT_OPEN,
          .error = SHIFT_IS_OPEN,
          .commands = headerLines() + repeated({0x67}, 9),
-         .opens = 1},
+         .opens = 1,
+         .written = range(1, 5)},
 
         {.name = "date_time_good",
          .operation = Op::DATE_TIME,
          .meter = goodMeter(),
          .endTick = 39,
          .result = -1,
+         .ending = ExchangeEnding::SUCCESS,
          .commands = {0x94, 0x93},
          .opens = 1,
          .positions = {40, 60, 80, 100, 100}},
@@ -241,6 +283,7 @@ std::vector<Scenario> scenarios()
          .meter = except(0x93, silence()),
          .endTick = 480,
          .result = 0,
+         .ending = ExchangeEnding::NO_ANSWER,
          .error = NO_ANSWER,
          .commands = repeated({0x94, 0x93}, 10),
          .opens = 10},
@@ -254,6 +297,7 @@ std::vector<Scenario> scenarios()
              },
          .endTick = 392,
          .result = 0,
+         .ending = ExchangeEnding::NO_ANSWER,
          .error = NO_ANSWER,
          .commands = repeated({0x94}, 4) + repeated({0x94, 0x93}, 6),
          .opens = 10},
@@ -262,6 +306,7 @@ std::vector<Scenario> scenarios()
          .meter = except(0x94, replyWithCode(ReplyCode::TIME_ACCEPTED)),
          .endTick = 17,
          .result = 0,
+         .ending = ExchangeEnding::UNEXPECTED_ANSWER,
          .commands = {0x94},
          .opens = 1},
         {.name = "time_answered_with_date_code",
@@ -269,6 +314,7 @@ std::vector<Scenario> scenarios()
          .meter = except(0x93, replyWithCode(ReplyCode::DATE_ACCEPTED)),
          .endTick = 39,
          .result = 0,
+         .ending = ExchangeEnding::UNEXPECTED_ANSWER,
          .commands = {0x94, 0x93},
          .opens = 1},
         {.name = "date_invalid",
@@ -276,6 +322,7 @@ std::vector<Scenario> scenarios()
          .meter = except(0x94, replyWithCode(ReplyCode::INVALID_DATA)),
          .endTick = 17,
          .result = 0,
+         .ending = ExchangeEnding::BAD_DATA,
          .error = BAD_DATA,
          .commands = {0x94},
          .opens = 1},
@@ -284,6 +331,7 @@ std::vector<Scenario> scenarios()
          .meter = except(0x93, replyWithCode(ReplyCode::INVALID_DATA)),
          .endTick = 39,
          .result = 0,
+         .ending = ExchangeEnding::BAD_DATA,
          .error = BAD_DATA,
          .commands = {0x94, 0x93},
          .opens = 1},
@@ -292,6 +340,7 @@ std::vector<Scenario> scenarios()
          .meter = except(0x94, replyWithCode(ReplyCode::SHIFT_OPEN)),
          .endTick = 17,
          .result = 0,
+         .ending = ExchangeEnding::SHIFT_OPEN,
          .error = SHIFT_IS_OPEN,
          .commands = {0x94},
          .opens = 1},
@@ -300,12 +349,32 @@ std::vector<Scenario> scenarios()
          .meter = except(0x93, replyWithCode(ReplyCode::SHIFT_OPEN)),
          .endTick = 39,
          .result = 0,
+         .ending = ExchangeEnding::SHIFT_OPEN,
          .error = SHIFT_IS_OPEN,
          .commands = {0x94, 0x93},
          .opens = 1},
     };
 
-    // ReplyCode::SHIFT_OPEN ends the write at whichever request it answers.
+    // ReplyCode::SHIFT_OPEN ends the write at whichever request it answers; the meter keeps
+    // what it acknowledged before: header line i is line i, tariff k line 5 + k, tariff 1 also
+    // switch-on time 1 and the pulses (15, 17), tariff 2 switch-on time 2 and the pulses (16, 17).
+    const Lines withTimes = {15, 16, 17};
+    const std::vector<Lines> takenBeforeRequest = {
+        {},
+        {1},
+        {1, 2},
+        {1, 2, 3},
+        {1, 2, 3, 4},
+        range(1, 5),
+        range(1, 6) + Lines{15, 17},
+        range(1, 7) + withTimes,
+        range(1, 8) + withTimes,
+        range(1, 9) + withTimes,
+        range(1, 10) + withTimes,
+        range(1, 11) + withTimes,
+        range(1, 12) + withTimes,
+        range(1, 13) + withTimes,
+    };
     const Commands full = writeCommands();
     for (int k = 0; k < static_cast<int>(full.size()); ++k) {
         all.push_back({.name = "write_shift_open_at_request_" + std::to_string(k + 1),
@@ -313,9 +382,11 @@ std::vector<Scenario> scenarios()
                        .meter = except(full[k], replyWithCode(ReplyCode::SHIFT_OPEN)),
                        .endTick = 10 * (k + 1),
                        .result = 0,
+                       .ending = ExchangeEnding::SHIFT_OPEN,
                        .error = SHIFT_IS_OPEN,
                        .commands = Commands(full.begin(), full.begin() + k + 1),
-                       .opens = 1});
+                       .opens = 1,
+                       .written = takenBeforeRequest[static_cast<std::size_t>(k)]});
     }
     return all;
 }
@@ -343,7 +414,8 @@ TEST_P(ExchangeScenario, EndsOnItsTickWithItsOutcome)
 
     const bool writeDone = s.operation == ExchangeOperation::WRITE && s.result != 0;
     EXPECT_EQ(reply.buffer[1] == WRITE_DONE, writeDone);
-    EXPECT_EQ(exchange.writeTariffsNotTaken, s.tariffsNotTaken);
+    EXPECT_EQ(exchange.result.ending, s.ending);
+    EXPECT_EQ(exchange.result.writtenLines, s.written);
 
     for (const WrittenFrame& frame : line.writes) {
         ASSERT_GE(frame.bytes.size(), 8u);

@@ -133,7 +133,7 @@ TEST_F(AgainstSimulator, FullWriteReadsBackEqual)
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 140);
     EXPECT_EQ(reply.buffer[1], WRITE_DONE);
-    EXPECT_FALSE(exchange.writeTariffsNotTaken);
+    EXPECT_EQ(exchange.result.ending, ExchangeEnding::SUCCESS);
     EXPECT_EQ(sentCommands().size(), 14u);
 
     resetDeviceData(deviceData);
@@ -154,7 +154,8 @@ TEST_F(AgainstSimulator, WriteEndingOnTariff1LeavesTheMetersTariffs)
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 156);
     EXPECT_EQ(reply.buffer[1], WRITE_DONE);
-    EXPECT_TRUE(exchange.writeTariffsNotTaken);
+    EXPECT_EQ(exchange.result.ending, ExchangeEnding::TARIFFS_NOT_TAKEN);
+    EXPECT_EQ(exchange.result.writtenLines, (std::vector<int>{1, 2, 3, 4, 5}));
 
     resetDeviceData(deviceData);
     runExchange(ExchangeOperation::READ);

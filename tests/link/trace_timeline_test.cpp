@@ -229,6 +229,13 @@ TEST(TraceTimeline, HowEachExchangeEnded)
              for (int i = 0; i < 10; ++i) t.open().sent(READ_SETTINGS).close();
          },
          {std::string("чтение: ") + NO_ANSWER_TEXT}},
+        {"ten reads whose block is cut on its way",
+         [](TraceText& t) {
+             const std::vector<std::uint8_t> whole = test::readReplyFixture();
+             const std::vector<std::uint8_t> cut = withChecksum({whole.begin(), whole.begin() + 249});
+             for (int i = 0; i < 10; ++i) t.open().sent(READ_SETTINGS).received(cut).close();
+         },
+         {std::string("чтение: ") + NO_ANSWER_TEXT}},
         {"a read answered with another code",
          [](TraceText& t) {
              t.open().sent(READ_SETTINGS).received(withChecksum({3, 0x97})).close();

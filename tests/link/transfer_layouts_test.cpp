@@ -49,22 +49,36 @@ TEST_F(LayoutTest, DecodeFillsTheWholeBlock)
     EXPECT_FALSE(documentState.modified);
 }
 
-TEST_F(LayoutTest, LaterTariffsNeedMoreThan202Bytes)
+// A field is taken only when it ends before the reply's last byte, its checksum; tariffs 4..9
+// only when the reply holds more than 202 bytes. What a reply does not hold stays 0.
+TEST_F(LayoutTest, FieldsComeOnlyFromBeforeTheChecksum)
 {
-    for (std::int32_t count : {0, 3, 202, 203, 278, 1000}) {
-        SCOPED_TRACE(count);
-        fillReadReply(reply, count);
+    const struct {
+        std::int32_t count;
+        bool headerLine5;  // positions 98..121
+        bool tariff3;      // 158..173
+        bool pulses;       // 180, 181
+        int laterTariffs;  // of tariffs 4..9, from 182 on
+    } cases[] = {
+        {0, false, false, false, 0},  {3, false, false, false, 0}, {122, false, false, false, 0},
+        {123, true, false, false, 0}, {182, true, true, false, 0}, {183, true, true, true, 0},
+        {202, true, true, true, 0},   {203, true, true, true, 1},  {278, true, true, true, 5},
+        {279, true, true, true, 6},   {1000, true, true, true, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        fillReadReply(reply, c.count);
         decodeReadReply(reply, deviceData, documentState);
-        const bool later = count > 202;
-        EXPECT_EQ(deviceData.tariffs[2].ABON, 3004) << "tariffs 1..3 are read whatever the count";
-        EXPECT_EQ(deviceData.pulsesPerKm, 1000);
-        EXPECT_EQ(deviceData.tariffs[3].MOV, later ? 4001 : 0);
-        EXPECT_EQ(deviceData.tariffs[8].ABON, later ? 9004 : 0);
+        EXPECT_EQ(deviceData.headerLines[4][0], c.headerLine5 ? 0x20 : 0);
+        EXPECT_EQ(deviceData.tariffs[2].ABON, c.tariff3 ? 3004 : 0);
+        EXPECT_EQ(deviceData.pulsesPerKm, c.pulses ? 1000 : 0);
+        for (int t = 3; t < 9; ++t)
+            EXPECT_EQ(deviceData.tariffs[t].ABON, t - 3 < c.laterTariffs ? (t + 1) * 1000 + 4 : 0) << t + 1;
     }
 }
 
-// A short reply after a full one: the collection cleared the buffer, so the rest of
-// tariffs 4..9 reads 0, not the older reply's amounts.
+// A short reply after a full one: the collection cleared the buffer, and the decoder takes
+// nothing from the short reply's checksum on, so no tariff carries the older reply's amounts.
 TEST_F(LayoutTest, ShortReplyCarriesNoStaleTariffs)
 {
     test::WorkingFolder folder;
@@ -80,12 +94,8 @@ TEST_F(LayoutTest, ShortReplyCarriesNoStaleTariffs)
     ASSERT_EQ(collectReply(reply), 203);
     decodeReadReply(reply, deviceData, documentState);
     EXPECT_EQ(deviceData.tariffs[3].ABON, 4004);
-    EXPECT_EQ(deviceData.tariffs[4].MOV, 5001);
-    // Position 202 is the short reply's checksum; from 203 on the buffer is clear.
-    EXPECT_EQ(static_cast<std::uint32_t>(deviceData.tariffs[4].STOP), std::uint32_t{reply.buffer[202]} << 24);
-    EXPECT_EQ(deviceData.tariffs[4].SET, 0);
-    EXPECT_EQ(deviceData.tariffs[4].ABON, 0);
-    for (int t = 5; t < 9; ++t) EXPECT_EQ(deviceData.tariffs[t].MOV | deviceData.tariffs[t].ABON, 0) << t + 1;
+    // Tariff 5 reaches past the checksum at position 202: none of it is taken.
+    for (int t = 4; t < 9; ++t) EXPECT_EQ(deviceData.tariffs[t].MOV | deviceData.tariffs[t].STOP, 0) << t + 1;
 }
 
 TEST_F(LayoutTest, DecodeTakesValuesAsTheMeterSentThem)

@@ -92,7 +92,7 @@ TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne)
     const auto port = [] { return runPortDialog(nullptr); };
     const auto exchangeWindow = [this] {
         prepareExchange(exchange, ExchangeOperation::READ);
-        return runExchangeWindow(&owner, exchange, processMeterRecords());
+        return runExchangeWindow(&owner, exchange, processMeterRecords()).ending == ExchangeEnding::SUCCESS ? -1 : 0;
     };
     const auto linkTestWindow = [this] { return runLinkTestWindow(&owner, linkTest, processMeterRecords()); };
     const EnterCase cases[] = {
