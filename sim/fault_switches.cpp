@@ -53,6 +53,11 @@ const Switch SWITCHES[] = {
     {"keep-tariff", "N", 1, TARIFF_COUNT, REQUIRED,
      "acknowledge every write of tariff N (1..9) but keep its old amounts",
      [](FaultSwitches& f, MeterState&, long long v) { f.keptTariff = static_cast<int>(v); }},
+    {"shift-open-after", "N", 0, 1000000, REQUIRED,
+     "answer N requests, then find the shift open: every later request gets ReplyCode::SHIFT_OPEN",
+     [](FaultSwitches& f, MeterState&, long long v) { f.shiftOpenAfter = static_cast<int>(v); }},
+    {"zero-padded", nullptr, 0, 0, 0, "send the header lines' trailing spaces in the read reply as zero bytes",
+     [](FaultSwitches& f, MeterState&, long long) { f.zeroPadded = true; }},
 };
 
 // Decimal, or hexadecimal after "0x".

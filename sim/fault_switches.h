@@ -27,6 +27,8 @@ struct FaultSwitches {
     int trickleMs = 0;                      // trickle=MS: every answer one byte at a time, MS ms apart
     int goneAfter = -1;                     // gone-after=N: the device goes away at request N + 1
     int keptTariff = 0;                     // keep-tariff=N: writes of tariff N acknowledged, its amounts kept
+    int shiftOpenAfter = -1;                // shift-open-after=N: N requests answered, then the shift is open
+    bool zeroPadded = false;                // zero-padded: header lines read back padded with zero bytes
 };
 
 // Switches on one fault given as "name" or "name=value"; "shift-open" opens the meter's shift.

@@ -12,6 +12,19 @@ void recomputeChecksum(Bytes& answer)
     answer.back() = frameChecksum(answer.data(), answer.size() - 1);
 }
 
+// A meter that pads its header lines with zero bytes, not spaces: each line's trailing spaces
+// in the read reply become zero bytes.
+void padWithZeroBytes(Bytes& answer)
+{
+    if (answer.size() != READ_REPLY_LENGTH || answer[1] != ReplyCode::SETTINGS_FOLLOW) return;
+    constexpr std::size_t HEADER_LINES_AT = 2;
+    for (std::size_t line = 0; line < HEADER_LINE_COUNT; ++line) {
+        const std::size_t start = HEADER_LINES_AT + line * HEADER_LINE_LENGTH;
+        for (std::size_t at = start + HEADER_LINE_LENGTH; at > start && answer[at - 1] == ' '; --at) answer[at - 1] = 0;
+    }
+    recomputeChecksum(answer);
+}
+
 }  // namespace
 
 SimulatedMeter::SimulatedMeter() { state.block = recognisableBlock(); }
@@ -30,6 +43,7 @@ bool SimulatedMeter::refusedByFault(std::uint8_t command, std::uint8_t code) con
 // The faults that change what the meter says, as opposed to when it says it.
 Bytes SimulatedMeter::bend(Bytes answer) const
 {
+    if (faults.zeroPadded) padWithZeroBytes(answer);
     if (faults.shortRead > 0 && answer.size() > faults.shortRead) {
         answer.resize(faults.shortRead);
         recomputeChecksum(answer);
@@ -68,6 +82,7 @@ Reception SimulatedMeter::receive(const std::uint8_t* bytes, std::size_t n, long
         }
         ++requests_;
         if (leftUnanswered(frame)) continue;
+        if (faults.shiftOpenAfter >= 0 && answered_ >= faults.shiftOpenAfter) state.shiftOpen = true;
         const MeterClock clockBefore = state.clock;
         const TariffRecord tariffBefore =
             faults.keptTariff > 0 ? state.block.tariffs[faults.keptTariff - 1] : TariffRecord{};

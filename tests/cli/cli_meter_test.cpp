@@ -123,6 +123,13 @@ TEST(CliAgainstTheMeter, ReadSavesTheMetersBlockOrSaysWhyNot)
          .outHas = {"{\"command\":\"read\",\"result\":\"no-answer\",\"message\":\"Нет ответа от таксометра\""},
          .frames = 10,
          .check = noFile},
+        {.name = "a cut reply is asked for again, and never becomes a block",
+         .sim = {"--fault", "short-read=250"},
+         .args = {"read", "-o", "out.dRk"},
+         .exitCode = 4,
+         .errHas = {"Нет ответа от таксометра"},
+         .frames = 10,
+         .check = noFile},
         {.name = "without -o the lines",
          .sim = {},
          .args = {"read"},
@@ -200,6 +207,34 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .errHas = {"Нет ответа от таксометра"},
          .frames = 10,
          .prepare = withFile},
+        {.name = "tariff 6 never answered",
+         .sim = {"--fault", "silent=0x22"},
+         .args = {"write", "park.dRk", "--json"},
+         .exitCode = 4,
+         .errHas = {": Нет ответа от таксометра\n", ": Таксометр записан частично\n",
+                    ": Таксометр принял строки: 1–10, 15–17\n"},
+         .outHas = {"\"result\":\"no-answer\",\"message\":\"Таксометр записан частично\"",
+                    "\"written\":[1,2,3,4,5,6,7,8,9,10,15,16,17]"},
+         .frames = 5 + 5 + 10,
+         .prepare = withFile},
+        {.name = "the shift opened at header line 4",
+         .sim = {"--fault", "shift-open-after=3"},
+         .args = {"write", "park.dRk", "--json"},
+         .exitCode = 5,
+         .errHas = {": Смена не закрыта\nПрограммирование запрещено\n", ": Таксометр записан частично\n",
+                    ": Таксометр принял строки: 1–3\n"},
+         .outHas = {"\"result\":\"refused\"", "\"written\":[1,2,3]"},
+         .frames = 4,
+         .prepare = withFile},
+        {.name = "no line taken",
+         .sim = {"--fault", "no-answer"},
+         .args = {"write", "park.dRk", "--json"},
+         .exitCode = 4,
+         .outHas = {"\"message\":\"Нет ответа от таксометра\"", "\"written\":[]"},
+         .frames = 10,
+         .prepare = withFile,
+         .check = [](const TemporaryFolder&, const CliResult& r,
+                     const testing::SimMeter*) { EXPECT_EQ(r.err.find("частично"), std::string::npos); }},
         {.name = "a wrong password beeps through the write and fails the read-back",
          .sim = {"--taximeter-password", "1"},
          .args = {"write", "park.dRk"},
@@ -218,6 +253,17 @@ TEST(CliAgainstTheMeter, VerifyDiffAndShowCompareByListLine)
          .args = {"verify", "park.dRk"},
          .errHas = {"Таксометр совпадает с файлом"},
          .prepare = [](const TemporaryFolder& f) { f.write("park.dRk", SIM_BLOCK_FILE); }},
+        {.name = "verify: a meter padding its header lines with zero bytes, against the file read from it",
+         .sim = {"--fault", "zero-padded"},
+         .args = {"read", "-o", "meter.dRk"},
+         .check =
+             [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter*) {
+                 EXPECT_NE(f.read("meter.dRk").find("mask2=!taxiprog-sim\r\n"), std::string::npos);
+                 CliProcess verify(f.path(), {"verify", "meter.dRk"}, EMPTY_PASSWORD);
+                 const CliResult r = verify.wait();
+                 EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+                 EXPECT_NE(r.err.find("Таксометр совпадает с файлом"), std::string::npos) << r.err;
+             }},
         {.name = "verify: one line differs",
          .sim = {},
          .args = {"verify", "park.dRk"},
@@ -414,6 +460,30 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
         {.name = "a mistyped password in an unknown option",
          .args = {"read", "-p1234567"},
          .errHas = {"taxiprog-cli: неизвестный ключ -p…\n"}},
+        // What would program a blank meter.
+        {.name = "write: an empty file",
+         .args = {"write", "empty.dRk"},
+         .errHas = {"В файле «empty.dRk» нет ни одной настройки таксометра"},
+         .prepare = file("empty.dRk", "")},
+        {.name = "verify: a file of something else",
+         .args = {"verify", "hello.dRk"},
+         .errHas = {"В файле «hello.dRk» нет ни одной настройки таксометра"},
+         .prepare = file("hello.dRk", "hello\n")},
+        // Values the line cannot carry: the meter would hold something nobody chose.
+        {.name = "pulses past 16 bits",
+         .args = {"write", "big.dRk"},
+         .errHas = {"Запись в таксометр не произведена\nСтрока 17, «Импульсов на км: 70000»: число импульсов — от 0 до "
+                    "65535"},
+         .prepare = file("big.dRk", "[COMMON]\r\nPULS=70000\r\n")},
+        {.name = "switch-on times that are no clock times",
+         .args = {"write", "times.dRk"},
+         .errHas = {"Строка 15, «Время тарифа 1: 25:99»: часы — от 0 до 23, минуты — от 0 до 59\n"
+                    "Строка 16, «Время тарифа 2:  0:-5»"},
+         .prepare = file("times.dRk", "[COMMON]\r\nTIMERATE1=2599\r\nTIMERATE2=-5\r\n")},
+        {.name = "a minute of 60",
+         .args = {"write", "minute.dRk"},
+         .errHas = {"Строка 16, «Время тарифа 2: 12:60»"},
+         .prepare = file("minute.dRk", "[COMMON]\r\nTIMERATE2=1260\r\n")},
     };
     std::vector<MeterCase> table;
     for (MeterCase c : cases) {
@@ -435,7 +505,7 @@ TEST(CliAgainstTheMeter, CtrlCCancelsAsTheCancelButtonAndLeavesNoFileHalfWritten
          .args = {"write", "park.dRk", "--password-file", "pass.txt"},
          .env = {},
          .exitCode = 6,
-         .errHas = {"Обмен отменен"},
+         .errHas = {": Обмен отменен\n", ": Таксометр записан частично\n", ": Таксометр принял строки: 1"},
          .prepare =
              [](const TemporaryFolder& f) {
                  f.write("park.dRk", CHANGED_FILE);

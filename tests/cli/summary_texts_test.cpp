@@ -60,6 +60,20 @@ TEST(SummaryTexts, DifferencesNameTheLineAndBothSidesAligned)
                                                                  "  файл:      17.    Импульсов на км: 70000\n");
 }
 
+// Two lines that print alike are told apart by their bytes, in the text and in the JSON.
+TEST(SummaryTexts, LinesThatPrintAlikeShowTheirBytes)
+{
+    const std::vector<LineDifference> differences{
+        {0, "01.     Клише 1:A B", "01.     Клише 1:A B", "41 09 42", "41 20 42"}};
+    EXPECT_EQ(differencesText(differences, "таксометр", "файл"),
+              "Строка 01 различается:\n"
+              "  таксометр: 01.     Клише 1:A B  (байты: 41 09 42)\n"
+              "  файл:      01.     Клише 1:A B  (байты: 41 20 42)\n");
+    EXPECT_EQ(jsonText(differencesJson(differences, {"meter", "file"})),
+              "[{\"line\":1,\"meter\":\"01.     Клише 1:A B\",\"file\":\"01.     Клише 1:A B\","
+              "\"meterBytes\":\"41 09 42\",\"fileBytes\":\"41 20 42\"}]");
+}
+
 TEST(SummaryTexts, ProgressLineShowsTheBarThePercentAndTheAttemptsLeft)
 {
     EXPECT_EQ(progressLine("Идет обмен... (10)", 6), "[#...................]   6%  Идет обмен... (10)");

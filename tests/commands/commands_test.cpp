@@ -191,6 +191,53 @@ TEST_F(MeterCommandsTest, WriteEndingsShowTheirOwnMessage)
     }
 }
 
+// A value the line would change is refused before the password is asked, with the list line
+// and its value named; what the line carries as it is, the all-zero block included, is written.
+TEST_F(MeterCommandsTest, WriteRefusesWhatTheLineWouldChange)
+{
+    struct Case {
+        const char* name;
+        void (*change)(DeviceData&);
+        const char* named;  // empty: the block is written
+    } cases[] = {
+        {"pulses past 16 bits", [](DeviceData& b) { b.pulsesPerKm = 70000; }, "Строка 17, «Импульсов на км: 70000»"},
+        {"negative pulses", [](DeviceData& b) { b.pulsesPerKm = -1; }, "Строка 17, «Импульсов на км: -1»"},
+        {"hour 25", [](DeviceData& b) { b.switchOnTimes[0] = 2599; }, "Строка 15, «Время тарифа 1: 25:99»"},
+        {"a negative time", [](DeviceData& b) { b.switchOnTimes[1] = -5; }, "Строка 16, «Время тарифа 2:  0:-5»"},
+        {"minute 60", [](DeviceData& b) { b.switchOnTimes[1] = 1260; }, "Строка 16, «Время тарифа 2: 12:60»"},
+        {"the largest values that travel",
+         [](DeviceData& b) {
+             b.pulsesPerKm = 65535;
+             b.switchOnTimes[0] = 2359;
+         },
+         ""},
+        {"the all-zero block", [](DeviceData& b) { resetDeviceData(b); }, ""},
+    };
+    for (const auto& c : cases) {
+        startMeter();
+        setExchangeTickPeriodForTest(10);
+        fillOwnBlock();
+        c.change(deviceData);
+        const bool refused = *c.named != '\0';
+        ModalScript script;
+        if (!refused) script.type(ACCESS, QString());
+        script.message();
+        writeCommand(link_);
+        EXPECT_FALSE(script.timedOut()) << c.name << ": no password prompt before the refusal";
+        ASSERT_EQ(script.messages.size(), 1u) << c.name;
+        if (refused) {
+            EXPECT_EQ(script.messages[0].caption, "Ошибка") << c.name;
+            EXPECT_EQ(script.messages[0].icon, QMessageBox::Critical) << c.name;
+            EXPECT_NE(script.messages[0].text.find(c.named), std::string::npos) << script.messages[0].text;
+            EXPECT_TRUE(meter_->frames().empty()) << c.name;
+        } else {
+            EXPECT_EQ(script.messages[0].text, "Данные успешно записаны в таксометре") << c.name;
+            EXPECT_EQ(meter_->frames().size(), 14u) << c.name;
+        }
+        meter_.reset();
+    }
+}
+
 TEST_F(MeterCommandsTest, MeterGoneMidWriteEndsInTheRetryRules)
 {
     struct Case {

@@ -22,6 +22,19 @@
 #include "tests/support/own_records.h"
 #include "tests/support/working_folder.h"
 
+namespace taxi {
+
+// Endings by name in failure reports.
+inline void PrintTo(ExchangeEnding ending, std::ostream* out)
+{
+    static const char* const names[] = {"SUCCESS",           "NO_ANSWER",         "PORT_REFUSED",
+                                        "WRONG_PASSWORD",    "SHIFT_OPEN",        "BAD_DATA",
+                                        "UNEXPECTED_ANSWER", "TARIFFS_NOT_TAKEN", "CANCELLED"};
+    *out << names[static_cast<int>(ending)];
+}
+
+}  // namespace taxi
+
 namespace taxi::test {
 
 // How the meter answers the nth request (from 0) with a given command; empty is silence.

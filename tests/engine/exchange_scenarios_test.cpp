@@ -133,6 +133,19 @@ std::vector<Scenario> scenarios()
          .commands = repeated({0x70}, 3),
          .opens = 3,
          .captions = {captionFor(10), captionFor(10), captionFor(10), captionFor(9), captionFor(9), captionFor(8)}},
+        // A reply cut on its way, its checksum still right, is missed as a damaged one is.
+        {.name = "read_cut_reply_is_a_miss",
+         .operation = Op::READ,
+         .meter =
+             [](std::uint8_t command, int nth) {
+                 const Bytes whole = goodAnswer(command);
+                 return nth == 0 ? withChecksum(Bytes(whole.begin(), whole.begin() + 249)) : whole;
+             },
+         .endTick = 38,
+         .result = -1,
+         .ending = ExchangeEnding::SUCCESS,
+         .commands = repeated({0x70}, 2),
+         .opens = 2},
         {.name = "read_rejection_marker_is_a_miss",
          .operation = Op::READ,
          .meter = except(0x70, marker),

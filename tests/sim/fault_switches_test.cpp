@@ -127,6 +127,23 @@ TEST(FaultSwitches, EachBendsTheAnswersAsNamed)
              EXPECT_EQ(m.state.block.tariffs[4].MOV, 1);
              EXPECT_EQ(m.state.block.pulsesPerKm, 500) << "only the amounts are kept";
          }},
+        {{"shift-open-after=1"},
+         {tariff4, tariff5},
+         [](auto& a, auto& m) {
+             EXPECT_EQ(whole(a[0]), codeReply(WRITE_ACCEPTED));
+             EXPECT_EQ(whole(a[1]), codeReply(ReplyCode::SHIFT_OPEN));
+             EXPECT_EQ(m.state.block.tariffs[4].MOV, recognisableBlock().tariffs[4].MOV) << "nothing taken after";
+         }},
+        {{"zero-padded"},
+         {read},
+         [](auto& a, auto&) {
+             const Bytes reply = whole(a[0]);
+             EXPECT_EQ(sum(reply), 0u);
+             // Header line 2, "taxiprog-sim", then zero bytes to its 24th.
+             EXPECT_EQ(Bytes(reply.begin() + 26, reply.begin() + 50),
+                       Bytes({'t', 'a', 'x', 'i', 'p', 'r', 'o', 'g', '-', 's', 'i', 'm',
+                              0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0}));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults.empty() ? "none" : c.faults[0]);

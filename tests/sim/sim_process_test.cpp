@@ -227,7 +227,8 @@ TEST(SimProcess, HelpListsEveryOptionAndFault)
                              "shift-open",       "refuse-date",
                              "refuse-time",      "short-read=N",
                              "endless",          "trickle=MS",
-                             "gone-after=N"})
+                             "gone-after=N",     "shift-open-after=N",
+                             "zero-padded"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
