@@ -53,10 +53,12 @@ Outcome savedOutput(Session& session, const DeviceData& block, const std::string
         session.say("Считано из таксометра на стандартный вывод");
         return outcome;
     }
-    // The save goes through a temporary file and a rename: no half-written file, ever.
+    // The save goes through a temporary file and a rename: no half-written file (saveSettings).
     if (const SaveResult saved = saveSettings(block, output); !saved) {
-        if (saved.failure == SaveFailure::FOLDER_NOT_WRITABLE) session.reason = FOLDER_NOT_WRITABLE_TEXT;
-        Outcome failed = endWith(session, ExitCode::BAD_USAGE, std::string(SAVE_FAILED_TEXT) + ": «" + output + "»");
+        session.reason = saveFailureReason(saved);
+        const std::string because = session.reason.empty() ? "" : ": " + session.reason;
+        Outcome failed =
+            endWith(session, ExitCode::BAD_USAGE, std::string(SAVE_FAILED_TEXT) + ": «" + output + "»" + because);
         failed.fields = outcome.fields;
         return failed;
     }

@@ -89,6 +89,7 @@ std::optional<std::string> whyOutputNotWritable(const std::string& path)
     IniProfile existing;
     IniUnreadable why = IniUnreadable::NONE;
     const IniReadStatus status = readIniProfile(path, existing, why);
+    if (why == IniUnreadable::FOREIGN_LINK) return std::string(FOREIGN_LINK_TEXT);
     if (status == IniReadStatus::UNREADABLE) return std::string("файл есть, но не читается, и его строки пропали бы");
     if (folderTakesNewFile(folder / file.filename())) return std::nullopt;
     if (status == IniReadStatus::READ && opensForWritingInPlace(file)) return std::nullopt;

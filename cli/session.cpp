@@ -26,6 +26,7 @@ std::string unreadableText(IniUnreadable why)
     case IniUnreadable::TOO_LARGE: return "файл больше 1 МиБ";
     case IniUnreadable::UTF16: return "файл в UTF-16";
     case IniUnreadable::NUL_BYTE: return "в файле есть байт NUL";
+    case IniUnreadable::FOREIGN_LINK: return FOREIGN_LINK_TEXT;
     case IniUnreadable::READ_ERROR:
     case IniUnreadable::NONE: break;
     }

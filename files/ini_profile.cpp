@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <utility>
+
+#include "files/file_reading.h"
 
 namespace taxi {
 
@@ -339,33 +340,29 @@ IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUn
 {
     profile = IniProfile{};
     why = IniUnreadable::NONE;
-    const auto unreadable = [&why](IniUnreadable reason) {
-        why = reason;
-        return IniReadStatus::UNREADABLE;
-    };
-    const fs::path file = pathFromUtf8(path);
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (status.type() == fs::file_type::not_found) return IniReadStatus::MISSING;
-    if (error) return unreadable(IniUnreadable::NO_ACCESS);
-    // A folder, a device or a pipe is no settings file, and reading one could block forever.
-    if (status.type() == fs::file_type::directory) return unreadable(IniUnreadable::FOLDER);
-    if (status.type() != fs::file_type::regular) return unreadable(IniUnreadable::NOT_A_FILE);
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (error) return unreadable(IniUnreadable::READ_ERROR);
-    if (size > LARGEST_SETTINGS_FILE) return unreadable(IniUnreadable::TOO_LARGE);
-
-    std::ifstream in;
-    in.rdbuf()->pubsetbuf(nullptr, 0);  // no buffer of the stream's own: the bytes go straight into the text
-    in.open(file, std::ios::binary);
-    if (!in) return unreadable(IniUnreadable::NO_ACCESS);
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size) + 1);  // room for the line end the profile may add
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return unreadable(IniUnreadable::READ_ERROR);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (const IniUnreadable notText = whyNoByteText(bytes); notText != IniUnreadable::NONE) return unreadable(notText);
+    switch (readWholeFile(path, LARGEST_SETTINGS_FILE, bytes)) {
+    case FileRead::READ:
+        why = whyNoByteText(bytes);
+        if (why != IniUnreadable::NONE) return IniReadStatus::UNREADABLE;
+        profile = profileOf(std::move(bytes));
+        return IniReadStatus::READ;
+    case FileRead::MISSING: return IniReadStatus::MISSING;
+    case FileRead::NO_ACCESS: why = IniUnreadable::NO_ACCESS; break;
+    case FileRead::FOLDER: why = IniUnreadable::FOLDER; break;
+    case FileRead::NOT_A_FILE: why = IniUnreadable::NOT_A_FILE; break;
+    case FileRead::TOO_LARGE: why = IniUnreadable::TOO_LARGE; break;
+    case FileRead::READ_ERROR: why = IniUnreadable::READ_ERROR; break;
+    case FileRead::FOREIGN_LINK: why = IniUnreadable::FOREIGN_LINK; break;
+    }
+    return IniReadStatus::UNREADABLE;
+}
+
+IniReadStatus profileOfFileBytes(std::string bytes, IniProfile& profile)
+{
+    profile = IniProfile{};
+    if (bytes.size() > LARGEST_SETTINGS_FILE || whyNoByteText(bytes) != IniUnreadable::NONE)
+        return IniReadStatus::UNREADABLE;
     profile = profileOf(std::move(bytes));
     return IniReadStatus::READ;
 }

@@ -29,14 +29,17 @@ struct IniProfile {
 };
 
 // Reads the file at path. Missing: an empty profile. Unreadable: it exists but is no settings file
-// that can be read (a folder, no permission, past LARGEST_SETTINGS_FILE, UTF-16, a NUL byte); the
-// caller decides.
+// that can be read (a folder, a pipe, no permission, past LARGEST_SETTINGS_FILE, UTF-16, a NUL
+// byte, another user's link at its name); the caller decides.
 enum class IniReadStatus { READ, MISSING, UNREADABLE };
 IniReadStatus readIniProfile(const std::string& path, IniProfile& profile);
 
 // Why a file was unreadable, for a caller that tells the operator.
-enum class IniUnreadable { NONE, NO_ACCESS, FOLDER, NOT_A_FILE, TOO_LARGE, UTF16, NUL_BYTE, READ_ERROR };
+enum class IniUnreadable { NONE, NO_ACCESS, FOLDER, NOT_A_FILE, TOO_LARGE, UTF16, NUL_BYTE, READ_ERROR, FOREIGN_LINK };
 IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUnreadable& why);
+
+// The profile of a whole file's bytes as read from it, with the same checks.
+IniReadStatus profileOfFileBytes(std::string bytes, IniProfile& profile);
 
 // The profile of a file's bytes: a leading UTF-8 byte-order mark is no part of the first line.
 IniProfile parseIniProfile(std::string_view bytes);

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "files/file_reading.h"
 #include "files/ini_profile.h"
 #include "files/save_platform.h"
 
@@ -25,9 +26,9 @@ constexpr std::size_t LONGEST_NAME_IN_TEMPORARY = 200;
 // A name already taken is someone's plant or a rare coincidence; this many say the folder
 // is being flooded, and the save gives up rather than loop.
 constexpr int NAME_ATTEMPTS = 32;
-// Another saver holds the lock for milliseconds; one that holds it this long has stopped,
-// and a save that waited for it for ever would freeze the window.
-constexpr auto LOCK_PATIENCE = std::chrono::seconds(10);
+// What replaceFileAtomically reads of the old file, to put it back when a write in place fails.
+constexpr std::size_t LARGEST_FILE_REPLACED = 64u * 1024 * 1024;
+constexpr auto LOCK_PATIENCE = std::chrono::seconds(2);
 constexpr auto LONGEST_LOCK_PAUSE = std::chrono::milliseconds(20);
 
 std::uint64_t systemRandom()
@@ -50,8 +51,6 @@ std::string hexDigits(std::uint64_t value)
 
 std::string utf8Name(const fs::path& path) { return utf8FromPath(path.filename()); }
 
-fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
-
 fs::path temporaryBeside(const fs::path& target, const fs::path& folder)
 {
     const std::string name = utf8Name(target);
@@ -66,9 +65,10 @@ bool isOldTemporaryOf(const std::string& entryName, const std::string& targetNam
     return entryName == targetName + std::string(TEMPORARY_END);
 }
 
-// Saves take turns; while this saver holds the lock, a temporary in the folder can only
-// have been left by a save that was killed. Only regular files are removed: a save never
-// makes anything else, and a link is removed as a name, never followed.
+// While this saver holds the lock, a temporary of this user's in the folder can only have been
+// left by a save that was killed. Only regular files of this user's are removed: a save never
+// makes anything else, a link is no leftover, and another user's temporary may be that user's
+// save under way.
 void removeStaleTemporaries(const fs::path& folder, const std::string& targetName)
 {
     std::error_code error;
@@ -77,29 +77,53 @@ void removeStaleTemporaries(const fs::path& folder, const std::string& targetNam
         const std::string name = utf8Name(entries->path());
         if (!isSaveTemporaryName(name) && !isOldTemporaryOf(name, targetName)) continue;
         std::error_code ignored;
-        if (fs::symlink_status(entries->path(), ignored).type() == fs::file_type::regular)
-            fs::remove(entries->path(), ignored);
+        if (saving::isOwnLeftover(entries->path())) fs::remove(entries->path(), ignored);
     }
 }
 
-// False when another saver kept the lock past all patience. Where no lock can be had at all,
-// the save goes ahead alone.
-bool takeSaveLock(const fs::path& folder, saving::OpenFile& lock)
-{
-    if (!saving::openFolderLock(folder, lock)) return true;
-    const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        switch (saving::tryLock(lock)) {
-        case saving::LockAttempt::TAKEN: return true;
-        case saving::LockAttempt::UNSUPPORTED: lock.close(); return true;
-        case saving::LockAttempt::BUSY: break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, LONGEST_LOCK_PAUSE);
+// The lock of a folder's saves while the object lives, when it could be had. Another saver holds
+// it for milliseconds; one that holds it longer has stopped or is someone holding the saves up, and
+// a save that waited for it for ever would freeze the window and lose the edits at exit. After the
+// wait the save goes ahead alone: still whole through the rename, but it leaves leftovers alone.
+class SaveLock {
+public:
+    explicit SaveLock(const fs::path& folder) : held_(take(folder)) {}
+    ~SaveLock()
+    {
+        if (held_) saving::unlock(lock_);
     }
-}
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    bool take(const fs::path& folder)
+    {
+        if (!saving::openFolderLock(folder, lock_)) return false;
+        const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
+        auto pause = std::chrono::milliseconds(1);
+        for (;;) {
+            switch (saving::tryLock(lock_)) {
+            case saving::LockAttempt::TAKEN: return true;
+            case saving::LockAttempt::UNSUPPORTED: lock_.file.close(); return false;
+            case saving::LockAttempt::MOVED:
+                if (!saving::openFolderLock(folder, lock_)) return false;
+                break;
+            case saving::LockAttempt::BUSY: break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                lock_.file.close();
+                return false;
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, LONGEST_LOCK_PAUSE);
+        }
+    }
+
+    saving::FolderLock lock_;
+    bool held_;
+};
 
 struct Temporary {
     saving::OpenFile file;
@@ -125,43 +149,68 @@ void removeQuietly(const fs::path& file)
 
 SaveResult failed(SaveFailure failure = SaveFailure::UNKNOWN) { return SaveResult{failure}; }
 
-// Writes the bytes to a new temporary, forces them to disk and renames the temporary over
-// target. A model file that exists gives the new file its mode and owner; without one the
-// new file gets what a plain create would give it.
-SaveResult putInPlace(const fs::path& target, const fs::path& folder, std::string_view bytes, const fs::path& model)
+// The name a save reads or lands on once trusted links are followed; a foreign link is refused.
+SaveResult landingName(const std::string& path, fs::path& name)
 {
-    std::error_code error;
-    const bool hasModel = !model.empty() && fs::exists(model, error);
+    name = pathFromUtf8(path);
+    switch (followTrustedLinks(name)) {
+    case NameResolution::FOUND: return {};
+    case NameResolution::FOREIGN_LINK: return failed(SaveFailure::FOREIGN_LINK);
+    case NameResolution::FAILED: break;
+    }
+    return failed();
+}
+
+// The file a save replaces, open for reading and writing, and what it held.
+struct OldFile {
+    saving::OpenFile file;
+    saving::FileFacts facts;
+    std::optional<std::string> bytes;  // nothing: there was no file
+};
+
+// Where the folder takes no new file, the file itself is written, as the platform's own profile
+// functions write it, at the cost that a crash during the write leaves it half-written. A file
+// with another name is not: the write would change that other file too.
+SaveResult writeInPlace(const OldFile& old, std::string_view bytes)
+{
+    if (old.facts.names != 1) return failed(SaveFailure::FOLDER_NOT_WRITABLE);
+    if (saving::overwriteInPlace(old.file, bytes)) return {};
+    // The write failed part of the way (a full disk): the old content goes back from memory.
+    static_cast<void>(saving::overwriteInPlace(old.file, *old.bytes));
+    return failed();
+}
+
+// What replaces the file: its bytes, the open file whose mode and owner it takes (none: those of
+// a plain create), and the old file, when it is there and may be written in place.
+struct Replacement {
+    std::string_view bytes;
+    const saving::OpenFile* model = nullptr;
+    OldFile* old = nullptr;
+};
+
+// Writes the bytes to a new temporary, forces them to disk and renames the temporary over target.
+SaveResult replaceByNewFile(const fs::path& target, const fs::path& folder, const Replacement& replacement)
+{
     Temporary temporary;
-    switch (createTemporary(target, folder, !hasModel, temporary)) {
+    switch (createTemporary(target, folder, replacement.model == nullptr, temporary)) {
     case saving::CreateOutcome::CREATED: break;
-    case saving::CreateOutcome::ACCESS_DENIED: return failed(SaveFailure::FOLDER_NOT_WRITABLE);
+    case saving::CreateOutcome::ACCESS_DENIED:
+        return replacement.old ? writeInPlace(*replacement.old, replacement.bytes)
+                               : failed(SaveFailure::FOLDER_NOT_WRITABLE);
     default: return failed();
     }
-    bool whole = saving::writeAll(temporary.file, bytes);
-    if (whole && hasModel) saving::takeModeAndOwner(temporary.file, model);
+    bool whole = saving::writeAll(temporary.file, replacement.bytes);
+    if (whole && replacement.model) saving::takeModeAndOwner(temporary.file, *replacement.model);
     whole = whole && saving::flushToDisk(temporary.file);
     whole = temporary.file.close() && whole;
+    // Windows refuses to rename over a file that is still open.
+    if (replacement.old) replacement.old->file.close();
     if (!whole || !saving::renameOver(temporary.path, target)) {
         removeQuietly(temporary.path);
         return failed();
     }
     saving::flushFolder(folder);
     return {};
-}
-
-SaveResult replaceLocked(const fs::path& target, const fs::path& folder, const ContentMaker& makeContent,
-                         const fs::path& model)
-{
-    removeStaleTemporaries(folder, utf8Name(target));
-    std::error_code error;
-    const fs::file_status status = fs::status(target, error);
-    const bool exists = status.type() != fs::file_type::not_found;
-    if (exists && (error || status.type() != fs::file_type::regular)) return failed();
-    if (exists && !saving::isWritable(target)) return failed();
-    const std::optional<std::string> content = makeContent();
-    if (!content) return failed();
-    return putInPlace(target, folder, *content, model.empty() ? target : model);
 }
 
 }  // namespace
@@ -185,28 +234,49 @@ RandomSource setTemporaryNameSource(RandomSource source)
     return previous;
 }
 
-SaveResult replaceFileSafely(const std::string& path, const ContentMaker& makeContent, const std::string& modelFile)
+SaveResult replaceFileSafely(const std::string& path, std::size_t largestOld, const ContentMaker& makeContent)
 {
-    fs::path target = pathFromUtf8(path);
-    std::error_code error;
-    // A link stays a link: its target is what gets replaced.
-    if (fs::is_symlink(target, error)) {
-        target = fs::canonical(target, error);
-        if (error) return failed();
+    fs::path target;
+    if (const SaveResult landed = landingName(path, target); !landed) return landed;
+    const fs::path folder = saving::folderOf(target);
+    const SaveLock lock(folder);
+    if (lock.held()) removeStaleTemporaries(folder, utf8Name(target));
+    OldFile old;
+    std::string bytes;
+    switch (openAndRead(target, saving::Access::READ_WRITE, largestOld, old.file, old.facts, bytes)) {
+    case FileRead::READ: old.bytes = std::move(bytes); break;
+    case FileRead::MISSING: break;
+    default: return failed();
     }
-    const fs::path folder = folderOf(target);
-    saving::OpenFile lock;
-    if (!takeSaveLock(folder, lock)) return failed();
-    const SaveResult result =
-        replaceLocked(target, folder, makeContent, modelFile.empty() ? fs::path() : pathFromUtf8(modelFile));
-    if (lock.isOpen()) saving::unlock(lock);
-    return result;
+    const std::optional<std::string> content = makeContent(old.bytes);
+    if (!content) return failed();
+    const bool hasOld = old.bytes.has_value();
+    return replaceByNewFile(target, folder,
+                            {.bytes = *content, .model = hasOld ? &old.file : nullptr, .old = hasOld ? &old : nullptr});
 }
 
-SaveResult replaceFileAtomically(const std::string& path, std::string_view bytes, const std::string& modelFile)
+SaveResult replaceFileAtomically(const std::string& path, std::string_view bytes)
 {
-    return replaceFileSafely(
-        path, [bytes] { return std::optional<std::string>(bytes); }, modelFile);
+    return replaceFileSafely(path, LARGEST_FILE_REPLACED,
+                             [bytes](const std::optional<std::string>&) { return std::optional<std::string>(bytes); });
 }
+
+SaveResult copyFileSafely(const std::string& from, const std::string& to, std::size_t largest)
+{
+    fs::path source;
+    if (const SaveResult landed = landingName(from, source); !landed) return landed;
+    saving::OpenFile original;
+    saving::FileFacts facts;
+    std::string bytes;
+    if (openAndRead(source, saving::Access::READ, largest, original, facts, bytes) != FileRead::READ) return failed();
+    fs::path target;
+    if (const SaveResult landed = landingName(to, target); !landed) return landed;
+    const fs::path folder = saving::folderOf(target);
+    const SaveLock lock(folder);
+    if (lock.held()) removeStaleTemporaries(folder, utf8Name(target));
+    return replaceByNewFile(target, folder, {.bytes = bytes, .model = &original});
+}
+
+std::string saveLockFileName() { return saving::folderLockName(); }
 
 }  // namespace taxi

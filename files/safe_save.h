@@ -1,8 +1,10 @@
 // Replacing a file so that nothing can tear it or send its bytes elsewhere: a crash, a full
 // disk or a power cut leaves the old content or the new, never part of one; two savers of
-// the same file take turns; a link planted beside it is never followed.
+// the same file take turns; nothing another user planted at or beside its name is written
+// through, and nothing there makes a save wait for ever.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,7 +14,7 @@
 namespace taxi {
 
 // Why a save failed, where it is known and worth telling the operator.
-enum class SaveFailure { NONE, UNKNOWN, FOLDER_NOT_WRITABLE };
+enum class SaveFailure { NONE, UNKNOWN, FOLDER_NOT_WRITABLE, FOREIGN_LINK };
 
 // True when the file was saved, so a caller that needs no reason treats it as a bool.
 struct SaveResult {
@@ -20,23 +22,36 @@ struct SaveResult {
     operator bool() const { return failure == SaveFailure::NONE; }
 };
 
-// The new content of the file, worked out while the file's saves are locked (the old content
-// read then is the latest); nothing gives the save up and leaves the file as it was.
-using ContentMaker = std::function<std::optional<std::string>()>;
+// The new content of the file from its old content (nothing when there was no file), worked out
+// while the file's saves are locked, so that the old content is the latest; nothing gives the
+// save up and leaves the file as it was.
+using ContentMaker = std::function<std::optional<std::string>(const std::optional<std::string>& old)>;
 
-// Locks the saves of path's folder, removes temporaries that killed saves left there, asks for
-// the content, writes it to a new temporary beside path and renames that over path, forcing
-// both to disk. A link at path stays a link: its target is replaced. The new file takes the
-// mode, owner and group of modelFile (path itself when empty) when that exists, otherwise the
-// mode a plain create gives. On failure path is left as it was.
-SaveResult replaceFileSafely(const std::string& path, const ContentMaker& makeContent,
-                             const std::string& modelFile = {});
+// Follows a link at path only when it is trusted (it belongs to the user this program runs as or
+// to the owner of its folder), and then replaces the link's target; any other link is refused as
+// foreign. Then locks the saves of the folder (waiting at most two seconds for another saver; then
+// it goes ahead alone), removes temporaries that killed saves left there, reads the old file
+// (a regular file of at most largestOld bytes, else the save fails) through the descriptor it
+// opened, asks for the content, writes it to a new temporary beside the file and renames that
+// over it, forcing both to disk. The new file takes the old one's mode, owner and group, or the
+// mode a plain create gives. Where the folder takes no new file, an old file that is writable and
+// has no other name is written in place instead, in one write, and its old content is put back
+// when that write fails. On failure the file is left as it was.
+SaveResult replaceFileSafely(const std::string& path, std::size_t largestOld, const ContentMaker& makeContent);
 
 // The same with content known beforehand.
-SaveResult replaceFileAtomically(const std::string& path, std::string_view bytes, const std::string& modelFile = {});
+SaveResult replaceFileAtomically(const std::string& path, std::string_view bytes);
+
+// Puts a copy of the file at from (at most largest bytes) at the name to, always as a new file
+// renamed into place: whatever stands at to is replaced, never written through. Links at both
+// names are followed only when trusted. The copy takes the original's mode, owner and group.
+SaveResult copyFileSafely(const std::string& from, const std::string& to, std::size_t largest);
 
 // Whether a file name is one of the temporaries a save makes: "<name>.taxiprog-<16 hex>.tmp".
 bool isSaveTemporaryName(std::string_view fileName);
+
+// The name of the lock file that the saves of a folder take turns on.
+std::string saveLockFileName();
 
 // The random part of temporary names. Tests replace it to plant something at the next name;
 // the previous source is returned.

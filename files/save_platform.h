@@ -1,12 +1,20 @@
-// The file-system steps of a safe save, one implementation per platform
-// (save_platform_posix.cpp, save_platform_win32.cpp). Only safe_save.cpp uses them.
+// The file-system steps of reading and saving a file that others may plant things beside, one
+// implementation per platform (save_platform_posix.cpp, save_platform_win32.cpp). Only the
+// files/ code that reads and saves (file_reading.cpp, safe_save.cpp) uses them.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace taxi::saving {
+
+// The folder a name stands in.
+inline std::filesystem::path folderOf(const std::filesystem::path& name)
+{
+    return name.has_parent_path() ? name.parent_path() : std::filesystem::path(".");
+}
 
 // An open descriptor or handle, closed when the object goes.
 class OpenFile {
@@ -42,16 +50,50 @@ private:
     std::intptr_t handle_ = NONE;
 };
 
-// The saves in one folder take turns on one lock, held from before the old file is read until
-// the new one is in place. The folder's own entry is the lock where the platform allows it, so
-// nothing is left behind and a rename in the folder cannot move the lock away.
-// False when there is nothing to lock here (the folder cannot be opened).
-bool openFolderLock(const std::filesystem::path& folder, OpenFile& lock);
+// What stands at a name, looked at through a descriptor of the name's own entry, never through
+// what a link there points to. Trusted: a link that belongs to the user this program runs as, or
+// to the owner of the folder it stands in; any other link is foreign. target: what a link holds,
+// as written in it (it may be relative to the link's folder).
+enum class LinkLook { NO_LINK, TRUSTED_LINK, FOREIGN_LINK, FAILED };
+LinkLook lookAtLink(const std::filesystem::path& name, std::filesystem::path& target);
 
-// Unsupported: the file system takes no locks; the save then goes ahead alone.
-enum class LockAttempt { TAKEN, BUSY, UNSUPPORTED };
-LockAttempt tryLock(const OpenFile& lock);
-void unlock(const OpenFile& lock);
+// Opens an existing file without following a link at its name and without waiting on a pipe or
+// device there, so that everything else is checked through the open file.
+enum class Access { READ, READ_WRITE };
+enum class OpenOutcome { OPENED, MISSING, DENIED, FOLDER, FAILED };
+OpenOutcome openExisting(const std::filesystem::path& file, Access access, OpenFile& opened);
+
+// What the open file is. Regular: a plain file on disk; other: a pipe, a device, a link.
+enum class FileKind { REGULAR, FOLDER, OTHER };
+struct FileFacts {
+    FileKind kind = FileKind::OTHER;
+    std::uint64_t size = 0;
+    std::uint64_t names = 0;  // how many names (hard links) the file has
+};
+bool describe(const OpenFile& file, FileFacts& facts);
+
+// Reads the file from its start to its end into bytes; false past largest bytes or on an error.
+bool readToEnd(const OpenFile& file, std::size_t largest, std::string& bytes);
+
+// The saves in one folder take turns on one lock, held from before the old file is read until
+// the new one is in place. Where the platform lets the lock be something that no other user can
+// open, it is, so that nobody else can hold the saves up.
+struct FolderLock {
+    OpenFile file;
+    std::filesystem::path name;
+};
+// False when there is no lock to be had here (the folder takes no new file, or something that is
+// not the lock stands at its name).
+bool openFolderLock(const std::filesystem::path& folder, FolderLock& lock);
+
+// Unsupported: the file system takes no locks, and the save goes ahead alone. Moved: the holder
+// removed the lock while this saver waited for it; it is to be opened again.
+enum class LockAttempt { TAKEN, BUSY, UNSUPPORTED, MOVED };
+LockAttempt tryLock(FolderLock& lock);
+void unlock(FolderLock& lock);
+
+// The lock's file name in a folder.
+std::string folderLockName();
 
 // Creates a file that did not exist under that name, never through a link planted there.
 // withPlainMode: the mode a plain create gives (umask respected); otherwise owner-only,
@@ -62,15 +104,18 @@ CreateOutcome createExclusively(const std::filesystem::path& file, bool withPlai
 bool writeAll(const OpenFile& file, std::string_view bytes);
 bool flushToDisk(const OpenFile& file);
 
-// Gives the open file the mode of model and, where this process may, its owner and group.
-void takeModeAndOwner(const OpenFile& file, const std::filesystem::path& model);
+// Makes the open file hold exactly bytes, from its start, in one write, and forces it to disk.
+bool overwriteInPlace(const OpenFile& file, std::string_view bytes);
 
-// Whether the existing file could be opened for writing: the rename would get past a
-// read-only file, and the operator made it read-only to keep it.
-bool isWritable(const std::filesystem::path& file);
+// Gives the open file the mode of the open model and, where this process may, its owner and group.
+void takeModeAndOwner(const OpenFile& file, const OpenFile& model);
 
 // Puts from in the place of to in one step; false leaves both as they were.
 bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether the entry is a temporary that this user's killed save left: a regular file of this
+// user's. A link or anything else of that name is no leftover of a save.
+bool isOwnLeftover(const std::filesystem::path& entry);
 
 // Forces the folder's entries to disk, so that a rename in it survives a power cut.
 void flushFolder(const std::filesystem::path& folder);

@@ -1,4 +1,5 @@
-// The steps of a safe save on POSIX systems: descriptors, flock on the folder, fsync.
+// The steps of reading and saving on Linux: descriptors opened without following links or
+// waiting on pipes, fstat, flock on a lock file of the user's own, fsync.
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,6 +20,41 @@ int descriptorOf(const OpenFile& file) { return static_cast<int>(file.handle());
 constexpr mode_t PRIVATE_MODE = 0600;
 // What open gives a new file before the umask (or the folder's default ACL) takes its part.
 constexpr mode_t PLAIN_CREATE_MODE = 0666;
+// The lock file is the user's alone: nobody else may open it, so nobody else can hold it.
+constexpr mode_t LOCK_MODE = 0600;
+// Each saver that lets go removes the lock file; a new one is made at most this many times
+// over while this saver opens it.
+constexpr int LOCK_OPEN_ATTEMPTS = 100;
+// The longest link text read; the system allows no longer path.
+constexpr std::size_t LONGEST_LINK = 4096;
+
+// An open that a signal interrupted is tried again.
+int openRetrying(const char* name, int flags, mode_t mode = 0)
+{
+    for (;;) {
+        const int descriptor = ::open(name, flags | O_CLOEXEC, mode);
+        if (descriptor >= 0 || errno != EINTR) return descriptor;
+    }
+}
+
+// The owner of the folder a name stands in, or nothing when the folder cannot be looked at.
+bool folderOwner(const fs::path& name, uid_t& owner)
+{
+    const OpenFile folder(openRetrying(folderOf(name).c_str(), O_PATH | O_DIRECTORY));
+    struct stat info {};
+    if (!folder.isOpen() || ::fstat(descriptorOf(folder), &info) != 0) return false;
+    owner = info.st_uid;
+    return true;
+}
+
+bool isTrustedOwner(uid_t owner, const fs::path& name)
+{
+    if (owner == ::geteuid()) return true;
+    uid_t folder = 0;
+    return folderOwner(name, folder) && owner == folder;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
@@ -28,34 +64,120 @@ bool OpenFile::close()
     return ::close(static_cast<int>(release())) == 0;
 }
 
-bool openFolderLock(const fs::path& folder, OpenFile& lock)
+LinkLook lookAtLink(const fs::path& name, fs::path& target)
 {
-    // A folder keeps its inode whatever is renamed inside it, so every saver locks the same
-    // object; a lock on the settings file itself would stay on the old inode after the rename,
-    // and the next saver would lock the new one beside it.
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    lock = OpenFile(descriptor);
-    return true;
+    // O_PATH with O_NOFOLLOW opens the link itself: its owner and its text then come from the one
+    // entry, whatever is renamed into its place meanwhile.
+    const OpenFile entry(openRetrying(name.c_str(), O_PATH | O_NOFOLLOW));
+    if (!entry.isOpen()) return errno == ENOENT || errno == ENOTDIR ? LinkLook::NO_LINK : LinkLook::FAILED;
+    struct stat info {};
+    if (::fstat(descriptorOf(entry), &info) != 0) return LinkLook::FAILED;
+    if (!S_ISLNK(info.st_mode)) return LinkLook::NO_LINK;
+    if (!isTrustedOwner(info.st_uid, name)) return LinkLook::FOREIGN_LINK;
+    std::string text(LONGEST_LINK, '\0');
+    const ssize_t length = ::readlinkat(descriptorOf(entry), "", text.data(), text.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return LinkLook::FAILED;
+    text.resize(static_cast<std::size_t>(length));
+    target = fs::path(text);
+    return LinkLook::TRUSTED_LINK;
 }
 
-LockAttempt tryLock(const OpenFile& lock)
+OpenOutcome openExisting(const fs::path& file, Access access, OpenFile& opened)
 {
-    for (;;) {
-        if (::flock(descriptorOf(lock), LOCK_EX | LOCK_NB) == 0) return LockAttempt::TAKEN;
-        if (errno == EINTR) continue;
-        return errno == EWOULDBLOCK ? LockAttempt::BUSY : LockAttempt::UNSUPPORTED;
+    // O_NONBLOCK: a pipe opens at once instead of waiting for a writer; fstat then turns it away.
+    const int mode = access == Access::READ ? O_RDONLY : O_RDWR;
+    const int descriptor = openRetrying(file.c_str(), mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (descriptor >= 0) {
+        opened = OpenFile(descriptor);
+        return OpenOutcome::OPENED;
+    }
+    switch (errno) {
+    case ENOENT: return OpenOutcome::MISSING;
+    case EACCES:
+    case EPERM: return OpenOutcome::DENIED;
+    case EISDIR: return OpenOutcome::FOLDER;
+    default: return OpenOutcome::FAILED;
     }
 }
 
-void unlock(const OpenFile& lock) { ::flock(descriptorOf(lock), LOCK_UN); }
+bool describe(const OpenFile& file, FileFacts& facts)
+{
+    struct stat info {};
+    if (::fstat(descriptorOf(file), &info) != 0) return false;
+    facts.kind = S_ISREG(info.st_mode) ? FileKind::REGULAR : S_ISDIR(info.st_mode) ? FileKind::FOLDER : FileKind::OTHER;
+    facts.size = static_cast<std::uint64_t>(info.st_size);
+    facts.names = static_cast<std::uint64_t>(info.st_nlink);
+    return true;
+}
+
+bool readToEnd(const OpenFile& file, std::size_t largest, std::string& bytes)
+{
+    bytes.clear();
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(descriptorOf(file), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (bytes.size() + static_cast<std::size_t>(got) > largest) return false;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::string folderLockName() { return ".taxiprog-save-" + std::to_string(::geteuid()) + ".lock"; }
+
+bool openFolderLock(const fs::path& folder, FolderLock& lock)
+{
+    // A lock on the folder itself could be taken by anyone who may list it. This file is the
+    // user's own, mode 0600: another user can neither open it nor make this one wait on it. A link,
+    // a pipe or another user's file at the name is no lock, and the save goes ahead alone.
+    lock.name = folder / folderLockName();
+    for (int attempt = 0; attempt < LOCK_OPEN_ATTEMPTS; ++attempt) {
+        lock.file = OpenFile(openRetrying(lock.name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, LOCK_MODE));
+        struct stat info {};
+        if (!lock.file.isOpen() || ::fstat(descriptorOf(lock.file), &info) != 0) break;
+        // No name: the saver before removed it as it let go, between the open and now.
+        if (info.st_nlink == 0) continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 && info.st_nlink == 1)
+            return true;
+        break;
+    }
+    lock.file.close();
+    return false;
+}
+
+LockAttempt tryLock(FolderLock& lock)
+{
+    for (;;) {
+        if (::flock(descriptorOf(lock.file), LOCK_EX | LOCK_NB) == 0) break;
+        if (errno == EINTR) continue;
+        return errno == EWOULDBLOCK ? LockAttempt::BUSY : LockAttempt::UNSUPPORTED;
+    }
+    // The holder before removes the file as it lets go; a lock on the removed file locks nothing.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(descriptorOf(lock.file), &held) == 0 && ::lstat(lock.name.c_str(), &named) == 0 &&
+        sameFile(held, named))
+        return LockAttempt::TAKEN;
+    lock.file.close();
+    return LockAttempt::MOVED;
+}
+
+// The file goes while it is still locked, so that nothing stays behind in the folder: a saver
+// waiting on it finds it gone once it gets it, and opens the new one.
+void unlock(FolderLock& lock)
+{
+    ::unlink(lock.name.c_str());
+    ::flock(descriptorOf(lock.file), LOCK_UN);
+    lock.file.close();
+}
 
 CreateOutcome createExclusively(const fs::path& file, bool withPlainMode, OpenFile& created)
 {
     // O_EXCL with O_CREAT refuses any name that exists, a link included, so a link planted at
     // the name can never send the settings text into another file.
-    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                  withPlainMode ? PLAIN_CREATE_MODE : PRIVATE_MODE);
+    const int descriptor = openRetrying(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                                        withPlainMode ? PLAIN_CREATE_MODE : PRIVATE_MODE);
     if (descriptor >= 0) {
         created = OpenFile(descriptor);
         return CreateOutcome::CREATED;
@@ -83,10 +205,16 @@ bool writeAll(const OpenFile& file, std::string_view bytes)
 
 bool flushToDisk(const OpenFile& file) { return ::fsync(descriptorOf(file)) == 0; }
 
-void takeModeAndOwner(const OpenFile& file, const fs::path& model)
+bool overwriteInPlace(const OpenFile& file, std::string_view bytes)
+{
+    if (::lseek(descriptorOf(file), 0, SEEK_SET) != 0 || !writeAll(file, bytes)) return false;
+    return ::ftruncate(descriptorOf(file), static_cast<off_t>(bytes.size())) == 0 && flushToDisk(file);
+}
+
+void takeModeAndOwner(const OpenFile& file, const OpenFile& model)
 {
     struct stat old {};
-    if (::stat(model.c_str(), &old) != 0) return;
+    if (::fstat(descriptorOf(model), &old) != 0) return;
     // Owner first: a change of owner may clear the set-id bits that the mode then restores.
     // Only root may give a file away; anyone may give it a group they belong to.
     if (::fchown(descriptorOf(file), old.st_uid, old.st_gid) != 0)
@@ -94,22 +222,18 @@ void takeModeAndOwner(const OpenFile& file, const fs::path& model)
     static_cast<void>(::fchmod(descriptorOf(file), old.st_mode & 07777));
 }
 
-bool isWritable(const fs::path& file)
-{
-    const int descriptor = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    ::close(descriptor);
-    return true;
-}
-
 bool renameOver(const fs::path& from, const fs::path& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
+bool isOwnLeftover(const fs::path& entry)
+{
+    struct stat info {};
+    return ::lstat(entry.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
 
 void flushFolder(const fs::path& folder)
 {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);
-    ::close(descriptor);
+    const OpenFile opened(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
+    if (opened.isOpen()) ::fsync(descriptorOf(opened));
 }
 
 }  // namespace taxi::saving

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "data/device_data.h"
@@ -47,37 +46,26 @@ std::string maskValue(const DeviceData& block, int line)
 // The folder of the working file: the start-up directory, or the current one when unset.
 std::string workingFolder() { return startupDirectory.empty() ? currentDirectoryUtf8() : startupDirectory; }
 
-// The whole file as bytes, or nothing when it is no regular file, cannot be read or is too large.
-std::optional<std::string> fileBytes(const std::string& path, std::uintmax_t largest)
-{
-    namespace fs = std::filesystem;
-    const fs::path file = pathFromUtf8(path);
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) return std::nullopt;
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (error || size > largest) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
-    return bytes;
-}
-
 // The old file is kept under the backup name before anything can write over it, so the
-// tariffs it held are not lost to the reset block. It is written like every save, whole or
-// not at all, over an older backup too; it takes the working file's mode and owner.
+// tariffs it held are not lost to the reset block. It is always a new file, renamed into place
+// whole, over an older backup too; it takes the working file's mode and owner.
 bool backUpWorkingFile()
 {
-    const std::string workingFile = workingFilePath();
     const std::string backup = workingFolder() + "/" + WORKING_FILE_BACKUP_NAME;
-    return static_cast<bool>(replaceFileSafely(
-        backup, [&workingFile] { return fileBytes(workingFile, LARGEST_BACKUP); }, workingFile));
+    return static_cast<bool>(copyFileSafely(workingFilePath(), backup, LARGEST_BACKUP));
 }
 
-std::string saveFailedText(const SaveResult& result)
+// The file's bytes with the block's 44 keys written into them (a new file when there were none).
+std::optional<std::string> updatedFile(const DeviceData& block, const std::optional<std::string>& old)
 {
-    std::string text = SAVE_FAILED_TEXT;
-    if (result.failure == SaveFailure::FOLDER_NOT_WRITABLE) text.append("\n").append(FOLDER_NOT_WRITABLE_TEXT);
-    return text;
+    IniProfile profile;
+    // A file that exists but cannot be read cannot be updated without losing its other lines.
+    if (old && profileOfFileBytes(*old, profile) == IniReadStatus::UNREADABLE) return std::nullopt;
+    writeSettingsToProfile(block, profile);
+    std::string bytes = serializeIniProfile(profile);
+    // What could not be read back is not written; the old file stays as it was.
+    if (bytes.size() > LARGEST_SETTINGS_FILE) return std::nullopt;
+    return bytes;
 }
 
 void report(const ErrorReporter& reporter, const std::string& text)
@@ -138,19 +126,27 @@ bool loadSettings(DeviceData& block, const std::optional<std::string>& path)
     return loadSettingsFromProfile(profile, block);
 }
 
+std::string saveFailureReason(const SaveResult& result)
+{
+    switch (result.failure) {
+    case SaveFailure::FOLDER_NOT_WRITABLE: return FOLDER_NOT_WRITABLE_TEXT;
+    case SaveFailure::FOREIGN_LINK: return FOREIGN_LINK_TEXT;
+    case SaveFailure::NONE:
+    case SaveFailure::UNKNOWN: break;
+    }
+    return {};
+}
+
+std::string saveFailedText(const SaveResult& result)
+{
+    const std::string reason = saveFailureReason(result);
+    return reason.empty() ? SAVE_FAILED_TEXT : std::string(SAVE_FAILED_TEXT) + "\n" + reason;
+}
+
 SaveResult saveSettings(const DeviceData& block, const std::optional<std::string>& path)
 {
-    const std::string file = fileOrWorkingFile(path);
-    return replaceFileSafely(file, [&file, &block]() -> std::optional<std::string> {
-        IniProfile profile;
-        // A file that exists but cannot be read cannot be updated without losing its other lines.
-        if (readIniProfile(file, profile) == IniReadStatus::UNREADABLE) return std::nullopt;
-        writeSettingsToProfile(block, profile);
-        std::string bytes = serializeIniProfile(profile);
-        // What could not be read back is not written; the old file stays as it was.
-        if (bytes.size() > LARGEST_SETTINGS_FILE) return std::nullopt;
-        return bytes;
-    });
+    return replaceFileSafely(fileOrWorkingFile(path), LARGEST_SETTINGS_FILE,
+                             [&block](const std::optional<std::string>& old) { return updatedFile(block, old); });
 }
 
 void loadSettingsOrReset(DeviceData& block, const ErrorReporter& reporter, const std::optional<std::string>& path)

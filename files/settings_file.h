@@ -17,6 +17,8 @@ inline constexpr const char* LOAD_FAILED_TEXT = "Загрузка данных �
 inline constexpr const char* SAVE_FAILED_TEXT = "Запись данных в файл не произведена";
 // The second line of the save-failure message when the folder refused the new file.
 inline constexpr const char* FOLDER_NOT_WRITABLE_TEXT = "Нет прав на запись в папку";
+// Its second line when a link of another user stands at the file's name.
+inline constexpr const char* FOREIGN_LINK_TEXT = "ссылка другого пользователя";
 inline constexpr const char* BACKUP_FAILED_TEXT =
     "Резервная копия dRk.cfG.bak не создана\nФайл dRk.cfG при выходе не будет перезаписан";
 
@@ -45,8 +47,14 @@ bool loadSettings(DeviceData& block, const std::optional<std::string>& path = st
 // Writes block into the file (the working file when no path is given):
 // the 44 keys in their order, applied in memory and put in place through a
 // temporary file and a rename, the read and the rename under one lock so that two saves
-// take turns. False when the file could not be written; the old file is then whole.
+// take turns (replaceFileSafely). False when the file could not be written; the old file is then whole.
 SaveResult saveSettings(const DeviceData& block, const std::optional<std::string>& path = std::nullopt);
+
+// Why a save failed, in the operator's words, where it is known; empty otherwise.
+std::string saveFailureReason(const SaveResult& result);
+
+// The save-failure message, with the reason as its second line where one is known.
+std::string saveFailedText(const SaveResult& result);
 
 // The same two steps on a profile held in memory: the load's reads (false on a bad header-line
 // key, with the lines before it stored) and the save's 44 writes in their order.

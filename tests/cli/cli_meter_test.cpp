@@ -18,6 +18,10 @@
 #include "terminal_run.h"
 #include "sim/meter_model.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace taxi::test {
 namespace {
 
@@ -403,7 +407,7 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
             f.write("park.dRk", CHANGED_FILE);
         };
     };
-    const std::vector<MeterCase> cases = {
+    std::vector<MeterCase> cases = {
         {.name = "unknown command", .args = {"frobnicate"}, .errHas = {"неизвестная команда «frobnicate»"}},
         {.name = "missing file", .args = {"write", "missing.dRk"}, .errHas = {"Файл «missing.dRk» не найден"}},
         {.name = "a folder",
@@ -485,6 +489,19 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
          .errHas = {"Строка 16, «Время тарифа 2: 12:60»"},
          .prepare = file("minute.dRk", "[COMMON]\r\nTIMERATE2=1260\r\n")},
     };
+#ifndef _WIN32
+    // Only root can give a link to another user.
+    if (::geteuid() == 0)
+        cases.push_back(
+            {.name = "another user's link at the file to read into",
+             .args = {"read", "-o", "linked.dRk"},
+             .errHas = {"Запись данных в файл не произведена: «linked.dRk»: ссылка другого пользователя"},
+             .prepare = [](const TemporaryFolder& f) {
+                 f.write("victim", "the victim's own bytes");
+                 ASSERT_EQ(::symlink("victim", f.file("linked.dRk").c_str()), 0);
+                 ASSERT_EQ(::lchown(f.file("linked.dRk").c_str(), 65534, 65534), 0);
+             }});
+#endif
     std::vector<MeterCase> table;
     for (MeterCase c : cases) {
         c.exitCode = 2;

@@ -241,15 +241,16 @@ TEST(BadInput, ASaveThatCannotWriteFailsAndLeavesTheOldFileWhole)
                  return f.file("file.dRk");
              },
          .needsPermissionBits = true},
-        {.what = "a read-only folder",
+        // A file that is there and writable is written in place in such a folder.
+        {.what = "a new file in a read-only folder",
          .make =
              [](const test::TempFolder& f) {
                  fs::create_directory(f.path() / "locked");
-                 writeBytes(f.file("locked/file.dRk"), OLD_FILE);
                  fs::permissions(f.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
                  return f.file("locked/file.dRk");
              },
          .needsPermissionBits = true},
+
         // What cannot be read cannot be updated without losing its lines.
         {.what = "a file past the largest", .make = refusedFile(filler(LARGEST_SETTINGS_FILE + 1))},
         {.what = "a file holding a NUL byte", .make = refusedFile("[COMMON]\r\nnote=a\0b\r\n"s)},

@@ -178,12 +178,15 @@ TEST_F(SafeSave, TheNewFileKeepsTheOldModeOrGetsWhatAPlainCreateGives)
     }
 }
 
-TEST_F(SafeSave, AModelFileGivesTheNewFileItsMode)
+TEST_F(SafeSave, ACopyTakesTheOriginalsModeWhateverStoodAtItsName)
 {
     const Umask mask(022);
     writeBytes(folder.file("private.dRk"), OLD_CONTENT);
     ::chmod(folder.file("private.dRk").c_str(), 0600);
-    ASSERT_TRUE(replaceFileAtomically(folder.file("copy.bak"), OLD_CONTENT, folder.file("private.dRk")));
+    writeBytes(folder.file("copy.bak"), "an older copy");
+    ::chmod(folder.file("copy.bak").c_str(), 0644);
+    ASSERT_TRUE(copyFileSafely(folder.file("private.dRk"), folder.file("copy.bak"), 1024));
+    EXPECT_EQ(readBytes(folder.file("copy.bak")), OLD_CONTENT);
     EXPECT_EQ(modeOf(folder.file("copy.bak")), 0600u);
 }
 
@@ -234,10 +237,10 @@ TEST_F(SafeSave, TemporariesOfKilledSavesGoAndAreNeverRead)
     };
     for (const auto& entry : entries) writeBytes(folder.file(entry.name), "[COMMON]\r\nmask1=!half a sa");
 
-    ASSERT_TRUE(replaceFileSafely(target, [&]() -> std::optional<std::string> {
+    ASSERT_TRUE(replaceFileSafely(target, 1024, [&](const std::optional<std::string>& old) {
         // The old content as the save reads it: the file's own, never a leftover's.
-        EXPECT_EQ(readBytes(target), OLD_CONTENT);
-        return NEW_CONTENT;
+        EXPECT_EQ(old, OLD_CONTENT);
+        return std::optional<std::string>(NEW_CONTENT);
     }));
 
     for (const auto& entry : entries) EXPECT_EQ(fs::exists(folder.path() / entry.name), !entry.stale) << entry.name;
@@ -255,12 +258,12 @@ TEST_F(SafeSave, TwoSaversOfOneFileTakeTurns)
     std::atomic<int> failures = 0;
     const auto saver = [&] {
         for (int i = 0; i < SAVES_EACH; ++i) {
-            const SaveResult saved = replaceFileSafely(target, [&]() -> std::optional<std::string> {
-                const std::string old = readBytes(target);
-                const std::size_t end = old.find('\n');
-                if (end == std::string::npos || old.substr(end + 1) != padding) return std::nullopt;  // torn
-                return std::to_string(std::stoi(old.substr(0, end)) + 1) + "\n" + padding;
-            });
+            const SaveResult saved = replaceFileSafely(
+                target, padding.size() + 64, [&](const std::optional<std::string>& old) -> std::optional<std::string> {
+                    const std::size_t end = old ? old->find('\n') : std::string::npos;
+                    if (end == std::string::npos || old->substr(end + 1) != padding) return std::nullopt;  // torn
+                    return std::to_string(std::stoi(old->substr(0, end)) + 1) + "\n" + padding;
+                });
             if (!saved) ++failures;
         }
     };

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 #include "files/settings_file.h"
 #include "temp_folder.h"
 #include "unprivileged.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 namespace taxi {
 namespace {
@@ -495,11 +502,14 @@ TEST_F(SettingsFile, ASaveThatTheFolderRefusesSaysWhyAndKeepsTheFile)
     const std::string old = "[RATES1]\r\nMOV=5\r\n";
     const struct {
         const char* what;
-        std::filesystem::perms folderMode, fileMode;
+        std::filesystem::perms folderMode;
+        std::optional<std::filesystem::perms> fileMode;  // nothing: no file yet
         std::string text;
     } cases[] = {
-        {"a read-only folder", std::filesystem::perms(0555), std::filesystem::perms(0666),
+        {"a new file in a read-only folder", std::filesystem::perms(0555), std::nullopt,
          "Запись данных в файл не произведена\nНет прав на запись в папку"},
+        {"a read-only file in a read-only folder", std::filesystem::perms(0555), std::filesystem::perms(0444),
+         "Запись данных в файл не произведена"},
         {"a read-only file in a folder open to all", std::filesystem::perms(0777), std::filesystem::perms(0444),
          "Запись данных в файл не произведена"},
     };
@@ -508,8 +518,10 @@ TEST_F(SettingsFile, ASaveThatTheFolderRefusesSaysWhyAndKeepsTheFile)
         const std::filesystem::path place = folder.path() / c.what;
         std::filesystem::create_directory(place);
         const std::string path = test::utf8(place / "file.dRk");
-        writeBytes(path, old);
-        std::filesystem::permissions(place / "file.dRk", c.fileMode);
+        if (c.fileMode) {
+            writeBytes(path, old);
+            std::filesystem::permissions(place / "file.dRk", *c.fileMode);
+        }
         std::filesystem::permissions(place, c.folderMode);
 
         const std::optional<std::string> outcome = test::runUnprivileged([&] {
@@ -523,7 +535,74 @@ TEST_F(SettingsFile, ASaveThatTheFolderRefusesSaysWhyAndKeepsTheFile)
         if (!outcome) GTEST_SKIP() << "no user whom permission bits keep out";
 
         EXPECT_EQ(*outcome, c.text + "|modified");
-        EXPECT_EQ(readBytes(path), old);
+        EXPECT_EQ(std::filesystem::exists(place / "file.dRk"), c.fileMode.has_value());
+        if (c.fileMode) {
+            EXPECT_EQ(readBytes(path), old);
+        }
+    }
+}
+
+// A folder that takes no new file, with the working file in it writable: the exit save writes
+// the file itself, keeping the old content in memory to put back when the write fails.
+TEST_F(SettingsFile, AWritableWorkingFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    const std::string old = "; kept\r\n[RATES1]\r\nMOV=5\r\n";
+    enum class Ends { WRITTEN, KEPT };
+    const struct {
+        const char* what;
+        bool secondName;        // the file has another name (a hard link) in the folder
+        long largestWrite = 0;  // the largest file this process may write (0: no limit)
+        std::string text;
+        Ends ends;
+    } cases[] = {
+        {.what = "a writable file", .secondName = false, .text = "", .ends = Ends::WRITTEN},
+        {.what = "a file with a second name",
+         .secondName = true,
+         .text = "Запись данных в файл не произведена\nНет прав на запись в папку",
+         .ends = Ends::KEPT},
+        {.what = "a write that fails part of the way",
+         .secondName = false,
+         .largestWrite = 100,
+         .text = "Запись данных в файл не произведена",
+         .ends = Ends::KEPT},
+    };
+    fillVariedBlock();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path place = folder.path() / c.what;
+        std::filesystem::create_directory(place);
+        startupDirectory = test::utf8(place);
+        writeBytes(workingFilePath(), old);
+        std::filesystem::permissions(test::fsPath(workingFilePath()), std::filesystem::perms(0666));
+        if (c.secondName) std::filesystem::create_hard_link(test::fsPath(workingFilePath()), place / "second name");
+        std::filesystem::permissions(place, std::filesystem::perms(0555));
+        const auto before = std::filesystem::last_write_time(place);
+
+        const std::optional<std::string> outcome = test::runUnprivileged([&] {
+            if (c.largestWrite > 0) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{static_cast<rlim_t>(c.largestWrite), static_cast<rlim_t>(c.largestWrite)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            messages.clear();
+            saveWorkingFileAtExit(deviceData, reporter());
+            std::string seen;
+            for (const std::string& text : texts()) seen += text;
+            return seen;
+        });
+        if (!outcome) GTEST_SKIP() << "no user whom permission bits keep out";
+
+        EXPECT_EQ(*outcome, c.text);
+        const std::string after = readBytes(workingFilePath());
+        if (c.ends == Ends::KEPT) {
+            EXPECT_EQ(after, old);
+        } else {
+            EXPECT_TRUE(after.starts_with("; kept\r\n[RATES1]\r\nMOV=1000\r\n")) << after;
+            DeviceData reread{};
+            ASSERT_TRUE(loadSettings(reread));
+            EXPECT_EQ(std::memcmp(&reread.tariffs, &deviceData.tariffs, sizeof reread.tariffs), 0);
+        }
+        EXPECT_EQ(std::filesystem::last_write_time(place), before) << "no entry of the folder changed";
     }
 }
 #endif
