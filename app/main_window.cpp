@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
@@ -82,8 +83,8 @@ constexpr Qt::WindowType MAIN_WINDOW_KIND =
 QIcon programIcon()
 {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/taxiprog/taxiprog_icon_16.png"));
-    icon.addFile(QStringLiteral(":/taxiprog/taxiprog_icon.png"));
+    for (const QString& file : QDir(QStringLiteral(":/taxiprog")).entryList({QStringLiteral("taxiprog-*.png")}))
+        icon.addFile(QStringLiteral(":/taxiprog/") + file);
     return icon;
 }
 

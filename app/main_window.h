@@ -54,7 +54,7 @@ private:
     bool closed_ = false;
 };
 
-// The window icon, a picture of our own in two sizes.
+// The window icon, a picture of our own, in each size it is made in from 16 to 256 px.
 QIcon programIcon();
 
 // The program's start: the port dialog with no owner, then, only when it gave a port, the main

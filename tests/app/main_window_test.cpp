@@ -195,6 +195,16 @@ TEST_F(MainWindowTest, OpensWithTheTemplatePositionsAndLaysOutOnResize)
               units.rect(114, 0, 53, 19));  // the top row stays
 }
 
+// The one drawing is made into every size at build time: from a title bar's 16 px to the 256 px of
+// a large view, each as sharp as its size allows.
+TEST_F(MainWindowTest, TheWindowIconComesInEverySizeFrom16To256)
+{
+    const auto window = startUp();
+    ASSERT_TRUE(window);
+    const QList<QSize> sizes = window->windowIcon().availableSizes();
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+}
+
 // The list lies on top of button 1, as in the template: once a resize has spread the list under
 // the button's spot, a click there selects the line under it instead of editing the selected one.
 TEST_F(MainWindowTest, AfterAResizeAClickOnButton1sSpotSelectsTheLineUnderIt)

@@ -1,0 +1,75 @@
+# bash completion for taxiprog-cli: its commands, the options of each command as its --help
+# lists them, the port numbers, the kinds of password, and files where a file is taken.
+
+_taxiprog_cli()
+{
+    local cur prev words cword split
+    _init_completion -s || return
+
+    local commands="ports show read write verify diff clock password test help"
+    local output_options="-q --quiet --json -h --help"
+    local meter_options="--port --device --password-file $output_options"
+    local valued="--port|--device|--password-file|--new-password-file|-o|--output|--cycles"
+
+    case $prev in
+        --port)
+            COMPREPLY=($(compgen -W "1 2 3 4" -- "$cur"))
+            return
+            ;;
+        --device)
+            if [[ -z $cur ]]; then
+                COMPREPLY=($(compgen -G "/dev/serial/by-id/*"; compgen -G "/dev/tty[AU][CS][MB]*"; compgen -G "/dev/ttyS[0-9]*"))
+            else
+                _filedir
+            fi
+            return
+            ;;
+        --password-file | --new-password-file | -o | --output)
+            _filedir
+            return
+            ;;
+        --cycles)
+            return
+            ;;
+    esac
+    $split && return
+
+    # The command is the first word that is neither an option nor an option's value; the
+    # words after it that are neither are its operands.
+    local command="" operands=0 i
+    for ((i = 1; i < cword; i++)); do
+        if [[ ${words[i]} == -* ]]; then
+            [[ ${words[i]} == @($valued) ]] && ((i++))
+        elif [[ -z $command ]]; then
+            command=${words[i]}
+        else
+            ((operands++))
+        fi
+    done
+
+    if [[ $cur == -* ]]; then
+        local options
+        case $command in
+            ports | show | diff) options=$output_options ;;
+            read) options="-o --output $meter_options" ;;
+            write) options="--no-verify $meter_options" ;;
+            verify | clock) options=$meter_options ;;
+            password) options="--new-password-file $meter_options" ;;
+            test) options="--cycles $meter_options" ;;
+            help) options="" ;;
+            *) options="-o --output --no-verify --new-password-file --cycles $meter_options" ;;
+        esac
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+
+    case $command in
+        "") COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
+        help) ((operands == 0)) && COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")) ;;
+        password) ((operands == 0)) && COMPREPLY=($(compgen -W "taximeter shift admin" -- "$cur")) ;;
+        show | write | verify | diff) _filedir ;;
+    esac
+} &&
+    complete -F _taxiprog_cli taxiprog-cli
+
+# ex: filetype=sh
