@@ -7,8 +7,9 @@ _taxiprog_cli()
     _init_completion -s || return
 
     local commands="ports show read write verify diff clock password test help"
-    local output_options="-q --quiet --json -h --help"
-    local meter_options="--port --device --password-file $output_options"
+    local always="--json -h --help -V --version"
+    local port_options="--port --device $always"
+    local meter_options="--port --device --password-file -q --quiet $always"
     local valued="--port|--device|--password-file|--new-password-file|-o|--output|--cycles"
 
     case $prev in
@@ -50,7 +51,8 @@ _taxiprog_cli()
     if [[ $cur == -* ]]; then
         local options
         case $command in
-            ports | show | diff) options=$output_options ;;
+            ports) options=$port_options ;;
+            show | diff) options=$always ;;
             read) options="-o --output $meter_options" ;;
             write) options="--no-verify $meter_options" ;;
             verify | clock) options=$meter_options ;;

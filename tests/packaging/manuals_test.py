@@ -29,7 +29,10 @@ def run(*command):
 
 
 def options_in(text):
-    return set(OPTION.findall(text))
+    """The options a text names; short options bundled in an example (-qo for -q -o) count as
+    the options they are made of."""
+    found = set(OPTION.findall(text))
+    return {o for o in found if o.startswith("--") or len(o) == 2 or not all("-" + c in found for c in o[1:])}
 
 
 # --- the programs' --help -------------------------------------------------------------------
