@@ -6,7 +6,7 @@ _taxiprog_cli()
     local cur prev words cword split
     _init_completion -s || return
 
-    local commands="ports show read write verify diff clock password test help"
+    local commands="ports show read write verify diff clock password test trace help"
     local always="--json -h --help -V --version"
     local port_options="--port --device $always"
     local meter_options="--port --device --password-file -q --quiet $always"
@@ -52,7 +52,7 @@ _taxiprog_cli()
         local options
         case $command in
             ports) options=$port_options ;;
-            show | diff) options=$always ;;
+            show | diff | trace) options=$always ;;
             read) options="-o --output $meter_options" ;;
             write) options="--no-verify $meter_options" ;;
             verify | clock) options=$meter_options ;;
@@ -69,7 +69,7 @@ _taxiprog_cli()
         "") COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
         help) ((operands == 0)) && COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")) ;;
         password) ((operands == 0)) && COMPREPLY=($(compgen -W "taximeter shift admin" -- "$cur")) ;;
-        show | write | verify | diff) _filedir ;;
+        show | write | verify | diff | trace) _filedir ;;
     esac
 } &&
     complete -F _taxiprog_cli taxiprog-cli
