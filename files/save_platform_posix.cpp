@@ -217,8 +217,10 @@ void takeModeAndOwner(const OpenFile& file, const OpenFile& model)
     if (::fstat(descriptorOf(model), &old) != 0) return;
     // Owner first: a change of owner may clear the set-id bits that the mode then restores.
     // Only root may give a file away; anyone may give it a group they belong to.
-    if (::fchown(descriptorOf(file), old.st_uid, old.st_gid) != 0)
-        static_cast<void>(::fchown(descriptorOf(file), static_cast<uid_t>(-1), old.st_gid));
+    if (::fchown(descriptorOf(file), old.st_uid, old.st_gid) != 0 &&
+        ::fchown(descriptorOf(file), static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither could be kept: the new file stays the saver's own, and still whole.
+    }
     static_cast<void>(::fchmod(descriptorOf(file), old.st_mode & 07777));
 }
 
