@@ -196,17 +196,7 @@ class Run:
         return found
 
     def press_until(self, window, key_names, title, exact=True, attempts=3, timeout=5):
-        """Keys to a window until the window that should follow shows: under Wine the first
-        input to a window that is not yet active may only activate it."""
-        for _ in range(attempts):
-            focus_surely(window)
-            keys(*key_names)
-            found = find_window(title, timeout=timeout, exact=exact)
-            if found:
-                return found
-            if not window_exists(window):
-                break
-        raise Problem("no window %r after %s (shown: %s)" % (title, " ".join(key_names), visible_titles()))
+        return press_until(window, key_names, title, exact, attempts, timeout)
 
     def open_main_window(self):
         port = self.window("COM-порт", timeout=60)
@@ -310,6 +300,20 @@ def focus_surely(window, timeout=5):
         if xdo("getwindowfocus") == [window]:
             return
     focus(window)
+
+
+def press_until(window, key_names, title, exact=True, attempts=3, timeout=5):
+    """Keys to a window until the window that should follow shows: under Wine the first
+    input to a window that is not yet active may only activate it."""
+    for _ in range(attempts):
+        focus_surely(window)
+        keys(*key_names)
+        found = find_window(title, timeout=timeout, exact=exact)
+        if found:
+            return found
+        if not window_exists(window):
+            break
+    raise Problem("no window %r after %s (shown: %s)" % (title, " ".join(key_names), visible_titles()))
 
 
 def takes_focus(window, timeout=5):

@@ -34,9 +34,9 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "app"))
 from drive_under_wine import (ACCESS, MODEL, WINE_BIN, Problem, WindowsProgram, focus_surely,  # noqa: E402
-                              frames_in, visible_titles, wait_for, window_exists)
+                              frames_in, press_until, visible_titles, wait_for, window_exists)
 from drive_main_window import press_close_box  # noqa: E402
-from x_display import find_window, keys, type_text  # noqa: E402
+from x_display import find_window, type_text  # noqa: E402
 
 UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\taxiprog"
 SHORTCUT = "taxiprog.lnk"
@@ -227,7 +227,7 @@ class Checks:
             port = find_window("COM-порт", timeout=60)
             if not port:
                 raise Problem("no port dialog (shown: %s)" % visible_titles())
-            main = press_until(port, ["Return"], MODEL, exact=False)
+            main = press_until(port, ["Return"], MODEL, exact=False, timeout=10)
             time.sleep(0.5)
             prompt = press_until(main, ["Home", *(["shift+Tab"] * 5), "space"], "Введите пароль доступа")
             focus_surely(prompt)
@@ -289,20 +289,6 @@ class Checks:
         self.kept(problems, before)
         if not os.path.isdir(self.prefix.unix(self.prefix.operators_folder)):
             problems.append("the operator's folder %s is gone" % self.prefix.operators_folder)
-
-
-def press_until(window, key_names, title, exact=True, attempts=3, timeout=10):
-    """Keys to a window until the window that should follow shows (under Wine the first input to
-    a window that is not yet active may only activate it)."""
-    for _ in range(attempts):
-        focus_surely(window)
-        keys(*key_names)
-        found = find_window(title, timeout=timeout, exact=exact)
-        if found:
-            return found
-        if not window_exists(window):
-            break
-    raise Problem("no window %r after %s (shown: %s)" % (title, " ".join(key_names), visible_titles()))
 
 
 def main():
