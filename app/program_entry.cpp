@@ -13,7 +13,7 @@
 #include "app/exit_requests.h"
 #include "app/main_window.h"
 #include "app/program_exit.h"
-#include "files/ini_profile.h"
+#include "files/paths.h"
 #include "files/settings_file.h"
 #include "link/default_serial_backend.h"
 #include "link/serial_port.h"

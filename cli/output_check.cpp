@@ -15,6 +15,7 @@
 #endif
 
 #include "files/ini_profile.h"
+#include "files/paths.h"
 #include "files/settings_file.h"
 
 namespace taxi::cli {

@@ -14,7 +14,7 @@
 #endif
 
 #include "data/prompt_rules.h"
-#include "files/ini_profile.h"
+#include "files/paths.h"
 
 namespace taxi::cli {
 

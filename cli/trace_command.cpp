@@ -9,7 +9,7 @@
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "cli/terminal.h"
-#include "files/ini_profile.h"
+#include "files/paths.h"
 #include "link/exchange_engine.h"
 #include "link/link_names.h"
 #include "link/trace_timeline.h"

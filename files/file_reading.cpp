@@ -1,6 +1,6 @@
 #include "files/file_reading.h"
 
-#include "files/ini_profile.h"
+#include "files/paths.h"
 
 namespace taxi {
 

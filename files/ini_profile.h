@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,12 +68,5 @@ void setProfileString(IniProfile& profile, std::string_view section, std::string
 
 // The whole profile as bytes, every line ending CR LF, after the byte-order mark if the file had one.
 std::string serializeIniProfile(const IniProfile& profile);
-
-// A file-system path from UTF-8 text, so names outside ASCII open on every platform.
-std::filesystem::path pathFromUtf8(std::string_view utf8);
-// And back: a path as UTF-8 text.
-std::string utf8FromPath(const std::filesystem::path& path);
-// The current directory as UTF-8 text; empty when it cannot be known.
-std::string currentDirectoryUtf8();
 
 }  // namespace taxi

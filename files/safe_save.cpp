@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "files/file_reading.h"
-#include "files/ini_profile.h"
+#include "files/paths.h"
 #include "files/save_platform.h"
 
 namespace taxi {

@@ -6,6 +6,7 @@
 
 #include "data/device_data.h"
 #include "files/ini_profile.h"
+#include "files/paths.h"
 #include "files/safe_save.h"
 
 namespace taxi {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/ini_profile.h"
+#include "files/paths.h"
 #include "link/line_trace.h"
 #include "link/serial_port.h"
 

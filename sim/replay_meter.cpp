@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "files/ini_profile.h"
+#include "files/paths.h"
 #include "link/line_trace.h"
 #include "link/link_names.h"
 #include "link/request_frame.h"

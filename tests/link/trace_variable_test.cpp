@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "files/ini_profile.h"
+#include "files/paths.h"
 
 namespace taxi {
 namespace {
