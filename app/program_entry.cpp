@@ -14,8 +14,10 @@
 #include "app/main_window.h"
 #include "app/program_exit.h"
 #include "files/paths.h"
+#include "files/ports_section.h"
 #include "files/settings_file.h"
 #include "link/default_serial_backend.h"
+#include "link/port_names.h"
 #include "link/serial_port.h"
 #include "link/trace_from_environment.h"
 #include "ui/file_dialogs.h"
@@ -39,6 +41,13 @@ SerialBackend backendListingAhead()
         return list();
     };
     return backend;
+}
+
+// The devices the working file's [PORTS] names, read again at every open, so an edit of the file
+// counts from the next open on.
+void namePortsFromWorkingFile()
+{
+    setPortNames([] { return readPortsSection(workingFilePath(), MAX_PORT_NUMBER); });
 }
 
 // Qt's own texts (the file dialogs where the platform has none of its own, the message boxes'
@@ -71,6 +80,7 @@ int runProgram(int argc, char** argv)
     // First of all, before any window: the working file and the dialogs' first folder are
     // always in the directory the program was started in.
     startupDirectory = currentDirectoryUtf8();
+    namePortsFromWorkingFile();
     traceLineWhenAsked();
     setSerialBackend(backendListingAhead());
     QApplication application(argc, argv);

@@ -10,12 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
-#include <fstream>
 #include <vector>
 
 #include "files/settings_file.h"
 #include "link/exchange_engine.h"
 #include "link/default_serial_backend.h"
+#include "link/port_names.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 #include "tests/support/sim_process.h"
@@ -33,13 +33,13 @@ double processCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The simulator on a pty, reachable through the working file's COM1.
+// The simulator on a pty, reachable as port 1, as through the working file's COM1.
 class BenchMeter {
 public:
     BenchMeter() : sim_(std::vector<std::string>{})
     {
         startupDirectory = folder_.path().toStdString();
-        std::ofstream(workingFilePath(), std::ios::binary) << "[PORTS]\r\nCOM1=" << sim_.ptyPath() << "\r\n";
+        setPortNames([device = sim_.ptyPath()] { return PortNames{{1, device}}; });
         setSerialBackend(defaultSerialBackend());
         portNumber = 1;
         accessPassword = {};

@@ -11,6 +11,10 @@
 #include "cli/progress_bar.h"
 #include "cli/serial_line.h"
 #include "cli/terminal.h"
+#include "files/ports_section.h"
+#include "files/settings_file.h"
+#include "link/port_names.h"
+#include "link/serial_port.h"
 #include "link/trace_from_environment.h"
 
 namespace {
@@ -90,6 +94,9 @@ int run(const CliOptions& options)
     }
     PasswordSources passwords{options.passwordFile, environmentPassword(), controllingTerminalPrompt()};
 
+    // The devices the working file's [PORTS] names, as the window program reads them: again at
+    // every open.
+    taxi::setPortNames([] { return taxi::readPortsSection(taxi::workingFilePath(), taxi::MAX_PORT_NUMBER); });
     taxi::traceLineWhenAsked();
     std::optional<SerialLine> line;
     if (usesSerialLine(options.command)) line.emplace(options.device);

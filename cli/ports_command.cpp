@@ -1,6 +1,7 @@
 // The ports: the device behind each number and whether it opens now.
 #include "cli/commands.h"
 #include "cli/json_text.h"
+#include "link/port_names.h"
 #include "link/serial_port.h"
 
 namespace taxi::cli {

@@ -6,6 +6,7 @@
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "link/command_texts.h"
+#include "link/port_names.h"
 #include "link/serial_port.h"
 
 namespace taxi::cli {

@@ -1,25 +1,32 @@
 // Which device stands for port number n. Outside Windows there are no COM names, so the
-// working file may name the device; otherwise the system's serial devices are counted,
-// USB adapters first, because a meter is nearly always cabled through one.
+// operator may name the device; otherwise the system's serial devices are counted, USB
+// adapters first, because a meter is nearly always cabled through one.
+#include "link/port_names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <utility>
 
-#include "files/ini_profile.h"
-#include "files/settings_file.h"
 #include "link/serial_port.h"
 
 namespace taxi {
 
 namespace {
 
-std::optional<std::string> nameFromWorkingFile(int n)
+std::function<PortNames()>& portNames()
 {
-    IniProfile profile;
-    if (readIniProfile(workingFilePath(), profile) != IniReadStatus::READ) return std::nullopt;
-    std::string device = profileString(profile, "PORTS", "COM" + std::to_string(n), "");
-    if (device.empty()) return std::nullopt;
-    return device;
+    static std::function<PortNames()> names;
+    return names;
+}
+
+std::optional<std::string> namedDevice(int n)
+{
+    if (!portNames()) return std::nullopt;
+    const PortNames names = portNames()();
+    const auto named = names.find(n);
+    if (named == names.end() || named->second.empty()) return std::nullopt;
+    return named->second;
 }
 
 #ifndef _WIN32
@@ -83,10 +90,12 @@ std::optional<std::string> nameFromSystemList(int n)
 
 }  // namespace
 
+void setPortNames(std::function<PortNames()> names) { portNames() = std::move(names); }
+
 std::optional<std::string> portDeviceName(int n)
 {
     if (n < 1 || n > MAX_PORT_NUMBER) return std::nullopt;
-    if (std::optional<std::string> named = nameFromWorkingFile(n)) return named;
+    if (std::optional<std::string> named = namedDevice(n)) return named;
 #ifdef _WIN32
     return "COM" + std::to_string(n);
 #else

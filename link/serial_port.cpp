@@ -7,6 +7,7 @@
 
 #include "link/line_trace.h"
 #include "link/open_failures.h"
+#include "link/port_names.h"
 
 namespace taxi {
 

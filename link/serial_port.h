@@ -51,11 +51,6 @@ inline constexpr int PORT_BUTTON_COUNT = 8;  // the port dialog offers COM1..COM
 // The open device's name, or nothing when no port is open.
 extern std::optional<std::string> portHandle;
 
-// The device that stands for port n (1..4): the working file's [PORTS] COMn, else "COMn" on
-// Windows, else the n-th serial device the system lists, USB adapters (ttyUSB, ttyACM) first.
-// Nothing when there is no such device.
-std::optional<std::string> portDeviceName(int n);
-
 bool openPort(int n);  // closes the open port first, always; only 1..4 reach a device
 // The same, and when the port does not open, why not in the operator's words; empty when it
 // opens, for a number outside 1..4, or when the line gives no reason.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "link/port_names.h"
 #include "link/port_probe.h"
 #include "link/serial_port.h"
 #include "ui/dialog_controls.h"

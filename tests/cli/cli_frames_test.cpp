@@ -17,6 +17,7 @@
 #include "link/serial_port.h"
 #include "meter_runs.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/named_ports.h"
 #include "ui/exchange_window.h"
 #include "ui/meter_commands.h"
 
@@ -77,7 +78,7 @@ protected:
                                                           std::vector<std::string>{"--taximeter-password", PASSWORD});
         ASSERT_TRUE(window_.sim->started()) << window_.sim->failure();
         startupDirectory = window_.folder->path().string();
-        std::ofstream(workingFilePath(), std::ios::binary) << "[PORTS]\r\nCOM1=" << window_.sim->device() << "\r\n";
+        window_.named = std::make_unique<test::NamedPorts>(PortNames{{1, window_.sim->device()}});
         setSerialBackend(defaultSerialBackend());
         portNumber = 1;
         accessPassword = {};
@@ -109,6 +110,7 @@ protected:
     struct Side {
         std::unique_ptr<TemporaryFolder> folder;
         std::unique_ptr<testing::SimMeter> sim;
+        std::unique_ptr<test::NamedPorts> named;
     } window_;
     QWidget owner_;
     MainWindowLink link_;

@@ -6,7 +6,6 @@
 #include "cli/core_records.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/memory_line.h"
-#include "tests/support/working_folder.h"
 
 namespace taxi::cli {
 namespace {
@@ -41,7 +40,6 @@ protected:
         return io;
     }
 
-    test::WorkingFolder folder_;
     test::MemoryLine line_;
     test::InstalledLine installed_{line_};
     Clock::time_point now_{};

@@ -23,6 +23,7 @@
 #include "meter_runs.h"
 #include "sim/meter_model.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/named_ports.h"
 #include "ui/exchange_window.h"
 #include "ui/meter_commands.h"
 #include "ui/process_records.h"
@@ -112,7 +113,7 @@ protected:
         testing::SimMeter replay(folder.path().string(), {"--replay", recordedFolder.file("trace.txt")});
         ASSERT_TRUE(replay.started()) << replay.failure();
         startupDirectory = folder.path().string();
-        folder.write("dRk.cfG", "[PORTS]\r\nCOM1=" + replay.device() + "\r\n");
+        const taxi::test::NamedPorts named({{1, replay.device()}});  // as the working file's COM1
         if (c.prepare) c.prepare(folder);
         if (std::filesystem::exists(folder.path() / "park.dRk")) {
             ASSERT_TRUE(loadSettings(deviceData, folder.file("park.dRk")));

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
+#include <optional>
 
 #include "ui/process_records.h"
 #include "data/device_data.h"
@@ -23,6 +23,7 @@
 #include "link/serial_port.h"
 #include "link/transfer_layouts.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/named_ports.h"
 #include "sim_meter.h"
 #include "ui/exchange_window.h"
 #include "ui/meter_commands.h"
@@ -85,12 +86,12 @@ protected:
         EXPECT_TRUE(script_.finished()) << "a window the flow must show did not come";
     }
 
-    // The simulator on a pty that the working file's COM1 names.
+    // The simulator on a pty that port 1 names, as the working file's COM1 would.
     void startMeter(std::vector<std::string> options = {})
     {
         meter_ = std::make_unique<SimMeter>(folder_.path().toStdString(), std::move(options));
         ASSERT_TRUE(meter_->started()) << meter_->failure();
-        std::ofstream(workingFilePath(), std::ios::binary) << "[PORTS]\r\nCOM1=" << meter_->device() << "\r\n";
+        named_.emplace(PortNames{{1, meter_->device()}});
     }
 
     QTemporaryDir folder_;
@@ -99,6 +100,7 @@ protected:
     int listFills_ = 0;
     ModalScript script_;
     std::unique_ptr<SimMeter> meter_;
+    std::optional<test::NamedPorts> named_;
 };
 
 TEST_F(MeterCommandsTest, ReadTakesTheMetersBlockIntoTheListAndTheTitle)

@@ -20,7 +20,6 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/own_records.h"
-#include "tests/support/working_folder.h"
 
 namespace taxi {
 
@@ -141,7 +140,6 @@ protected:
 
     MemoryLine line;
     InstalledLine installed{line};
-    WorkingFolder folder;  // no working file, so port n is the n-th listed device
     MeterScript script = goodMeter();
     std::map<std::uint8_t, int> asked;
     RecordingHost rec = recordingInto(portNumber);

@@ -17,6 +17,7 @@
 #include "link/transfer_layouts.h"
 #include "tests/engine/recording_host.h"
 #include "tests/support/memory_line.h"
+#include "tests/support/named_ports.h"
 #include "tests/support/own_records.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/working_folder.h"
@@ -38,8 +39,6 @@ const ErrorBox BAD_DATA{"Неверные данные", "Ошибка"};
 
 class AgainstSimulator : public ::testing::Test, protected OwnRecords {
 protected:
-    void SetUp() override { folder.mapPorts({{1, link}}); }
-
     void TearDown() override { closePort(); }
 
     void startSimulator(std::vector<std::string> options = {})
@@ -81,8 +80,9 @@ protected:
         return backend;
     }
 
-    WorkingFolder folder;
+    TemporaryFolder folder;
     std::string link = folder.file("meter");
+    NamedPorts named{{{1, link}}};
     std::unique_ptr<SimProcess> sim;
     std::vector<Bytes> frames;
     InstalledLine installed{recordingBackend()};

@@ -19,12 +19,14 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "data/device_data.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "tests/support/memory_line.h"
+#include "tests/support/named_ports.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/working_folder.h"
 
@@ -45,7 +47,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.started()) << sim.failure();
-        folder.mapPorts({{1, link}});
         ASSERT_TRUE(openPort(1));
     }
     // The meter is given time to answer, as the exchange engine's skipped ticks give it.
@@ -55,8 +56,9 @@ protected:
         std::this_thread::sleep_for(150ms);
         return collectReply(reply);
     }
-    test::WorkingFolder folder;
+    test::TemporaryFolder folder;
     std::string link = folder.file("meter");
+    test::NamedPorts named{{{1, link}}};
     test::SimProcess sim{{"--link", link}};
     test::InstalledLine installed{qtSerialBackend()};
     DeviceData deviceData{};
@@ -125,7 +127,7 @@ TEST_F(AgainstSimulator, DeviceHeldByAnotherProcessDoesNotOpen)
 
 TEST(QtSerialBackend, WhatIsNoSerialDeviceDoesNotOpen)
 {
-    test::WorkingFolder folder;
+    test::TemporaryFolder folder;
     std::ofstream(folder.file("plain")) << "not a port";
     std::filesystem::create_directory(folder.file("folder"));
     std::filesystem::create_symlink(folder.file("plain"), folder.file("link-to-plain"));
@@ -154,7 +156,7 @@ protected:
         tcsetattr(master, TCSANOW, &t);
         // Never blocked by a full terminal, so an endless writer can always be stopped.
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        folder.mapPorts({{1, ptsname(master)}});
+        named.emplace(PortNames{{1, ptsname(master)}});
         ASSERT_TRUE(openPort(1));
     }
     void TearDown() override
@@ -171,7 +173,7 @@ protected:
     void settle() { std::this_thread::sleep_for(20ms); }
 
     int master = -1;
-    test::WorkingFolder folder;
+    std::optional<test::NamedPorts> named;
     test::InstalledLine installed{qtSerialBackend()};
     std::atomic<bool> stopStream{false};
     std::thread streamer;

@@ -7,7 +7,6 @@
 
 #include "link/transfer_layouts.h"
 #include "tests/support/memory_line.h"
-#include "tests/support/working_folder.h"
 
 namespace taxi {
 namespace {
@@ -22,7 +21,6 @@ protected:
         ASSERT_TRUE(openPort(1));
         line.forgetHistory();
     }
-    test::WorkingFolder folder;  // no [PORTS]: port 1 is the line's first device
     MemoryLine line;
     test::InstalledLine installed{line};
     AccessPassword accessPassword;

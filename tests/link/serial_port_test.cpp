@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "files/settings_file.h"
+#include "link/port_names.h"
 #include "link/request_frame.h"
 #include "tests/support/memory_line.h"
-#include "tests/support/working_folder.h"
+#include "tests/support/named_ports.h"
 
 namespace taxi {
 namespace {
@@ -16,10 +16,8 @@ using test::MemoryLine;
 
 class PortTest : public ::testing::Test {
 protected:
-    test::WorkingFolder folder;
     MemoryLine line;
     test::InstalledLine installed{line};
-    DeviceData deviceData{};
 };
 
 TEST_F(PortTest, OnlyPortsOneToFourReachADevice)
@@ -79,7 +77,6 @@ TEST_F(PortTest, ReadAndWriteNeedAnOpenPort)
 TEST(PortWithoutBackend, EveryOperationFailsSafely)
 {
     setSerialBackend({});
-    test::WorkingFolder folder;
     EXPECT_FALSE(openPort(1));
 #ifndef _WIN32
     EXPECT_FALSE(portDeviceName(1)) << "no backend lists a device";  // Windows names the port itself
@@ -118,36 +115,32 @@ TEST_F(PortTest, SystemListGivesUsbAdaptersFirstEachGroupByName)
 }
 #endif
 
-TEST_F(PortTest, WorkingFileNamesTheDevice)
+TEST_F(PortTest, NamedDeviceStandsForThePort)
 {
-    folder.writeWorkingFile("[COMMON]\r\n[ports]\r\ncom1 = /tmp/meter-link\r\nCOM3=\r\nCOM4=/dev/ttyUSB0\r\n");
+    const test::NamedPorts named({{1, "/tmp/meter-link"}, {3, ""}, {4, "/dev/ttyUSB0"}, {5, "/tmp/fifth"}});
     line.unlistedDevices = {"/tmp/meter-link"};
-    EXPECT_EQ(portDeviceName(1), "/tmp/meter-link") << "names without regard to case, value trimmed";
-    EXPECT_EQ(portDeviceName(2), line.devices[1]) << "no key: the system's name";
-    EXPECT_EQ(portDeviceName(3), line.devices[2]) << "an empty value counts as none";
+    EXPECT_EQ(portDeviceName(1), "/tmp/meter-link");
+    EXPECT_EQ(portDeviceName(2), line.devices[1]) << "no name: the system's device";
+    EXPECT_EQ(portDeviceName(3), line.devices[2]) << "an empty name counts as none";
     EXPECT_EQ(portDeviceName(4), "/dev/ttyUSB0");
+    EXPECT_FALSE(portDeviceName(5)) << "the limit of four stays";
     EXPECT_TRUE(openPort(1));
     EXPECT_EQ(portHandle, "/tmp/meter-link");
 }
 
-TEST_F(PortTest, NameIsReadAgainAtEveryOpen)
+// The names are asked for at every open, so an edit of the working file counts from the next open.
+TEST_F(PortTest, NamesAreAskedForAgainAtEveryOpen)
 {
     line.unlistedDevices = {"/tmp/a", "/tmp/b"};
-    folder.mapPorts({{1, "/tmp/a"}});
+    PortNames names{{1, "/tmp/a"}};
+    setPortNames([&names] { return names; });
     ASSERT_TRUE(openPort(1));
     EXPECT_EQ(portHandle, "/tmp/a");
-    folder.mapPorts({{1, "/tmp/b"}});
+    names[1] = "/tmp/b";
     ASSERT_TRUE(openPort(1));
     EXPECT_EQ(portHandle, "/tmp/b");
-}
-
-// The port names live in the working file beside the settings block; saving the block keeps them.
-TEST_F(PortTest, SavingTheBlockKeepsThePortNames)
-{
-    folder.mapPorts({{2, "/tmp/meter-link"}});
-    ASSERT_TRUE(saveSettings(deviceData));
-    EXPECT_EQ(portDeviceName(2), "/tmp/meter-link");
-    EXPECT_TRUE(loadSettings(deviceData));
+    setPortNames({});
+    EXPECT_EQ(portDeviceName(1), line.devices[0]) << "no names handed in: the system's device";
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/own_records.h"
-#include "tests/support/working_folder.h"
 
 namespace taxi {
 namespace {
@@ -81,7 +80,6 @@ TEST_F(LayoutTest, FieldsComeOnlyFromBeforeTheChecksum)
 // nothing from the short reply's checksum on, so no tariff carries the older reply's amounts.
 TEST_F(LayoutTest, ShortReplyCarriesNoStaleTariffs)
 {
-    test::WorkingFolder folder;
     test::MemoryLine line;
     test::InstalledLine installed{line};
     ASSERT_TRUE(openPort(1));
@@ -192,7 +190,6 @@ TEST_F(LayoutTest, TariffPayloads)
 // The senders put their payload into one frame with the right code and length.
 TEST_F(LayoutTest, SendersWriteTheirFrames)
 {
-    test::WorkingFolder folder;
     test::MemoryLine line;
     test::InstalledLine installed{line};
     ASSERT_TRUE(openPort(1));

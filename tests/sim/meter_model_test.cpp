@@ -12,7 +12,6 @@
 #include "sim/simulated_meter.h"
 #include "tests/support/model_meter.h"
 #include "tests/support/own_records.h"
-#include "tests/support/working_folder.h"
 
 namespace taxi::sim {
 namespace {
@@ -122,7 +121,6 @@ protected:
         if (n > 0 && reply.buffer[1] == ReplyCode::SETTINGS_FOLLOW) decodeReadReply(reply, deviceData, documentState);
         return n;
     }
-    test::WorkingFolder folder;
     SimulatedMeter meter;
     test::MemoryLine line;
     test::InstalledLine installed{line};

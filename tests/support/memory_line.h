@@ -30,7 +30,7 @@
 // Opening. open(name) succeeds when the name is in `devices` or `unlistedDevices` and not
 // in `busyDevices` (which the line gives as the reasons "нет такого устройства" and "занят
 // другой программой"); `devices` is also what listDevices() returns, so port n (with no
-// [PORTS] entry in the working file) is the n-th of them, ttyUSB and ttyACM names first.
+// name handed in, see named_ports.h) is the n-th of them, ttyUSB and ttyACM names first.
 // Every call is noted in `events`, in order: "open <name>" (or "open-failed <name>"),
 // "clear", "write <n>", "close", "pause <ms>"; reads are not noted, they would flood it.
 #pragma once

@@ -3,8 +3,7 @@
 // and writes is the test's own.
 //
 //     taxi::test::WorkingFolder folder;
-//     folder.mapPorts({{1, "/tmp/x/meter"}});   // [PORTS] COM1=/tmp/x/meter
-//     taxi::openPort(1);                        // opens /tmp/x/meter
+//     folder.writeWorkingFile("[COMMON]\r\nPULS=900\r\n");   // what loadSettings() reads
 //
 // The program keeps paths as UTF-8 text (startupDirectory, fileName), so file() gives UTF-8
 // too; fsPath() turns such a text into a path for the filesystem and for streams. The folder
@@ -15,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <random>
 #include <string>
 
@@ -92,14 +90,6 @@ public:
 
     // Writes the working file with exactly these bytes.
     void writeWorkingFile(const std::string& bytes) const { writeBytes(workingFile(), bytes); }
-
-    // Writes a working file that holds only a [PORTS] section mapping port numbers to devices.
-    void mapPorts(const std::map<int, std::string>& devices) const
-    {
-        std::string text = "[PORTS]\r\n";
-        for (const auto& [n, device] : devices) text += "COM" + std::to_string(n) + "=" + device + "\r\n";
-        writeWorkingFile(text);
-    }
 
 private:
     std::string previous_;

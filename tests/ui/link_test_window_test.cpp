@@ -10,7 +10,6 @@
 #include "link/serial_port.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
-#include "tests/support/working_folder.h"
 #include "ui/link_test_window.h"
 
 namespace taxi {
@@ -33,7 +32,6 @@ EdgeContrast edgeContrast(const QImage& box, const QColor& background)
 
 TEST(LinkTestWindow, TheStatusBoxShowsAllFourEdgesOfItsFrame)
 {
-    test::WorkingFolder folder;
     test::MemoryLine line;  // ports 1..4 open
     test::InstalledLine installed{line};
     portNumber = 1;

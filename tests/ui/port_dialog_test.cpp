@@ -16,7 +16,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 #include "tests/support/memory_line.h"
-#include "tests/support/working_folder.h"
+#include "tests/support/named_ports.h"
 
 namespace taxi {
 namespace {
@@ -58,7 +58,6 @@ protected:
         return result;
     }
 
-    test::WorkingFolder folder;
     std::vector<ButtonState> buttons;
 };
 
@@ -133,7 +132,7 @@ TEST_F(PortDialogTest, RealBackendOpensOnlyAFreePtyAndSaysWhyTheOthersDoNot)
     const int holder = open(held.path.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-    folder.mapPorts({{1, "/dev/taxiprog-missing-device"}, {2, free.path}, {3, held.path}});
+    const test::NamedPorts named({{1, "/dev/taxiprog-missing-device"}, {2, free.path}, {3, held.path}});
     test::InstalledLine installed(defaultSerialBackend());
 
     EXPECT_EQ(run("1"), 2);

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "tests/support/memory_line.h"
-#include "tests/support/working_folder.h"
 
 namespace taxi {
 namespace {
@@ -20,7 +19,6 @@ protected:
         return probePorts(portNumber);
     }
 
-    test::WorkingFolder folder;
     test::MemoryLine line;
     test::InstalledLine installed{line};
     int portNumber = 0;

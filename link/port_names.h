@@ -1,0 +1,26 @@
+// Which device stands for port number n (1..4): the device the operator named for it, else the
+// one the system's list gives it. The names are handed in by each program's entry, which reads
+// them from the working file's [PORTS] section; the link reads no file of its own accord.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace taxi {
+
+// The devices named for port numbers (COMn=device): a number missing here, or named "", is
+// left to the system's list.
+using PortNames = std::map<int, std::string>;
+
+// From now on the names come from this; it is asked at every lookup, so a name the operator
+// edits into the working file counts from the next open on. Empty: no port is named.
+void setPortNames(std::function<PortNames()> names);
+
+// The device that stands for port n (1..4): its name, else "COMn" on Windows, else the n-th
+// serial device the system lists, USB adapters (ttyUSB, ttyACM) first. Nothing when there is
+// no such device.
+std::optional<std::string> portDeviceName(int n);
+
+}  // namespace taxi
