@@ -17,9 +17,10 @@
 #include "files/ports_section.h"
 #include "files/settings_file.h"
 #include "link/default_serial_backend.h"
+#include "link/line_trace.h"
 #include "link/port_names.h"
 #include "link/serial_port.h"
-#include "link/trace_from_environment.h"
+#include "link/trace_start.h"
 #include "ui/file_dialogs.h"
 
 namespace taxi {
@@ -81,7 +82,7 @@ int runProgram(int argc, char** argv)
     // always in the directory the program was started in.
     startupDirectory = currentDirectoryUtf8();
     namePortsFromWorkingFile();
-    traceLineWhenAsked();
+    startLineTrace(pathFromEnvironment(LINE_TRACE_VARIABLE));
     setSerialBackend(backendListingAhead());
     QApplication application(argc, argv);
     // A signal or the end of the session leaves by the close box's way, from the port dialog on.

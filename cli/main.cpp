@@ -11,11 +11,13 @@
 #include "cli/progress_bar.h"
 #include "cli/serial_line.h"
 #include "cli/terminal.h"
+#include "files/paths.h"
 #include "files/ports_section.h"
 #include "files/settings_file.h"
+#include "link/line_trace.h"
 #include "link/port_names.h"
 #include "link/serial_port.h"
-#include "link/trace_from_environment.h"
+#include "link/trace_start.h"
 
 namespace {
 
@@ -97,7 +99,7 @@ int run(const CliOptions& options)
     // The devices the working file's [PORTS] names, as the window program reads them: again at
     // every open.
     taxi::setPortNames([] { return taxi::readPortsSection(taxi::workingFilePath(), taxi::MAX_PORT_NUMBER); });
-    taxi::traceLineWhenAsked();
+    taxi::startLineTrace(taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE));
     std::optional<SerialLine> line;
     if (usesSerialLine(options.command)) line.emplace(options.device);
 

@@ -1,10 +1,12 @@
 # Holds the layers: data/, files/ and the protocol and engine of link/ include no Qt header,
-# and no folder includes one above it (data < files < link < ui, cli, sim < app).
+# and no folder includes one above it (data < files, link < ui, cli, sim < app). The link takes
+# what it needs of the files (the port names, the trace file) from the programs' entries, so
+# it includes nothing from files/.
 # Run as cmake -DSOURCE_DIR=<root> -P check_layers.cmake; fails with every offending line.
 cmake_minimum_required(VERSION 3.25)
 set(allowed_data "data")
 set(allowed_files "data;files")
-set(allowed_link "data;files;link")
+set(allowed_link "data;link")
 set(allowed_ui "data;files;link;ui")
 set(allowed_cli "data;files;link;cli")
 set(allowed_sim "data;files;link;sim")
@@ -25,7 +27,7 @@ foreach(folder data files link ui cli sim app)
       if(line MATCHES "#[ \t]*include[ \t]*\"([a-z]+)/")
         set(target "${CMAKE_MATCH_1}")
         if(target MATCHES "^(data|files|link|ui|cli|sim|app)$" AND NOT target IN_LIST allowed_${folder})
-          list(APPEND failures "${source}: ${folder}/ includes the higher ${target}/: ${line}")
+          list(APPEND failures "${source}: ${folder}/ may not include ${target}/: ${line}")
         endif()
       endif()
     endforeach()

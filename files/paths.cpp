@@ -1,5 +1,7 @@
 #include "files/paths.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 namespace taxi {
@@ -21,6 +23,20 @@ std::string currentDirectoryUtf8()
 {
     std::error_code error;
     return utf8FromPath(fs::current_path(error));
+}
+
+std::optional<fs::path> pathFromEnvironment(const char* variable)
+{
+#ifdef _WIN32
+    const std::string_view name = variable;  // plain ASCII
+    const wchar_t* value = ::_wgetenv(std::wstring(name.begin(), name.end()).c_str());
+    if (!value || !*value) return std::nullopt;
+    return fs::path(value);
+#else
+    const char* value = std::getenv(variable);
+    if (!value || !*value) return std::nullopt;
+    return pathFromUtf8(value);
+#endif
 }
 
 }  // namespace taxi

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,11 @@ std::filesystem::path pathFromUtf8(std::string_view utf8);
 std::string utf8FromPath(const std::filesystem::path& path);
 // The current directory as UTF-8 text; empty when it cannot be known.
 std::string currentDirectoryUtf8();
+
+// The path an environment variable names, or nothing when it is unset or empty. The value is
+// the system's own text: UTF-8 outside Windows, the wide environment on Windows (the narrow one
+// holds the ANSI code page, which cannot hold every name), so a path in any script reaches the
+// file it names.
+std::optional<std::filesystem::path> pathFromEnvironment(const char* variable);
 
 }  // namespace taxi
