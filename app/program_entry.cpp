@@ -34,10 +34,10 @@ namespace {
 SerialBackend backendListingAhead()
 {
     SerialBackend backend = defaultSerialBackend();
-    if (!backend.listDevices) return backend;
+    if (!backend.listPorts) return backend;
     auto first =
-        std::make_shared<std::future<std::vector<std::string>>>(std::async(std::launch::async, backend.listDevices));
-    backend.listDevices = [list = backend.listDevices, first] {
+        std::make_shared<std::future<std::vector<ListedPort>>>(std::async(std::launch::async, backend.listPorts));
+    backend.listPorts = [list = backend.listPorts, first] {
         if (first->valid()) return first->get();
         return list();
     };

@@ -17,7 +17,7 @@ SerialBackend onlyDevice(SerialBackend line, const std::string& device)
 {
     SerialBackend named = line;
     named.open = [open = line.open, device](const std::string&) { return open && open(device); };
-    named.listDevices = [device] { return std::vector<std::string>{device}; };
+    named.listPorts = [device] { return std::vector<ListedPort>{{device, false}}; };
     return named;
 }
 

@@ -53,7 +53,7 @@ void installLine()
     backend.read = [](std::uint8_t* buffer, std::size_t max) { return line.read(buffer, max); };
     backend.close = [] {};
     backend.pause = [](int) {};
-    backend.listDevices = [] { return std::vector<std::string>{"fuzz"}; };
+    backend.listPorts = [] { return std::vector<taxi::ListedPort>{{"fuzz", false}}; };
     taxi::setSerialBackend(backend);
     taxi::openPort(1);
 }

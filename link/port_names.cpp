@@ -1,6 +1,5 @@
-// Which device stands for port number n. Outside Windows there are no COM names, so the
-// operator may name the device; otherwise the system's serial devices are counted, USB
-// adapters first, because a meter is nearly always cabled through one.
+// Which device stands for port number n: the operator's name for it, else the backend's list,
+// USB adapters first, because a meter is nearly always cabled through one.
 #include "link/port_names.h"
 
 #include <algorithm>
@@ -29,17 +28,10 @@ std::optional<std::string> namedDevice(int n)
     return named->second;
 }
 
-#ifndef _WIN32
 std::string_view baseName(std::string_view path)
 {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool isUsbAdapter(std::string_view device)
-{
-    const std::string_view name = baseName(device);
-    return name.starts_with("ttyUSB") || name.starts_with("ttyACM");
 }
 
 // Names compared with their digit runs as numbers, so ttyS2 comes before ttyS10.
@@ -73,20 +65,19 @@ bool naturalLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
-std::optional<std::string> nameFromSystemList(int n)
+std::optional<std::string> listedDevice(int n)
 {
     const SerialBackend& backend = serialBackend();
-    if (!backend.listDevices) return std::nullopt;
-    std::vector<std::string> devices = backend.listDevices();
-    std::sort(devices.begin(), devices.end(), [](const std::string& a, const std::string& b) {
-        if (isUsbAdapter(a) != isUsbAdapter(b)) return isUsbAdapter(a);
-        return naturalLess(baseName(a), baseName(b));
+    if (!backend.listPorts) return std::nullopt;
+    std::vector<ListedPort> ports = backend.listPorts();
+    std::sort(ports.begin(), ports.end(), [](const ListedPort& a, const ListedPort& b) {
+        if (a.usb != b.usb) return a.usb;
+        return naturalLess(baseName(a.device), baseName(b.device));
     });
-    devices.erase(std::unique(devices.begin(), devices.end()), devices.end());
-    if (static_cast<std::size_t>(n) > devices.size()) return std::nullopt;
-    return devices[static_cast<std::size_t>(n) - 1];
+    ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+    if (static_cast<std::size_t>(n) > ports.size()) return std::nullopt;
+    return ports[static_cast<std::size_t>(n) - 1].device;
 }
-#endif
 
 }  // namespace
 
@@ -96,11 +87,7 @@ std::optional<std::string> portDeviceName(int n)
 {
     if (n < 1 || n > MAX_PORT_NUMBER) return std::nullopt;
     if (std::optional<std::string> named = namedDevice(n)) return named;
-#ifdef _WIN32
-    return "COM" + std::to_string(n);
-#else
-    return nameFromSystemList(n);
-#endif
+    return listedDevice(n);
 }
 
 }  // namespace taxi

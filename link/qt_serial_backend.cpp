@@ -166,21 +166,30 @@ struct QtLine {
     }
 };
 
-std::vector<std::string> systemSerialDevices()
+std::vector<ListedPort> systemSerialPorts()
 {
-    std::vector<std::string> devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        devices.push_back(info.systemLocation().toStdString());
-    return devices;
+    std::vector<ListedPort> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        const std::string device = info.systemLocation().toStdString();
+        ports.push_back({device, isUsbAdapter(device)});
+    }
+    return ports;
 }
 
 }  // namespace
+
+bool isUsbAdapter(std::string_view device)
+{
+    const std::size_t slash = device.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? device : device.substr(slash + 1);
+    return name.starts_with("ttyUSB") || name.starts_with("ttyACM");
+}
 
 SerialBackend qtSerialBackend()
 {
     SerialBackend backend = backendOverLine(std::make_shared<QtLine>());
     backend.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    backend.listDevices = systemSerialDevices;
+    backend.listPorts = systemSerialPorts;
     return backend;
 }
 

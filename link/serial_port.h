@@ -12,6 +12,13 @@
 
 namespace taxi {
 
+// A serial port the system lists.
+struct ListedPort {
+    std::string device;  // the name to open
+    bool usb = false;    // a USB adapter: those take the first port numbers
+    bool operator==(const ListedPort&) const = default;
+};
+
 // The backend seam: one open device at a time.
 struct SerialBackend {
     // Opens the device exclusively at 19200 8N1, no flow control, DTR on, RTS off; false when it cannot.
@@ -31,8 +38,8 @@ struct SerialBackend {
     // A steady clock in milliseconds (the line's own clock in tests), by which a reply collection
     // bounds its reading. A backend without one leaves the collection to count its own pauses.
     std::function<long long()> clockMs;
-    // The serial devices the system lists, in its own order (used for port names).
-    std::function<std::vector<std::string>()> listDevices;
+    // The serial ports the system lists, in its own order (used for port names, see port_names.h).
+    std::function<std::vector<ListedPort>()> listPorts;
 };
 
 // Installs the backend that every port operation uses from now on.

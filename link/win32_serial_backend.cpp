@@ -9,6 +9,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/line_backend.h"
 #include "link/open_failures.h"
@@ -166,6 +167,14 @@ private:
     std::string failure_;  // why the last open failed
 };
 
+// Windows numbers its ports itself: port n is COMn, whether or not the system has one.
+std::vector<ListedPort> numberedPorts()
+{
+    std::vector<ListedPort> ports;
+    for (int n = 1; n <= MAX_PORT_NUMBER; ++n) ports.push_back({"COM" + std::to_string(n), false});
+    return ports;
+}
+
 }  // namespace
 
 std::string win32OpenFailure(DWORD code)
@@ -195,6 +204,7 @@ SerialBackend win32SerialBackend(Win32SerialCalls calls)
     auto line = std::make_shared<Win32Line>(calls);
     SerialBackend backend = backendOverLine(line);
     backend.pause = [line](int ms) { line->pause(ms); };
+    backend.listPorts = numberedPorts;
     return backend;
 }
 

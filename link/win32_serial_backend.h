@@ -36,7 +36,7 @@ std::string win32OpenFailure(DWORD code);
 // the form that also reaches COM10 and above; any other name is opened as it is.
 std::string win32DeviceName(const std::string& port);
 
-// The line over these calls. It lists no devices: port n is "COMn" on Windows.
+// The line over these calls. It lists COM1 to COM4, so port n is "COMn".
 SerialBackend win32SerialBackend(Win32SerialCalls calls = {});
 
 }  // namespace taxi

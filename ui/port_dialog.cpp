@@ -54,9 +54,9 @@ public:
     DeviceListOnce() : installed_(serialBackend())
     {
         SerialBackend once = installed_;
-        if (installed_.listDevices) {
-            auto listed = std::make_shared<std::optional<std::vector<std::string>>>();
-            once.listDevices = [list = installed_.listDevices, listed] {
+        if (installed_.listPorts) {
+            auto listed = std::make_shared<std::optional<std::vector<ListedPort>>>();
+            once.listPorts = [list = installed_.listPorts, listed] {
                 if (!*listed) *listed = list();
                 return **listed;
             };

@@ -125,6 +125,14 @@ TEST_F(AgainstSimulator, DeviceHeldByAnotherProcessDoesNotOpen)
     EXPECT_TRUE(openPort(1)) << "free again once the holder has gone";
 }
 
+TEST(QtSerialBackend, UsbAdaptersAreTheKernelsUsbSerialDevices)
+{
+    for (const char* usb : {"/dev/ttyUSB0", "/dev/ttyACM12", "ttyUSB3"}) EXPECT_TRUE(isUsbAdapter(usb)) << usb;
+    for (const char* other : {"/dev/ttyS0", "/dev/ttyAMA0", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0",
+                              "/dev/pts/3", "/tmp/ttyUSB/link"})
+        EXPECT_FALSE(isUsbAdapter(other)) << other;
+}
+
 TEST(QtSerialBackend, WhatIsNoSerialDeviceDoesNotOpen)
 {
     test::TemporaryFolder folder;

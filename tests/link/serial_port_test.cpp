@@ -78,9 +78,7 @@ TEST(PortWithoutBackend, EveryOperationFailsSafely)
 {
     setSerialBackend({});
     EXPECT_FALSE(openPort(1));
-#ifndef _WIN32
-    EXPECT_FALSE(portDeviceName(1)) << "no backend lists a device";  // Windows names the port itself
-#endif
+    EXPECT_FALSE(portDeviceName(1)) << "no backend lists a device";
     clearPort();
     std::uint8_t buffer[4];
     writePort(buffer, 4);
@@ -91,18 +89,10 @@ TEST(PortWithoutBackend, EveryOperationFailsSafely)
     closePort();
 }
 
-#ifdef _WIN32
-TEST_F(PortTest, WindowsNamesThePortItself)
-{
-    line.devices = {"COM7"};
-    EXPECT_EQ(portDeviceName(1), "COM1");
-    EXPECT_EQ(portDeviceName(4), "COM4");
-    EXPECT_FALSE(portDeviceName(5));
-}
-#else
 TEST_F(PortTest, SystemListGivesUsbAdaptersFirstEachGroupByName)
 {
     line.devices = {"/dev/ttyS10", "/dev/ttyUSB1", "/dev/ttyS2", "/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyS1"};
+    line.usbDevices = {"/dev/ttyUSB1", "/dev/ttyACM0", "/dev/ttyUSB0"};
     EXPECT_EQ(portDeviceName(1), "/dev/ttyACM0");
     EXPECT_EQ(portDeviceName(2), "/dev/ttyUSB0");
     EXPECT_EQ(portDeviceName(3), "/dev/ttyUSB1");
@@ -113,7 +103,6 @@ TEST_F(PortTest, SystemListGivesUsbAdaptersFirstEachGroupByName)
     EXPECT_EQ(portDeviceName(1), "/dev/ttyS2") << "numbers inside names compare as numbers";
     EXPECT_FALSE(portDeviceName(3));
 }
-#endif
 
 TEST_F(PortTest, NamedDeviceStandsForThePort)
 {

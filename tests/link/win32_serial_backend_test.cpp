@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "link/open_failures.h"
+#include "link/port_names.h"
+#include "tests/support/named_ports.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -278,6 +280,22 @@ TEST_F(Win32LineTest, CloseFreesTheHandleOnceAndPauseSleeps)
     backend.close();
     backend.pause(25);
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"CloseHandle line", "Sleep 25"}));
+}
+
+// Windows numbers its ports itself: port n is COMn, unless the working file names another.
+TEST_F(Win32LineTest, PortNIsComNUnlessNamed)
+{
+    setSerialBackend(backend);
+    EXPECT_EQ(portDeviceName(1), "COM1");
+    EXPECT_EQ(portDeviceName(4), "COM4");
+    EXPECT_FALSE(portDeviceName(5));
+    {
+        const test::NamedPorts named({{1, "COM7"}});
+        EXPECT_EQ(portDeviceName(1), "COM7");
+        EXPECT_EQ(portDeviceName(2), "COM2");
+    }
+    setSerialBackend({});
+    EXPECT_TRUE(fake.calls.empty()) << "numbering opens nothing";
 }
 
 TEST(Win32DeviceName, ComNamesInAnyCaseOpenThroughTheDeviceNamespace)

@@ -29,8 +29,9 @@
 //
 // Opening. open(name) succeeds when the name is in `devices` or `unlistedDevices` and not
 // in `busyDevices` (which the line gives as the reasons "нет такого устройства" and "занят
-// другой программой"); `devices` is also what listDevices() returns, so port n (with no
-// name handed in, see named_ports.h) is the n-th of them, ttyUSB and ttyACM names first.
+// другой программой"); `devices` is also what listPorts() returns, the ones in `usbDevices` as
+// USB adapters, so port n (with no name handed in, see named_ports.h) is the n-th of them as the
+// port-name rules sort them: USB adapters first, each group by name.
 // Every call is noted in `events`, in order: "open <name>" (or "open-failed <name>"),
 // "clear", "write <n>", "close", "pause <ms>"; reads are not noted, they would flood it.
 #pragma once
@@ -89,6 +90,7 @@ public:
 #else
     std::vector<std::string> devices{"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyUSB3"};
 #endif
+    std::set<std::string> usbDevices;       // listed as USB adapters
     std::set<std::string> unlistedDevices;  // open, but the system does not list them
     std::set<std::string> busyDevices;      // held by another program: open fails
 
@@ -152,7 +154,11 @@ public:
         b.close = [this] { close(); };
         b.pause = [this](int ms) { pause(ms); };
         b.clockMs = [this] { return clockMs; };
-        b.listDevices = [this] { return devices; };
+        b.listPorts = [this] {
+            std::vector<ListedPort> ports;
+            for (const std::string& device : devices) ports.push_back({device, usbDevices.count(device) != 0});
+            return ports;
+        };
         return b;
     }
 
