@@ -27,6 +27,12 @@ namespace {
 // A frame of 32 bytes needs about 17 ms at 19200 baud; a line that takes far longer has gone.
 constexpr int WRITE_WAIT_LIMIT_MS = 1000;
 
+// The reasons only this line gives, beside the common ones of open_failures.h.
+constexpr const char* NOT_A_SERIAL_PORT = "это не последовательный порт";
+constexpr const char* ACCESS_DENIED = "нет доступа";
+// The way out when access is refused: the group that owns the serial devices.
+constexpr const char* DIALOUT_HINT = "нужна группа dialout: sudo usermod -aG dialout $USER, затем войти снова";
+
 // The file a device name stands for: a bare name is a device under /dev, as Qt SerialPort takes it.
 QFileInfo deviceFile(const QString& name)
 {

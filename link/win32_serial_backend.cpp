@@ -19,6 +19,8 @@ namespace taxi {
 namespace {
 
 constexpr DWORD QUEUE_BYTES = 1000;
+// Windows refuses a port that another program holds with the same code as one the user may not use.
+constexpr const char* ACCESS_DENIED_OR_IN_USE = "занят другой программой или нет доступа";
 constexpr DWORD PURGE_EVERYTHING = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
 
 // 19200 8N1, no flow control of any kind, DTR raised and RTS lowered, every byte value passed
@@ -183,7 +185,7 @@ std::string win32OpenFailure(DWORD code)
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME: return NO_SUCH_DEVICE;
-    case ERROR_ACCESS_DENIED: return ACCESS_DENIED;
+    case ERROR_ACCESS_DENIED: return ACCESS_DENIED_OR_IN_USE;
     case ERROR_SHARING_VIOLATION: return DEVICE_IN_USE;
     default: {
         const std::string text = systemErrorText(code);

@@ -229,7 +229,7 @@ TEST_F(Win32LineTest, RefusedOpenGivesTheReasonOfTheSystemsCode)
     } cases[] = {
         {ERROR_FILE_NOT_FOUND, NO_SUCH_DEVICE},
         {ERROR_PATH_NOT_FOUND, NO_SUCH_DEVICE},
-        {ERROR_ACCESS_DENIED, ACCESS_DENIED},
+        {ERROR_ACCESS_DENIED, "занят другой программой или нет доступа"},
         {ERROR_SHARING_VIOLATION, DEVICE_IN_USE},
     };
     fake.deviceOpens = false;
