@@ -3,10 +3,6 @@
 #include "link/default_serial_backend.h"
 #include "link/serial_port.h"
 
-#ifndef _WIN32
-#include <QCoreApplication>
-#endif
-
 namespace taxi::cli {
 
 namespace {
@@ -23,18 +19,7 @@ SerialBackend onlyDevice(SerialBackend line, const std::string& device)
 
 }  // namespace
 
-// Outside Windows the line is Qt SerialPort, whose waits work only on a thread Qt knows: it
-// needs a core application. No event loop runs and no window is made.
-struct SerialLine::Platform {
-#ifndef _WIN32
-    int argc = 1;
-    char name[16] = "taxiprog-cli";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication application{argc, argv};
-#endif
-};
-
-SerialLine::SerialLine(const std::optional<std::string>& device) : platform_(std::make_unique<Platform>())
+SerialLine::SerialLine(const std::optional<std::string>& device)
 {
     SerialBackend line = defaultSerialBackend();
     setSerialBackend(device ? onlyDevice(std::move(line), *device) : std::move(line));

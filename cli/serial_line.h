@@ -2,7 +2,6 @@
 // or, with --device, that one device behind every port number.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,10 +13,6 @@ public:
     ~SerialLine();  // the port closed and the line taken away
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
-
-private:
-    struct Platform;
-    std::unique_ptr<Platform> platform_;
 };
 
 }  // namespace taxi::cli

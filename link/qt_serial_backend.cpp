@@ -4,6 +4,7 @@
 // wait calls themselves.
 #include "link/qt_serial_backend.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -17,6 +18,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "link/default_serial_backend.h"
 #include "link/line_backend.h"
 #include "link/open_failures.h"
 
@@ -109,7 +111,26 @@ void clearLine(QSerialPort& port)
     port.flush();
 }
 
+// Qt SerialPort's waits work only on a thread Qt knows, which takes an application object. The
+// window program makes its own before any port opens; a program without windows (taxiprog-cli)
+// has none, so the line makes one at its first open, and ends it with the line. No event loop
+// runs and no window is made.
+class ApplicationWhenNone {
+public:
+    void ensure()
+    {
+        if (!QCoreApplication::instance()) application_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "taxiprog";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QCoreApplication> application_;
+};
+
 struct QtLine {
+    ApplicationWhenNone application;  // first, so that it outlives the port
     std::unique_ptr<QSerialPort> port;
     std::string failure;  // why the last open failed
 
@@ -117,6 +138,7 @@ struct QtLine {
     {
         close();
         failure.clear();
+        application.ensure();
         const QString name = QString::fromStdString(device);
         const QFileInfo info = deviceFile(name);
         if (const std::optional<std::string> noDevice = whyNoDevice(name, info)) {
@@ -198,5 +220,7 @@ SerialBackend qtSerialBackend()
     backend.listPorts = systemSerialPorts;
     return backend;
 }
+
+SerialBackend defaultSerialBackend() { return qtSerialBackend(); }
 
 }  // namespace taxi

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "link/default_serial_backend.h"
 #include "link/line_backend.h"
 #include "link/open_failures.h"
 
@@ -209,5 +210,7 @@ SerialBackend win32SerialBackend(Win32SerialCalls calls)
     backend.listPorts = numberedPorts;
     return backend;
 }
+
+SerialBackend defaultSerialBackend() { return win32SerialBackend(); }
 
 }  // namespace taxi
