@@ -9,7 +9,6 @@
 #include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
-#include "tests/support/working_folder.h"
 #include "tests/support/widget_testing.h"
 #include "ui/port_dialog.h"
 #include "ui/tariff_editor.h"
@@ -24,7 +23,6 @@ using testing::unnamedControls;
 TEST(Accessibility, EveryDialogControlHasItsIdentifierAndAName)
 {
     test::FreshProcessRecords records;
-    test::WorkingFolder folder;
     test::MemoryLine line;
     test::InstalledLine installed(line);
     struct Case {

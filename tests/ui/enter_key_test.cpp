@@ -17,7 +17,6 @@
 #include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
-#include "tests/support/working_folder.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
@@ -75,7 +74,6 @@ protected:
     void TearDown() override { closePort(); }
 
     test::FreshProcessRecords records;
-    test::WorkingFolder folder;
     test::MemoryLine line;  // ports 1..4 open
     test::InstalledLine installed{line};
     QWidget owner;
