@@ -141,12 +141,12 @@ ErrorReporter MainWindow::errorReporter()
 
 MainWindowLink MainWindow::link()
 {
-    return {this, [this] { fillDataList(*list_); }, [this] { updateTitle(); }};
+    return {this, [this] { fillDataList(*list_, deviceData); }, [this] { updateTitle(); }};
 }
 
 std::unique_ptr<MainWindow> startMainWindow()
 {
-    if (runPortDialog(nullptr) == 0) {
+    if (runPortDialog(nullptr, portNumber) == 0) {
         closePort();
         return nullptr;
     }
@@ -162,7 +162,7 @@ void MainWindow::startUp()
     fileDialogRecord.owner = this;
     list_->setFocus(Qt::OtherFocusReason);
     loadSettingsOrReset(deviceData, errorReporter());
-    fillDataList(*list_);
+    fillDataList(*list_, deviceData);
     updateTitle();
     startedUp_ = true;
 }
@@ -242,21 +242,21 @@ void MainWindow::routeCommand(MainWindowControl control)
 
 void MainWindow::okCommand()
 {
-    editSelectedLine(*list_, this, [this] { updateTitle(); });
+    editSelectedLine(*list_, this, {deviceData, documentState, selectedLine}, [this] { updateTitle(); });
 }
 
 void MainWindow::openFileCommand()
 {
-    const std::optional<std::string> path = chooseFileToOpen();
+    const std::optional<std::string> path = chooseFileToOpen(documentState.fileName);
     if (!path) return;
     openFileConfirmed(*path, deviceData, documentState, errorReporter());
-    fillDataList(*list_);
+    fillDataList(*list_, deviceData);
     updateTitle();
 }
 
 void MainWindow::saveFileCommand()
 {
-    const std::optional<std::string> path = chooseFileToSave();
+    const std::optional<std::string> path = chooseFileToSave(documentState.fileName);
     if (!path) return;
     saveFileConfirmed(*path, deviceData, documentState, errorReporter());
     updateTitle();
@@ -265,7 +265,7 @@ void MainWindow::saveFileCommand()
 // The port dialog has no owner, here as at start-up; only a chosen port changes the title.
 void MainWindow::portCommand()
 {
-    if (runPortDialog(nullptr) != 0) updateTitle();
+    if (runPortDialog(nullptr, portNumber) != 0) updateTitle();
 }
 
 }  // namespace taxi

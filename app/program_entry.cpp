@@ -91,7 +91,7 @@ int runProgram(int argc, char** argv)
     installRussianQtTexts(application, russianQtTexts);
     // The port dialog opens before the main window and without an owner: give it the icon too.
     QApplication::setWindowIcon(programIcon());
-    prepareFileDialogs();
+    prepareFileDialogs(startupDirectory);
     return runMainWindow();
 }
 

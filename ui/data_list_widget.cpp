@@ -8,7 +8,6 @@
 #include "ui/dialog_controls.h"
 #include "ui/tariff_editor.h"
 #include "ui/value_editors.h"
-#include "ui/process_records.h"
 
 namespace taxi {
 
@@ -20,21 +19,21 @@ int selectedRow(const QListWidget& list)
     return selected.isEmpty() ? -1 : list.row(selected.front());
 }
 
-int runEditorForLine(int index, QWidget* owner)
+std::optional<DeviceData> runEditorForLine(QWidget* owner, const DeviceData& block, int index)
 {
     switch (editorForLine(index)) {
-    case LineEditor::HEADER_LINE: return runHeaderLineEditor(owner);
-    case LineEditor::TARIFF: return runTariffEditor(owner);
-    case LineEditor::SWITCH_ON_TIME: return runSwitchOnTimeEditor(owner);
-    case LineEditor::PULSES: return runPulsesEditor(owner);
+    case LineEditor::HEADER_LINE: return runHeaderLineEditor(owner, block, index);
+    case LineEditor::TARIFF: return runTariffEditor(owner, block, index);
+    case LineEditor::SWITCH_ON_TIME: return runSwitchOnTimeEditor(owner, block, index);
+    case LineEditor::PULSES: return runPulsesEditor(owner, block, index);
     }
-    return 0;
+    return std::nullopt;
 }
 
-// Adds line index, built from deviceData, at its sorted place. False (nothing added) past line 16.
-bool addDataListLine(QListWidget& list, int index)
+// Adds line index, built from block, at its sorted place. False (nothing added) past line 16.
+bool addDataListLine(QListWidget& list, const DeviceData& block, int index)
 {
-    const std::optional<std::string> text = dataListLineText(deviceData, index);
+    const std::optional<std::string> text = dataListLineText(block, index);
     if (!text) return false;
     list.addItem(QString::fromStdString(*text));
     return true;
@@ -58,25 +57,28 @@ QListWidget* createDataList(QWidget* parent)
 
 void setDataListFont(QListWidget& list) { list.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)); }
 
-void fillDataList(QListWidget& list)
+void fillDataList(QListWidget& list, const DeviceData& block)
 {
     list.clear();
-    for (int index = 0; addDataListLine(list, index); ++index) {}
+    for (int index = 0; addDataListLine(list, block, index); ++index) {}
     // No current row until the operator selects a line. Told nothing, the list would make line
     // 01 current when it takes the focus, and its highlight looks like a selection that Enter
     // does not act on.
     list.setCurrentIndex(QModelIndex());
 }
 
-void editSelectedLine(QListWidget& list, QWidget* owner, const std::function<void()>& updateTitle)
+void editSelectedLine(QListWidget& list, QWidget* owner, const LineEditRecords& records,
+                      const std::function<void()>& updateTitle)
 {
-    if (!beginLineEdit(selectedLine, selectedRow(list))) return;
-    const int index = selectedLine;
-    if (runEditorForLine(index, owner) == 0) return;
+    if (!beginLineEdit(records.selectedLine, selectedRow(list))) return;
+    const int index = records.selectedLine;
+    const std::optional<DeviceData> edited = runEditorForLine(owner, records.block, index);
+    if (!edited) return;
+    records.block = *edited;
     delete list.takeItem(index);
-    confirmLineEdit(documentState);
+    confirmLineEdit(records.document);
     updateTitle();
-    addDataListLine(list, index);
+    addDataListLine(list, records.block, index);
     list.setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
 

@@ -10,13 +10,11 @@
 #include <array>
 
 #include "data/prompt_rules.h"
-#include "link/transfer_layouts.h"
 #include "ui/dialog_controls.h"
 #include "ui/dialog_frames.h"
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 #include "ui/one_field_dialog.h"
-#include "ui/process_records.h"
 
 namespace taxi {
 
@@ -30,6 +28,8 @@ enum class DateTimeControl : int {
     HOUR_FIELD = 1019,
     MINUTE_FIELD = 1020,
 };
+
+}  // namespace
 
 ClockSetting localClock()
 {
@@ -48,19 +48,21 @@ ClockSetting localClock()
     return clock;
 }
 
-void storeEntry(const DateTimeEntry& entry)
+namespace {
+
+void storeEntry(ClockSetting& clock, const DateTimeEntry& entry)
 {
-    clockSetting.wDay = entry.day;
-    clockSetting.wMonth = entry.month;
-    clockSetting.wYear = entry.year;
-    clockSetting.wHour = entry.hour;
-    clockSetting.wMinute = entry.minute;
+    clock.wDay = entry.day;
+    clock.wMonth = entry.month;
+    clock.wYear = entry.year;
+    clock.wHour = entry.hour;
+    clock.wMinute = entry.minute;
 }
 
 // Template 133: 151 x 82 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
 class DateTimeDialog : public QDialog {
 public:
-    explicit DateTimeDialog(QWidget* owner) : QDialog(owner, MODAL_FRAME)
+    DateTimeDialog(QWidget* owner, const ClockSetting& shown) : QDialog(owner, MODAL_FRAME), clock_(shown)
     {
         setObjectName(QStringLiteral("DateTimeDialog"));
         setWindowTitle(QStringLiteral("Дата и время"));
@@ -101,18 +103,18 @@ public:
         setTabOrder(cancel, fields_[0]);
         for (int i = 0; i + 1 < 5; ++i) setTabOrder(fields_[i], fields_[i + 1]);
 
-        clockSetting = localClock();
-        const auto texts = dateTimeFieldTexts(clockSetting.wDay, clockSetting.wMonth, clockSetting.wYear,
-                                              clockSetting.wHour, clockSetting.wMinute);
+        const auto texts = dateTimeFieldTexts(clock_.wDay, clock_.wMonth, clock_.wYear, clock_.wHour, clock_.wMinute);
         for (int i = 0; i < 5; ++i) fields_[i]->setText(QString::fromStdString(texts[i]));
     }
+
+    const ClockSetting& confirmedClock() const { return clock_; }
 
     void accept() override
     {
         std::array<std::string, 5> texts;
         for (int i = 0; i < 5; ++i) texts[i] = fields_[i]->text().toStdString();
         const DateTimeEntry entry = readDateTimeFields(texts);
-        storeEntry(entry);
+        storeEntry(clock_, entry);
         if (dateTimeEntryAccepted(entry)) QDialog::accept();
     }
 
@@ -135,15 +137,17 @@ private:
         return field;
     }
 
+    ClockSetting clock_;
     std::array<QLineEdit*, 5> fields_{};
 };
 
 }  // namespace
 
-int runDateTimeDialog(QWidget* owner)
+std::optional<ClockSetting> runDateTimeDialog(QWidget* owner, const ClockSetting& shown)
 {
-    DateTimeDialog dialog(owner);
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    DateTimeDialog dialog(owner, shown);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.confirmedClock();
 }
 
 }  // namespace taxi

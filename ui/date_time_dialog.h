@@ -1,13 +1,21 @@
-// The date/time dialog "Дата и время": the date and time to set in the meter, opened
-// with the local clock; OK leaves them in clockSetting (with a two-digit year).
+// The date/time dialog "Дата и время": the date and time to set in the meter, opened with a
+// clock the caller gives (the local one); OK gives them back (with a two-digit year).
 #pragma once
+
+#include <optional>
+
+#include "link/transfer_layouts.h"
 
 class QWidget;
 
 namespace taxi {
 
-// 1 after an accepted OK (clockSetting filled), 0 after Cancel. An hour above 23 or a
+// The local clock now, every field filled.
+ClockSetting localClock();
+
+// Opens the dialog over owner with the day, month, year, hour and minute of shown. After an
+// accepted OK: shown with those five as typed; after Cancel: nothing. An hour above 23 or a
 // minute above 59 keeps the dialog open without a word.
-int runDateTimeDialog(QWidget* owner);
+std::optional<ClockSetting> runDateTimeDialog(QWidget* owner, const ClockSetting& shown);
 
 }  // namespace taxi

@@ -9,7 +9,7 @@
 
 namespace taxi {
 
-WindowHost dialogHost(QDialog* dialog, QTimer* timer)
+WindowHost dialogHost(QDialog* dialog, QTimer* timer, int& portNumber)
 {
     WindowHost host;
     host.setCaption = [](const std::string&) {};
@@ -17,7 +17,7 @@ WindowHost dialogHost(QDialog* dialog, QTimer* timer)
     host.showError = [dialog](const std::string& text, const std::string& caption) {
         showErrorBox(dialog, text, caption);
     };
-    host.runPortDialog = [dialog] { return runPortDialog(dialog); };
+    host.runPortDialog = [dialog, &portNumber] { return runPortDialog(dialog, portNumber); };
     host.endWindow = [dialog, timer](int result) {
         timer->stop();
         dialog->done(result);

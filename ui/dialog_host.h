@@ -9,9 +9,10 @@ class QTimer;
 
 namespace taxi {
 
-// A host whose message boxes and port dialog are owned by dialog, whose ending stops timer and
-// ends dialog with the result, and whose pauses are real sleeps. The caption, progress, indicator
+// A host whose message boxes and port dialog are owned by dialog (the port dialog choosing into
+// portNumber), whose ending stops timer and ends dialog with the result, and whose pauses are
+// real sleeps. The caption, progress, indicator
 // and status callbacks do nothing until the window sets its own.
-WindowHost dialogHost(QDialog* dialog, QTimer* timer);
+WindowHost dialogHost(QDialog* dialog, QTimer* timer, int& portNumber);
 
 }  // namespace taxi

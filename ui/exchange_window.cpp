@@ -71,7 +71,7 @@ public:
 private:
     WindowHost makeHost()
     {
-        WindowHost host = dialogHost(this, &timer_);
+        WindowHost host = dialogHost(this, &timer_, records_.portNumber);
         host.setCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
         host.setProgress = [this](int position) { progress_->setValue(position); };
         return host;

@@ -9,8 +9,6 @@
 #include <memory>
 
 #include "data/device_data.h"
-#include "files/settings_file.h"
-#include "ui/process_records.h"
 
 namespace taxi {
 
@@ -22,10 +20,10 @@ QStringList nameFilters() { return {QString::fromUtf8(TAXIMETER_FILES_FILTER), Q
 
 // The name proposed: a full path opens in its own folder; a bare name (or the text a read
 // from the meter leaves) is proposed in the first folder.
-void proposeName(QFileDialog& dialog)
+void proposeName(QFileDialog& dialog, const std::string& proposedName)
 {
     dialog.setDirectory(QString::fromStdString(fileDialogRecord.initialDirectory));
-    const QString name = QString::fromStdString(documentState.fileName);
+    const QString name = QString::fromStdString(proposedName);
     if (name.isEmpty()) return;
     const QFileInfo info(name);
     if (info.isAbsolute() && info.absoluteDir().exists())
@@ -55,7 +53,7 @@ void giveAllFilesItsMeaning(QFileDialog& dialog)
     apply(dialog.selectedNameFilter());  // the filter chosen in an earlier dialog
 }
 
-std::optional<std::string> runFileDialog(QFileDialog::AcceptMode mode)
+std::optional<std::string> runFileDialog(QFileDialog::AcceptMode mode, const std::string& proposedName)
 {
     QFileDialog dialog(fileDialogRecord.owner);
     dialog.setObjectName(mode == QFileDialog::AcceptOpen ? QStringLiteral("openDialog") : QStringLiteral("saveDialog"));
@@ -70,7 +68,7 @@ std::optional<std::string> runFileDialog(QFileDialog::AcceptMode mode)
     dialog.selectNameFilter(fileDialogRecord.selectedFilter);
     if (dialog.testOption(QFileDialog::DontUseNativeDialog)) giveAllFilesItsMeaning(dialog);
     dialog.setDefaultSuffix(QString::fromUtf8(DEFAULT_SUFFIX));
-    proposeName(dialog);
+    proposeName(dialog, proposedName);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     fileDialogRecord.selectedFilter = dialog.selectedNameFilter();
     const QStringList chosen = dialog.selectedFiles();
@@ -83,15 +81,21 @@ std::optional<std::string> runFileDialog(QFileDialog::AcceptMode mode)
 
 }  // namespace
 
-void prepareFileDialogs()
+void prepareFileDialogs(const std::string& firstFolder)
 {
     fileDialogRecord = {};
-    fileDialogRecord.initialDirectory = startupDirectory;
+    fileDialogRecord.initialDirectory = firstFolder;
     fileDialogRecord.selectedFilter = QString::fromUtf8(TAXIMETER_FILES_FILTER);
 }
 
-std::optional<std::string> chooseFileToOpen() { return runFileDialog(QFileDialog::AcceptOpen); }
+std::optional<std::string> chooseFileToOpen(const std::string& proposedName)
+{
+    return runFileDialog(QFileDialog::AcceptOpen, proposedName);
+}
 
-std::optional<std::string> chooseFileToSave() { return runFileDialog(QFileDialog::AcceptSave); }
+std::optional<std::string> chooseFileToSave(const std::string& proposedName)
+{
+    return runFileDialog(QFileDialog::AcceptSave, proposedName);
+}
 
 }  // namespace taxi

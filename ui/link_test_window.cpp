@@ -131,7 +131,7 @@ public:
 private:
     WindowHost makeHost()
     {
-        WindowHost host = dialogHost(this, &timer_);
+        WindowHost host = dialogHost(this, &timer_, records_.portNumber);
         host.redrawIndicator = [this] { indicator_->update(); };
         host.setStatusText = [this](const std::string& text) { status_->setText(QString::fromStdString(text)); };
         return host;

@@ -20,7 +20,14 @@ namespace taxi {
 
 namespace {
 
-int accessPrompt(const MainWindowLink& mainWindow) { return runPasswordPrompt(mainWindow.window); }
+// The access password typed becomes accessPassword; 0 after a Cancel.
+int accessPrompt(const MainWindowLink& mainWindow)
+{
+    const std::optional<AccessPassword> typed = runPasswordPrompt(mainWindow.window, accessPassword);
+    if (!typed) return 0;
+    accessPassword = *typed;
+    return 1;
+}
 
 ExchangeEnding runExchange(const MainWindowLink& mainWindow)
 {
@@ -32,15 +39,15 @@ ExchangeEnding runExchange(const MainWindowLink& mainWindow)
 // confirmed one, the second empty. Returns 0 after a Cancel or two different entries.
 int newPasswordPrompts(const MainWindowLink& mainWindow, const std::string& caption)
 {
-    AccessPassword typed = newPassword;
-    if (!runPasswordPrompt(mainWindow.window, &typed.value, &typed.digitCount, caption)) return 0;
-    AccessPassword again;
-    if (!runPasswordPrompt(mainWindow.window, &again.value, &again.digitCount, REPEAT_NEW_PASSWORD_CAPTION)) return 0;
-    if (again.value != typed.value || again.digitCount != typed.digitCount) {
+    const std::optional<AccessPassword> typed = runPasswordPrompt(mainWindow.window, newPassword, caption);
+    if (!typed) return 0;
+    const std::optional<AccessPassword> again = runPasswordPrompt(mainWindow.window, {}, REPEAT_NEW_PASSWORD_CAPTION);
+    if (!again) return 0;
+    if (again->value != typed->value || again->digitCount != typed->digitCount) {
         showErrorBox(mainWindow.window, PASSWORDS_DIFFER_TEXT, ERROR_CAPTION);
         return 0;
     }
-    newPassword = typed;
+    newPassword = *typed;
     return 1;
 }
 
@@ -80,7 +87,9 @@ void dateTimeCommand(const MainWindowLink& mainWindow)
 {
     prepareExchange(exchange, ExchangeOperation::DATE_TIME);
     if (!accessPrompt(mainWindow)) return;
-    if (!runDateTimeDialog(mainWindow.window)) return;
+    const std::optional<ClockSetting> clock = runDateTimeDialog(mainWindow.window, localClock());
+    if (!clock) return;
+    clockSetting = *clock;
     if (runExchange(mainWindow) == ExchangeEnding::SUCCESS)
         showPlainBox(mainWindow.window, CLOCK_SET_TEXT, DONE_CAPTION);
     else

@@ -3,16 +3,12 @@
 #include <QLineEdit>
 
 #include "data/prompt_rules.h"
-#include "link/request_frame.h"
 #include "ui/one_field_dialog.h"
-#include "ui/process_records.h"
 
 namespace taxi {
 
-int runPasswordPrompt(QWidget* owner, std::uint32_t* value, std::uint8_t* digitCount, const std::string& caption)
+std::optional<AccessPassword> runPasswordPrompt(QWidget* owner, const AccessPassword& shown, const std::string& caption)
 {
-    std::uint32_t* const targetValue = value ? value : &accessPassword.value;
-    std::uint8_t* const targetCount = digitCount ? digitCount : &accessPassword.digitCount;
     const QString title = QString::fromStdString(caption.empty() ? std::string(ACCESS_PASSWORD_CAPTION) : caption)
                               .left(PROMPT_CAPTION_LIMIT);
 
@@ -26,14 +22,10 @@ int runPasswordPrompt(QWidget* owner, std::uint32_t* value, std::uint8_t* digitC
     // Masked: the password is neither shown nor echoed, though the field still opens with
     // the last confirmed one.
     field->setEchoMode(QLineEdit::Password);
-    field->setText(QString::fromStdString(passwordFieldText(*targetValue)));
-    dialog.setOkHandler([&] {
-        const PasswordEntry entry = readPasswordField(field->text().toStdString());
-        *targetValue = entry.value;
-        *targetCount = entry.digitCount;
-        return true;
-    });
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    field->setText(QString::fromStdString(passwordFieldText(shown.value)));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const PasswordEntry entry = readPasswordField(field->text().toStdString());
+    return AccessPassword{entry.value, entry.digitCount};
 }
 
 }  // namespace taxi

@@ -2,18 +2,19 @@
 // of every request or the new password of a password command.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "link/request_frame.h"
 
 class QWidget;
 
 namespace taxi {
 
-// Opens the prompt modally over owner. An absent (null) target selects the matching field of
-// accessPassword; an empty caption selects "Введите пароль доступа". The field opens with the
-// target value (empty for 0). Returns 1 after OK with value and digitCount written (the digits
-// as a number, and the characters typed, leading zeros counted), 0 after Cancel with nothing written.
-int runPasswordPrompt(QWidget* owner, std::uint32_t* value = nullptr, std::uint8_t* digitCount = nullptr,
-                      const std::string& caption = {});
+// Opens the prompt modally over owner, its field filled with shown (empty for 0); an empty
+// caption selects "Введите пароль доступа". After OK: the password typed (the digits as a number,
+// and the characters typed, leading zeros counted); after Cancel: nothing.
+std::optional<AccessPassword> runPasswordPrompt(QWidget* owner, const AccessPassword& shown,
+                                                const std::string& caption = {});
 
 }  // namespace taxi

@@ -19,7 +19,6 @@
 #include "ui/dialog_frames.h"
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
-#include "ui/process_records.h"
 
 namespace taxi {
 
@@ -74,7 +73,7 @@ private:
 // Template 131: 153 x 159 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
 class PortDialog : public QDialog {
 public:
-    explicit PortDialog(QWidget* owner) : QDialog(owner, MODAL_FRAME)
+    PortDialog(QWidget* owner, int& portNumber) : QDialog(owner, MODAL_FRAME), portNumber_(portNumber)
     {
         setWindowTitle(QStringLiteral("COM-порт"));
         setAccessibleName(windowTitle());
@@ -110,11 +109,11 @@ public:
         connect(cancel, &QPushButton::clicked, this, &PortDialog::reject);
 
         const DeviceListOnce listOnce;
-        applyProbe(probePorts(portNumber));
+        applyProbe(probePorts(portNumber_));
         ok_->setFocus(Qt::OtherFocusReason);
     }
 
-    void accept() override { done(confirmPortChoice(portNumber, checkedPort())); }
+    void accept() override { done(confirmPortChoice(portNumber_, checkedPort())); }
 
 protected:
     // The dialog may be the first window of the run, with no owner: bring it to the front.
@@ -147,15 +146,16 @@ private:
         return checked;
     }
 
+    int& portNumber_;
     std::array<QRadioButton*, PORT_BUTTON_COUNT> portButtons_{};
     QPushButton* ok_ = nullptr;
 };
 
 }  // namespace
 
-int runPortDialog(QWidget* owner)
+int runPortDialog(QWidget* owner, int& portNumber)
 {
-    PortDialog dialog(owner);
+    PortDialog dialog(owner, portNumber);
     return dialog.exec();
 }
 

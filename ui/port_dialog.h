@@ -1,13 +1,15 @@
 // The port dialog "COM-порт": probes COM8 down to COM1, proposes a port, and leaves
-// the choice in portNumber.
+// the choice in the port number it is given.
 #pragma once
 
 class QWidget;
 
 namespace taxi {
 
-// Runs the dialog modally (owner may be null: at start-up and from the port button it has none).
-// Returns the chosen port number, or 0.
-int runPortDialog(QWidget* owner);
+// Runs the dialog modally (owner may be null: at start-up and from the port button it has none)
+// on portNumber: the probe may change it whatever the end (a port that no longer opens is
+// cleared, and an empty choice becomes the lowest port that opens), and OK sets it to the
+// checked port. Returns the chosen port number, or 0.
+int runPortDialog(QWidget* owner, int& portNumber);
 
 }  // namespace taxi

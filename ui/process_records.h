@@ -1,6 +1,6 @@
-// The program's process-wide records. They exist once, here at the edge: the main window,
-// the meter commands and the program entry hand them to the core's functions, which take
-// the records they work on as parameters.
+// The program's process-wide records. They exist once, here at the edge: the main window, the
+// meter commands and the program entry hand them to the core's functions and to the dialogs,
+// which take the records they work on as parameters. No other file of ui/ names them.
 #pragma once
 
 #include "data/device_data.h"
@@ -12,18 +12,21 @@
 
 namespace taxi {
 
-extern DeviceData deviceData;
-extern DocumentState documentState;
-extern Reply reply;
-extern AccessPassword accessPassword;  // in every request frame
-extern AccessPassword newPassword;     // payload of the password requests
-extern ClockSetting clockSetting;
-extern int portNumber;    // 0 for none, otherwise 1..4; written only by the port dialog
-extern int selectedLine;  // the list line being edited; negative when the list had no selection
-extern Exchange exchange;
-extern LinkTest linkTest;
+inline DeviceData deviceData{};
+inline DocumentState documentState{};
+inline Reply reply;
+inline AccessPassword accessPassword;  // in every request frame
+inline AccessPassword newPassword;     // payload of the password requests
+inline ClockSetting clockSetting;
+inline int portNumber = 0;    // 0 for none, otherwise 1..4; written only by the port dialog
+inline int selectedLine = 0;  // the list line being edited; negative when the list had no selection
+inline Exchange exchange;
+inline LinkTest linkTest;
 
 // The records an exchange and the link test work on: the process-wide ones.
-MeterRecords processMeterRecords();
+inline MeterRecords processMeterRecords()
+{
+    return MeterRecords{deviceData, reply, accessPassword, newPassword, clockSetting, portNumber};
+}
 
 }  // namespace taxi

@@ -14,7 +14,6 @@
 #include "ui/dialog_units.h"
 #include "ui/screen_centring.h"
 #include "ui/one_field_dialog.h"
-#include "ui/process_records.h"
 
 namespace taxi {
 
@@ -55,7 +54,8 @@ QPushButton* makeButton(QWidget* parent, DialogButton id, const QString& text, Q
 // Template 130: 186 x 138 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
 class TariffEditor : public QDialog {
 public:
-    TariffEditor(QWidget* owner, int tariff) : QDialog(owner, MODAL_FRAME), tariff_(tariff)
+    TariffEditor(QWidget* owner, const DeviceData& block, int tariff)
+        : QDialog(owner, MODAL_FRAME), edited_(block), tariff_(tariff)
     {
         setFont(smallDialogFont());
         const DialogUnits units(font());
@@ -69,7 +69,7 @@ public:
         connect(ok, &QPushButton::clicked, this, &TariffEditor::accept);
         connect(cancel, &QPushButton::clicked, this, &TariffEditor::reject);
 
-        const auto texts = tariffFieldTexts(deviceData, tariff_);
+        const auto texts = tariffFieldTexts(edited_, tariff_);
         for (std::size_t i = 0; i < AMOUNT_ROWS.size(); ++i) {
             const AmountRow& row = AMOUNT_ROWS[i];
             auto* field = new QLineEdit(QString::fromStdString(texts[i]), this);
@@ -94,11 +94,13 @@ public:
         setAccessibleName(caption);
     }
 
+    const DeviceData& edited() const { return edited_; }
+
     void accept() override
     {
         std::array<std::string, 4> texts;
         for (std::size_t i = 0; i < fields_.size(); ++i) texts[i] = fields_[i]->text().toStdString();
-        storeTariffFields(deviceData, tariff_, texts);
+        storeTariffFields(edited_, tariff_, texts);
         QDialog::accept();
     }
 
@@ -118,16 +120,18 @@ private:
         return label;
     }
 
+    DeviceData edited_;
     int tariff_;
     std::array<QLineEdit*, 4> fields_{};
 };
 
 }  // namespace
 
-int runTariffEditor(QWidget* owner)
+std::optional<DeviceData> runTariffEditor(QWidget* owner, const DeviceData& block, int line)
 {
-    TariffEditor editor(owner, selectedLine - FIRST_TARIFF_LINE);
-    return editor.exec() == QDialog::Accepted ? 1 : 0;
+    TariffEditor editor(owner, block, line - FIRST_TARIFF_LINE);
+    if (editor.exec() != QDialog::Accepted) return std::nullopt;
+    return editor.edited();
 }
 
 }  // namespace taxi

@@ -7,7 +7,6 @@
 #include "data/editor_rules.h"
 #include "ui/message_boxes.h"
 #include "ui/one_field_dialog.h"
-#include "ui/process_records.h"
 
 namespace taxi {
 
@@ -16,11 +15,18 @@ namespace {
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string toUtf8(const QLineEdit* field) { return field->text().toStdString(); }
 
+// The edited copy of the block after OK, nothing after Cancel.
+std::optional<DeviceData> confirmed(OneFieldDialog& dialog, const DeviceData& edited)
+{
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return edited;
+}
+
 }  // namespace
 
-int runHeaderLineEditor(QWidget* owner)
+std::optional<DeviceData> runHeaderLineEditor(QWidget* owner, const DeviceData& block, int line)
 {
-    const int line = selectedLine;
+    DeviceData edited = block;
     using enum OneFieldControl;
     OneFieldDialog dialog(owner);
     QLineEdit* field = dialog.field(TEXT_FIELD);
@@ -31,17 +37,18 @@ int runHeaderLineEditor(QWidget* owner)
     const QString caption = fromUtf8(headerLineEditorCaption(line));
     dialog.setCaption(caption);
     dialog.setFieldLabel(TEXT_FIELD, caption);
-    field->setText(fromUtf8(headerLineFieldText(deviceData, line)));
+    field->setText(fromUtf8(headerLineFieldText(block, line)));
     dialog.setOkHandler([&] {
-        storeHeaderLineField(deviceData, line, toUtf8(field));
+        storeHeaderLineField(edited, line, toUtf8(field));
         return true;
     });
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    return confirmed(dialog, edited);
 }
 
-int runSwitchOnTimeEditor(QWidget* owner)
+std::optional<DeviceData> runSwitchOnTimeEditor(QWidget* owner, const DeviceData& block, int line)
 {
-    const int entry = selectedLine - FIRST_TIME_LINE;
+    DeviceData edited = block;
+    const int entry = line - FIRST_TIME_LINE;
     using enum OneFieldControl;
     OneFieldDialog dialog(owner);
     QLineEdit* hours = dialog.field(NUMBER_FIELD);
@@ -53,21 +60,22 @@ int runSwitchOnTimeEditor(QWidget* owner)
     dialog.setFieldLabel(NUMBER_FIELD, QStringLiteral("час"));
     dialog.setFieldLabel(SECOND_NUMBER_FIELD, QStringLiteral("мин"));
     dialog.setCaption(fromUtf8(switchOnTimeEditorCaption(entry)));
-    const auto texts = switchOnTimeFieldTexts(deviceData, entry);
+    const auto texts = switchOnTimeFieldTexts(block, entry);
     hours->setText(fromUtf8(texts[0]));
     minutes->setText(fromUtf8(texts[1]));
     dialog.setOkHandler([&] {
-        const SwitchOnTimeCheck check = storeSwitchOnTimeFields(deviceData, entry, toUtf8(hours), toUtf8(minutes));
+        const SwitchOnTimeCheck check = storeSwitchOnTimeFields(edited, entry, toUtf8(hours), toUtf8(minutes));
         if (check == SwitchOnTimeCheck::STORED) return true;
         showErrorBox(&dialog, BAD_VALUE_TEXT, INPUT_ERROR_CAPTION);
         (check == SwitchOnTimeCheck::BAD_HOURS ? hours : minutes)->setFocus(Qt::OtherFocusReason);
         return false;
     });
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    return confirmed(dialog, edited);
 }
 
-int runPulsesEditor(QWidget* owner)
+std::optional<DeviceData> runPulsesEditor(QWidget* owner, const DeviceData& block, int)
 {
+    DeviceData edited = block;
     using enum OneFieldControl;
     OneFieldDialog dialog(owner);
     QLineEdit* field = dialog.field(NUMBER_FIELD);
@@ -76,14 +84,14 @@ int runPulsesEditor(QWidget* owner)
     const QString caption = QString::fromUtf8(PULSES_EDITOR_CAPTION);
     dialog.setCaption(caption);
     dialog.setFieldLabel(NUMBER_FIELD, caption);
-    field->setText(fromUtf8(pulsesFieldText(deviceData)));
+    field->setText(fromUtf8(pulsesFieldText(block)));
     dialog.setOkHandler([&] {
-        const std::optional<std::string> refusal = storePulsesField(deviceData, toUtf8(field));
+        const std::optional<std::string> refusal = storePulsesField(edited, toUtf8(field));
         if (!refusal) return true;
         showErrorBox(&dialog, *refusal, INPUT_ERROR_CAPTION);
         return false;
     });
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    return confirmed(dialog, edited);
 }
 
 }  // namespace taxi

@@ -1,14 +1,21 @@
 // The editors of the header lines, the switch-on times and the pulse count, on the one-field
-// template. Each edits the value behind list line selectedLine in deviceData, in place.
+// template. Each is given the block and the list line it edits, and gives back the block as OK
+// confirmed it; the caller decides where the block is kept.
 #pragma once
+
+#include <optional>
+
+#include "data/device_data.h"
 
 class QWidget;
 
 namespace taxi {
 
-// Each runs modally over owner and returns 1 after OK (value stored), 0 after Cancel.
-int runHeaderLineEditor(QWidget* owner);    // selectedLine 0..4
-int runSwitchOnTimeEditor(QWidget* owner);  // selectedLine 14, 15
-int runPulsesEditor(QWidget* owner);        // selectedLine 16
+// Each runs modally over owner with the value behind list line `line` of block in its field.
+// After OK: block with the confirmed value stored; after Cancel: nothing. The tariff editor
+// (ui/tariff_editor.h) has the same form, so the list opens any editor alike.
+std::optional<DeviceData> runHeaderLineEditor(QWidget* owner, const DeviceData& block, int line);    // 0..4
+std::optional<DeviceData> runSwitchOnTimeEditor(QWidget* owner, const DeviceData& block, int line);  // 14, 15
+std::optional<DeviceData> runPulsesEditor(QWidget* owner, const DeviceData& block, int line);        // 16
 
 }  // namespace taxi

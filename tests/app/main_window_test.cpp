@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         charCell = {};
-        prepareFileDialogs();
+        prepareFileDialogs(startupDirectory);
     }
 
     // Start-up with the button `portDialogButton` of the port dialog; notes what was on screen

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/process_records.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "tests/support/modal_script.h"
@@ -22,12 +21,18 @@ constexpr const char* ACCESS = "Введите пароль доступа";
 
 class PasswordPromptTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { charCell = {9, 16}; }
+
+    // The access prompt on accessPassword: what OK confirmed becomes it; 1 after OK, 0 after Cancel.
+    int accessPrompt()
     {
-        accessPassword = {};
-        newPassword = {};
-        charCell = {9, 16};
+        const std::optional<AccessPassword> typed = runPasswordPrompt(nullptr, accessPassword);
+        if (!typed) return 0;
+        accessPassword = *typed;
+        return 1;
     }
+
+    AccessPassword accessPassword;
 };
 
 // What the prompt showed when it opened, before anything was typed.
@@ -58,7 +63,7 @@ TEST_F(PasswordPromptTest, TypedDigitsBecomeTheAccessPasswordWithLeadingZerosCou
         QTest::keyClicks(ModalScript::firstVisibleField(w), QStringLiteral("000123"));
         ModalScript::clickButton(w, "1");
     });
-    EXPECT_EQ(runPasswordPrompt(nullptr), 1);
+    EXPECT_EQ(accessPrompt(), 1);
     EXPECT_EQ(accessPassword.value, 123u);
     EXPECT_EQ(accessPassword.digitCount, 6);
     EXPECT_TRUE(first.text.isEmpty());
@@ -77,7 +82,7 @@ TEST_F(PasswordPromptTest, OpensWithTheLastConfirmedPasswordAndEmptyAfterZeros)
         ModalScript::firstVisibleField(w)->setText(QStringLiteral("000"));
         ModalScript::clickButton(w, "1");
     });
-    ASSERT_EQ(runPasswordPrompt(nullptr), 1);
+    ASSERT_EQ(accessPrompt(), 1);
     EXPECT_EQ(seen.text, QStringLiteral("123"));
     EXPECT_EQ(accessPassword.value, 0u);
     EXPECT_EQ(accessPassword.digitCount, 3);
@@ -86,7 +91,7 @@ TEST_F(PasswordPromptTest, OpensWithTheLastConfirmedPasswordAndEmptyAfterZeros)
         noteOpening(seen)(w);
         static_cast<QDialog*>(w)->reject();
     });
-    EXPECT_EQ(runPasswordPrompt(nullptr), 0);
+    EXPECT_EQ(accessPrompt(), 0);
     EXPECT_TRUE(seen.text.isEmpty());
 }
 
@@ -97,7 +102,7 @@ TEST_F(PasswordPromptTest, TypingIsDigitsOnlyAndSixAtMost)
         QTest::keyClicks(ModalScript::firstVisibleField(w), QStringLiteral("12a34-5678"));
         ModalScript::clickButton(w, "1");
     });
-    ASSERT_EQ(runPasswordPrompt(nullptr), 1);
+    ASSERT_EQ(accessPrompt(), 1);
     EXPECT_EQ(accessPassword.value, 123456u);
     EXPECT_EQ(accessPassword.digitCount, 6);
 }
@@ -110,7 +115,7 @@ TEST_F(PasswordPromptTest, CancelWritesNothing)
         ModalScript::firstVisibleField(w)->setText(QStringLiteral("999"));
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    EXPECT_EQ(runPasswordPrompt(nullptr), 0);
+    EXPECT_EQ(accessPrompt(), 0);
     EXPECT_EQ(accessPassword.value, 42u);
     EXPECT_EQ(accessPassword.digitCount, 2);
 }
@@ -119,18 +124,15 @@ TEST_F(PasswordPromptTest, NewPasswordPromptWritesItsOwnTargetUnderItsCaption)
 {
     ModalScript script;
     script.type("Введите новый пароль администратора", QStringLiteral("0705"));
-    EXPECT_EQ(
-        runPasswordPrompt(nullptr, &newPassword.value, &newPassword.digitCount, "Введите новый пароль администратора"),
-        1);
-    EXPECT_EQ(newPassword.value, 705u);
-    EXPECT_EQ(newPassword.digitCount, 4);
-    EXPECT_EQ(accessPassword.value, 0u);
-    EXPECT_EQ(accessPassword.digitCount, 0);
+    const std::optional<AccessPassword> newPassword =
+        runPasswordPrompt(nullptr, {}, "Введите новый пароль администратора");
+    ASSERT_TRUE(newPassword);
+    EXPECT_EQ(newPassword->value, 705u);
+    EXPECT_EQ(newPassword->digitCount, 4);
 }
 
 TEST(DateTimeDialogTest, OpensWithTheLocalClockAndStoresWhatIsTyped)
 {
-    clockSetting = {};
     ModalScript script;
     QStringList shown;
     bool dayFocused = false;
@@ -147,7 +149,8 @@ TEST(DateTimeDialogTest, OpensWithTheLocalClockAndStoresWhatIsTyped)
         QTest::keyClick(w, Qt::Key_Return);
     });
     const QDateTime before = QDateTime::currentDateTime();
-    ASSERT_EQ(runDateTimeDialog(nullptr), 1);
+    const std::optional<ClockSetting> clockSetting = runDateTimeDialog(nullptr, localClock());
+    ASSERT_TRUE(clockSetting);
 
     const QDate today = before.date();
     EXPECT_EQ(shown.value(0), QString::number(today.day()));  // the fifth shows 5, not 05
@@ -155,11 +158,11 @@ TEST(DateTimeDialogTest, OpensWithTheLocalClockAndStoresWhatIsTyped)
     EXPECT_EQ(shown.value(2), QString::number(today.year() % 100));
     EXPECT_EQ(shown.value(3), QString::number(before.time().hour()));
     EXPECT_TRUE(dayFocused);
-    EXPECT_EQ(clockSetting.wDay, 5);
-    EXPECT_EQ(clockSetting.wMonth, 3);
-    EXPECT_EQ(clockSetting.wYear, 9);
-    EXPECT_EQ(clockSetting.wHour, 23);
-    EXPECT_EQ(clockSetting.wMinute, 59);
+    EXPECT_EQ(clockSetting->wDay, 5);
+    EXPECT_EQ(clockSetting->wMonth, 3);
+    EXPECT_EQ(clockSetting->wYear, 9);
+    EXPECT_EQ(clockSetting->wHour, 23);
+    EXPECT_EQ(clockSetting->wMinute, 59);
 }
 
 TEST(DateTimeDialogTest, HourOrMinuteOutOfRangeKeepsItOpenSilently)
@@ -175,7 +178,7 @@ TEST(DateTimeDialogTest, HourOrMinuteOutOfRangeKeepsItOpenSilently)
             stayedOpen = w->isVisible() && QApplication::activeModalWidget() == w;
             ModalScript::clickButton(w, "2");
         });
-        EXPECT_EQ(runDateTimeDialog(nullptr), 0) << hour << ':' << minute;
+        EXPECT_FALSE(runDateTimeDialog(nullptr, localClock())) << hour << ':' << minute;
         EXPECT_TRUE(stayedOpen) << hour << ':' << minute;
         EXPECT_TRUE(script.messages.empty());
     }
@@ -188,10 +191,11 @@ TEST(DateTimeDialogTest, EmptyFieldsAreMidnightOfDayZero)
         for (auto* field : w->findChildren<QLineEdit*>()) field->clear();
         ModalScript::clickButton(w, "1");
     });
-    ASSERT_EQ(runDateTimeDialog(nullptr), 1);
-    EXPECT_EQ(clockSetting.wDay, 0);
-    EXPECT_EQ(clockSetting.wHour, 0);
-    EXPECT_EQ(clockSetting.wMinute, 0);
+    const std::optional<ClockSetting> clockSetting = runDateTimeDialog(nullptr, localClock());
+    ASSERT_TRUE(clockSetting);
+    EXPECT_EQ(clockSetting->wDay, 0);
+    EXPECT_EQ(clockSetting->wHour, 0);
+    EXPECT_EQ(clockSetting->wMinute, 0);
 }
 
 TEST(DateTimeDialogTest, FieldsTakeTwoDigitsOnly)
@@ -203,8 +207,9 @@ TEST(DateTimeDialogTest, FieldsTakeTwoDigitsOnly)
         QTest::keyClicks(day, QStringLiteral("1x234"));
         ModalScript::clickButton(w, "1");
     });
-    ASSERT_EQ(runDateTimeDialog(nullptr), 1);
-    EXPECT_EQ(clockSetting.wDay, 12);
+    const std::optional<ClockSetting> clockSetting = runDateTimeDialog(nullptr, localClock());
+    ASSERT_TRUE(clockSetting);
+    EXPECT_EQ(clockSetting->wDay, 12);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // announce it by its visible text or label (accessible name).
 #include <gtest/gtest.h>
 
-#include "ui/process_records.h"
+#include <functional>
+
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "link/serial_port.h"
-#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/widget_testing.h"
@@ -22,23 +22,22 @@ using testing::unnamedControls;
 
 TEST(Accessibility, EveryDialogControlHasItsIdentifierAndAName)
 {
-    test::FreshProcessRecords records;
     test::MemoryLine line;
     test::InstalledLine installed(line);
+    const DeviceData block{};
+    int portNumber = 0;
     struct Case {
         const char* what;
-        int line;  // selectedLine, or -1 for the port dialog
-        int (*open)(QWidget*);
+        std::function<void()> open;
     };
     const Case cases[] = {
-        {.what = "port dialog", .line = -1, .open = runPortDialog},
-        {.what = "header-line editor", .line = 0, .open = runHeaderLineEditor},
-        {.what = "tariff editor", .line = 5, .open = runTariffEditor},
-        {.what = "switch-on time editor", .line = 14, .open = runSwitchOnTimeEditor},
-        {.what = "pulses editor", .line = 16, .open = runPulsesEditor},
+        {"port dialog", [&] { runPortDialog(nullptr, portNumber); }},
+        {"header-line editor", [&] { runHeaderLineEditor(nullptr, block, 0); }},
+        {"tariff editor", [&] { runTariffEditor(nullptr, block, 5); }},
+        {"switch-on time editor", [&] { runSwitchOnTimeEditor(nullptr, block, 14); }},
+        {"pulses editor", [&] { runPulsesEditor(nullptr, block, 16); }},
     };
     for (const Case& c : cases) {
-        selectedLine = c.line;
         std::vector<std::string> problems;
         QString windowName;
         ModalScript script(5000);
@@ -48,12 +47,11 @@ TEST(Accessibility, EveryDialogControlHasItsIdentifierAndAName)
                       windowName = w->accessibleName();
                       static_cast<QDialog*>(w)->reject();
                   });
-        c.open(nullptr);
+        c.open();
         EXPECT_TRUE(script.finished()) << c.what;
         EXPECT_TRUE(problems.empty()) << c.what << ": " << (problems.empty() ? "" : problems.front());
         EXPECT_FALSE(windowName.isEmpty()) << c.what;
     }
-    portNumber = 0;
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include "ui/process_records.h"
 #include "ui/data_list_widget.h"
 
 #include <QApplication>
@@ -10,7 +9,6 @@
 
 #include "data/data_list.h"
 #include "data/device_data.h"
-#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 
@@ -24,7 +22,7 @@ protected:
     void SetUp() override
     {
         list = createDataList(nullptr);
-        fillDataList(*list);
+        fillDataList(*list, deviceData);
     }
     void TearDown() override { delete list; }
 
@@ -35,7 +33,10 @@ protected:
         return texts;
     }
 
-    test::FreshProcessRecords records;
+    DeviceData deviceData{};
+    DocumentState documentState;
+    int selectedLine = 0;
+    LineEditRecords records{deviceData, documentState, selectedLine};
     QListWidget* list = nullptr;
     int titleUpdates = 0;
     std::function<void()> updateTitle = [this] { ++titleUpdates; };
@@ -48,7 +49,7 @@ TEST_F(DataListWidget, HoldsTheSeventeenLinesInIndexOrder)
     EXPECT_EQ(list->objectName(), QStringLiteral("1007"));
     EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    fillDataList(*list);  // a refill replaces, never adds
+    fillDataList(*list, deviceData);  // a refill replaces, never adds
     EXPECT_EQ(list->count(), 17);
 }
 
@@ -60,7 +61,7 @@ TEST_F(DataListWidget, ConfirmedEditRebuildsTheLineInPlaceAndSelectsIt)
         w->findChild<QLineEdit*>(QStringLiteral("1009"))->setText(QStringLiteral("1050"));
         ModalScript::clickButton(w, "1");
     });
-    editSelectedLine(*list, nullptr, updateTitle);
+    editSelectedLine(*list, nullptr, records, updateTitle);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(deviceData.tariffs[3].MOV, 1050);
     ASSERT_EQ(list->count(), 17);
@@ -77,7 +78,7 @@ TEST_F(DataListWidget, CancelledEditChangesNothing)
     const QStringList before = rows();
     ModalScript script(5000);
     script.cancel("Количество импульсов на 1 км");
-    editSelectedLine(*list, nullptr, updateTitle);
+    editSelectedLine(*list, nullptr, records, updateTitle);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(rows(), before);
     EXPECT_FALSE(documentState.modified);
@@ -92,7 +93,7 @@ TEST_F(DataListWidget, NoSelectionOpensNoEditor)
         opened = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<QDialog*>(opened)) dialog->reject();
     });
-    editSelectedLine(*list, nullptr, updateTitle);
+    editSelectedLine(*list, nullptr, records, updateTitle);
     QApplication::processEvents();
     EXPECT_EQ(opened, nullptr);
     EXPECT_LT(selectedLine, 0);

@@ -8,15 +8,14 @@
 
 #include <functional>
 
-#include "ui/process_records.h"
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "link/exchange_engine.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
-#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
+#include "tests/support/own_records.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
@@ -62,37 +61,34 @@ AfterEnter pressEnter(const EnterCase& c)
     return after;
 }
 
-class EnterKey : public ::testing::Test {
+class EnterKey : public ::testing::Test, public test::OwnRecords {
 protected:
     void SetUp() override
     {
-        portNumber = 1;
         setExchangeTickPeriodForTest(0);
         // A meter that answers, so an exchange left running would end with success, not 0.
         line.meter = [](const test::Bytes&) { return test::replyWithCode(ReplyCode::SETTINGS_FOLLOW); };
     }
     void TearDown() override { closePort(); }
 
-    test::FreshProcessRecords records;
     test::MemoryLine line;  // ports 1..4 open
     test::InstalledLine installed{line};
     QWidget owner;
+    Exchange exchange;
+    LinkTest linkTest;
 };
 
 TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne)
 {
-    const auto dateTime = [this] { return runDateTimeDialog(&owner); };
-    const auto prompt = [this] { return runPasswordPrompt(&owner); };
-    const auto tariff = [this] {
-        selectedLine = 5;
-        return runTariffEditor(&owner);
-    };
-    const auto port = [] { return runPortDialog(nullptr); };
+    const auto dateTime = [this] { return runDateTimeDialog(&owner, localClock()) ? 1 : 0; };
+    const auto prompt = [this] { return runPasswordPrompt(&owner, accessPassword) ? 1 : 0; };
+    const auto tariff = [this] { return runTariffEditor(&owner, deviceData, 5) ? 1 : 0; };
+    const auto port = [this] { return runPortDialog(nullptr, portNumber); };
     const auto exchangeWindow = [this] {
         prepareExchange(exchange, ExchangeOperation::READ);
-        return runExchangeWindow(&owner, exchange, processMeterRecords()).ending == ExchangeEnding::SUCCESS ? -1 : 0;
+        return runExchangeWindow(&owner, exchange, records).ending == ExchangeEnding::SUCCESS ? -1 : 0;
     };
-    const auto linkTestWindow = [this] { return runLinkTestWindow(&owner, linkTest, processMeterRecords()); };
+    const auto linkTestWindow = [this] { return runLinkTestWindow(&owner, linkTest, records); };
     const EnterCase cases[] = {
         {"date and time", dateTime, "1016", 1},  // the day field
         {"date and time", dateTime, "1", 1},

@@ -1,4 +1,3 @@
-#include "ui/process_records.h"
 #include "ui/file_dialogs.h"
 
 #include <QDir>
@@ -10,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "data/device_data.h"
-#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 #include "tests/support/working_folder.h"
@@ -32,7 +30,7 @@ struct SeenDialog {
 
 class FileDialogs : public ::testing::Test {
 protected:
-    void SetUp() override { prepareFileDialogs(); }
+    void SetUp() override { prepareFileDialogs(test::utf8(folder.path())); }
 
     // Runs one dialog: notes it, then `act` on it (accept or reject).
     std::optional<std::string> run(bool open, std::function<void(QFileDialog*)> act)
@@ -50,13 +48,13 @@ protected:
                               !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
                       act(dialog);
                   });
-        auto result = open ? chooseFileToOpen() : chooseFileToSave();
+        auto result = open ? chooseFileToOpen(fileName) : chooseFileToSave(fileName);
         EXPECT_TRUE(script.finished());
         return result;
     }
 
-    test::FreshProcessRecords records;
-    test::WorkingFolder folder;  // startupDirectory
+    test::TemporaryFolder folder;  // the first folder
+    std::string fileName;          // the document's, proposed by the dialogs
     SeenDialog seen{};
 };
 
@@ -79,7 +77,7 @@ TEST_F(FileDialogs, OpenNeedsAnExistingFileAndStartsInTheStartupFolder)
 
 TEST_F(FileDialogs, SaveProposesTheNameAfterAReadAndCompletesItsExtension)
 {
-    documentState.fileName = "Считано_из_таксометра";
+    fileName = "Считано_из_таксометра";
     const auto chosen = run(false, [](QFileDialog* d) { static_cast<QDialog*>(d)->accept(); });
     EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
     EXPECT_FALSE(seen.confirmsOverwrite);
@@ -90,7 +88,7 @@ TEST_F(FileDialogs, SaveProposesTheNameAfterAReadAndCompletesItsExtension)
 TEST_F(FileDialogs, AFullPathOpensInItsFolderAndTheChosenFilterCarriesOver)
 {
     std::filesystem::create_directory(folder.path() / "other");
-    documentState.fileName = folder.file("other/b.dRk");
+    fileName = folder.file("other/b.dRk");
     QStringList listedPatterns;
     const auto saved = run(false, [&](QFileDialog* d) {
         auto* filters = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/process_records.h"
 #include "link/serial_port.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
+#include "tests/support/own_records.h"
 #include "ui/link_test_window.h"
 
 namespace taxi {
@@ -34,7 +34,8 @@ TEST(LinkTestWindow, TheStatusBoxShowsAllFourEdgesOfItsFrame)
 {
     test::MemoryLine line;  // ports 1..4 open
     test::InstalledLine installed{line};
-    portNumber = 1;
+    test::OwnRecords own;  // port 1
+    LinkTest linkTest;
 
     QImage box;
     QColor background;
@@ -44,9 +45,8 @@ TEST(LinkTestWindow, TheStatusBoxShowsAllFourEdgesOfItsFrame)
         background = w->palette().color(QPalette::Window);
         static_cast<QDialog*>(w)->reject();
     });
-    runLinkTestWindow(nullptr, linkTest, processMeterRecords());
+    runLinkTestWindow(nullptr, linkTest, own.records);
     closePort();
-    portNumber = 0;
 
     ASSERT_FALSE(box.isNull());
     const EdgeContrast contrast = edgeContrast(box, background);

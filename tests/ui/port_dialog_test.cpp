@@ -1,4 +1,3 @@
-#include "ui/process_records.h"
 #include "ui/port_dialog.h"
 
 #include <QRadioButton>
@@ -32,9 +31,6 @@ struct ButtonState {
 
 class PortDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { portNumber = 0; }
-    void TearDown() override { portNumber = 0; }
-
     // Opens the dialog, notes its eight buttons, then ends it with the button `end` ("1" or "2").
     int run(const char* end, int check = 0)
     {
@@ -53,11 +49,12 @@ protected:
                 }
             ModalScript::clickButton(w, end);
         });
-        const int result = runPortDialog(nullptr);
+        const int result = runPortDialog(nullptr, portNumber);
         EXPECT_TRUE(script.finished());
         return result;
     }
 
+    int portNumber = 0;  // what the dialog is given and leaves
     std::vector<ButtonState> buttons;
 };
 

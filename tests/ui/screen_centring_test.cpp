@@ -13,14 +13,13 @@
 #include <functional>
 #include <memory>
 
-#include "ui/process_records.h"
 #include "app/main_window.h"
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "link/exchange_engine.h"
 #include "link/serial_port.h"
-#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/own_records.h"
 #include "tests/support/memory_line.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
@@ -89,12 +88,11 @@ void expectCentredOn(const QRect& frame, const QScreen* screen)
         << ", centre off by " << offset.x() << "," << offset.y();
 }
 
-class ScreenCentring : public ::testing::Test {
+class ScreenCentring : public ::testing::Test, public test::OwnRecords {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::screens().size(), 2);
-        portNumber = 1;
         setExchangeTickPeriodForTest(0);
         // The owner in the far corner of the right screen, so that its middle is nobody's centre.
         owner.setGeometry(1100, 40, 300, 200);
@@ -105,10 +103,11 @@ protected:
     }
     void TearDown() override { closePort(); }
 
-    test::FreshProcessRecords records;
     test::MemoryLine line;  // ports 1..4 open, no meter: the exchange and the link test go on
     test::InstalledLine installed{line};
     QWidget owner;
+    Exchange exchange;
+    LinkTest linkTest;
 };
 
 TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
@@ -120,32 +119,16 @@ TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
         {"exchange window",
          [this] {
              prepareExchange(exchange, ExchangeOperation::READ);
-             runExchangeWindow(&owner, exchange, processMeterRecords());
+             runExchangeWindow(&owner, exchange, records);
          }},
-        {"link test", [this] { runLinkTestWindow(&owner, linkTest, processMeterRecords()); }},
-        {"header-line editor",
-         [this] {
-             selectedLine = 0;
-             runHeaderLineEditor(&owner);
-         }},
-        {"tariff editor",
-         [this] {
-             selectedLine = 5;
-             runTariffEditor(&owner);
-         }},
-        {"switch-on time editor",
-         [this] {
-             selectedLine = 14;
-             runSwitchOnTimeEditor(&owner);
-         }},
-        {"pulses editor",
-         [this] {
-             selectedLine = 16;
-             runPulsesEditor(&owner);
-         }},
-        {"password prompt", [this] { runPasswordPrompt(&owner); }},
-        {"date/time dialog", [this] { runDateTimeDialog(&owner); }},
-        {"port dialog of an exchange", [this] { runPortDialog(&owner); }},
+        {"link test", [this] { runLinkTestWindow(&owner, linkTest, records); }},
+        {"header-line editor", [this] { runHeaderLineEditor(&owner, deviceData, 0); }},
+        {"tariff editor", [this] { runTariffEditor(&owner, deviceData, 5); }},
+        {"switch-on time editor", [this] { runSwitchOnTimeEditor(&owner, deviceData, 14); }},
+        {"pulses editor", [this] { runPulsesEditor(&owner, deviceData, 16); }},
+        {"password prompt", [this] { runPasswordPrompt(&owner, accessPassword); }},
+        {"date/time dialog", [this] { runDateTimeDialog(&owner, localClock()); }},
+        {"port dialog of an exchange", [this] { runPortDialog(&owner, portNumber); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
@@ -156,7 +139,8 @@ TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
 // Also while the mouse is on the other screen.
 TEST_F(ScreenCentring, WindowsWithoutOwnerAreCentredOnThePrimaryScreen)
 {
-    expectCentredOn(frameOfOpenedWindow([] { runPortDialog(nullptr); }), QGuiApplication::primaryScreen());
+    expectCentredOn(frameOfOpenedWindow([this] { runPortDialog(nullptr, portNumber); }),
+                    QGuiApplication::primaryScreen());
 
     MainWindow window;
     window.show();

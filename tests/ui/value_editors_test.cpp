@@ -1,4 +1,3 @@
-#include "ui/process_records.h"
 #include "ui/value_editors.h"
 
 #include <QLabel>
@@ -12,7 +11,6 @@
 
 #include "data/data_list.h"
 #include "data/device_data.h"
-#include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 #include "ui/char_cell.h"
@@ -51,15 +49,20 @@ class ValueEditors : public ::testing::Test {
 protected:
     void SetUp() override { charCell = {8, 16}; }
 
-    // Runs the editor of list line `line` with `act` on its window; gives its result.
-    int runEditor(int line, int (*editor)(QWidget*), ModalScript::Action act)
+    using Editor = std::optional<DeviceData> (*)(QWidget*, const DeviceData&, int);
+
+    // Runs the editor of list line `line` of deviceData with `act` on its window; the block
+    // it confirmed becomes deviceData. Gives 1 after OK, 0 after Cancel.
+    int runEditor(int line, Editor editor, ModalScript::Action act)
     {
-        selectedLine = line;
         script.on([](QWidget* w) { return !ModalScript::isMessageBox(w); }, std::move(act));
-        return editor(nullptr);
+        const std::optional<DeviceData> confirmed = editor(nullptr, deviceData, line);
+        if (!confirmed) return 0;
+        deviceData = *confirmed;
+        return 1;
     }
 
-    test::FreshProcessRecords records;
+    DeviceData deviceData{};
     ModalScript script{5000};
 };
 

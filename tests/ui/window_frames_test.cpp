@@ -10,16 +10,15 @@
 
 #include "link/exchange_engine.h"
 #include "link/serial_port.h"
-#include "tests/support/fresh_process_records.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/own_records.h"
 #include "tests/support/working_folder.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
 #include "ui/password_prompt.h"
 #include "ui/port_dialog.h"
-#include "ui/process_records.h"
 #include "ui/tariff_editor.h"
 #include "ui/value_editors.h"
 
@@ -47,35 +46,28 @@ Frame frameOfOpenedDialog(const std::function<void()>& run)
 
 TEST(WindowFrames, EveryDialogHasAFixedModalFrameWithoutSizingOrMaximising)
 {
-    test::FreshProcessRecords records;
+    test::OwnRecords own;  // port 1
     test::WorkingFolder folder;
     test::MemoryLine line;  // ports 1..4 open, no meter: the exchange and the link test go on
     test::InstalledLine installed{line};
-    portNumber = 1;
+    Exchange exchange;
+    LinkTest linkTest;
     const struct {
         const char* window;
         bool systemMenu;  // and with it the close box
         std::function<void()> run;
     } cases[] = {
-        {"date/time dialog", true, [] { runDateTimeDialog(nullptr); }},
-        {"link test", true, [] { runLinkTestWindow(nullptr, linkTest, processMeterRecords()); }},
+        {"date/time dialog", true, [] { runDateTimeDialog(nullptr, localClock()); }},
+        {"link test", true, [&] { runLinkTestWindow(nullptr, linkTest, own.records); }},
         {"exchange window", false,
-         [] {
+         [&] {
              prepareExchange(exchange, ExchangeOperation::READ);
-             runExchangeWindow(nullptr, exchange, processMeterRecords());
+             runExchangeWindow(nullptr, exchange, own.records);
          }},
-        {"password prompt", true, [] { runPasswordPrompt(nullptr); }},
-        {"header-line editor", true,
-         [] {
-             selectedLine = 0;
-             runHeaderLineEditor(nullptr);
-         }},
-        {"tariff editor", true,
-         [] {
-             selectedLine = 5;
-             runTariffEditor(nullptr);
-         }},
-        {"port dialog", true, [] { runPortDialog(nullptr); }},
+        {"password prompt", true, [&] { runPasswordPrompt(nullptr, own.accessPassword); }},
+        {"header-line editor", true, [&] { runHeaderLineEditor(nullptr, own.deviceData, 0); }},
+        {"tariff editor", true, [&] { runTariffEditor(nullptr, own.deviceData, 5); }},
+        {"port dialog", true, [&] { runPortDialog(nullptr, own.portNumber); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
