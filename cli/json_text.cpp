@@ -10,8 +10,11 @@ Json blockJson(const DeviceData& block)
     for (int i = 0; i < HEADER_LINE_COUNT; ++i)
         headerLines.push_back(oemToUtf8(trimTrailingBlanks(headerLineText(block, i))));
     Json tariffs = Json::array();
-    for (const TariffRecord& r : block.tariffs)
-        tariffs.push_back({{"MOV", r.MOV}, {"STOP", r.STOP}, {"SET", r.SET}, {"ABON", r.ABON}});
+    for (const TariffRecord& r : block.tariffs) {
+        Json amounts = Json::object();
+        for (const TariffAmount& amount : TARIFF_AMOUNTS) amounts[amount.key] = r.*amount.field;
+        tariffs.push_back(amounts);
+    }
     return {{"headerLines", headerLines},
             {"tariffs", tariffs},
             {"switchOnTimes", {block.switchOnTimes[0], block.switchOnTimes[1]}},

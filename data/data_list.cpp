@@ -39,8 +39,11 @@ std::string headerLineValue(const DeviceData& block, int line)
 std::string tariffValue(const DeviceData& block, int tariff)
 {
     const TariffRecord& record = block.tariffs[tariff];
-    std::string text = "Тариф " + std::to_string(tariff + 1) + ":" + amountText(record.MOV) + "," +
-                       amountText(record.STOP) + "," + amountText(record.SET) + "," + amountText(record.ABON);
+    std::string text = "Тариф " + std::to_string(tariff + 1) + ":";
+    for (const TariffAmount& amount : TARIFF_AMOUNTS) {
+        if (&amount != &TARIFF_AMOUNTS.front()) text += ",";
+        text += amountText(record.*amount.field);
+    }
     if (tariff == 0) text += FIRST_TARIFF_LEGEND;
     if (tariff == 2) text += SPECIAL_TARIFFS_LEGEND;
     return text;

@@ -2,6 +2,7 @@
 // and the text rules for receipt-header lines.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,22 @@ struct DeviceData {
     std::int32_t switchOnTimes[SWITCH_ON_TIME_COUNT];  // hours * 100 + minutes
     std::int32_t pulsesPerKm;
 };
+
+// A tariff's four amounts, the one table that the settings file, the transfer layouts, the data
+// list, taxiprog-cli's JSON and the tariff editor read: in this order the file writes them under
+// their keys, the list shows them, the editor has a field for each, and a layout carries them.
+struct TariffAmount {
+    const char* key;                    // the file's key and the JSON member
+    const char* caption;                // the tariff editor's label of its field
+    std::size_t layoutOffset;           // bytes from the start of the tariff on the line, big-endian
+    std::int32_t TariffRecord::*field;  // where the block holds it
+};
+inline constexpr std::array<TariffAmount, 4> TARIFF_AMOUNTS = {{
+    {"MOV", "Движение (за 1 км)", 0, &TariffRecord::MOV},
+    {"STOP", "Стоянка (за 1 час)", 4, &TariffRecord::STOP},
+    {"SET", "Посадка", 8, &TariffRecord::SET},
+    {"ABON", "Абонирование", 12, &TariffRecord::ABON},
+}};
 
 static_assert(sizeof(TariffRecord) == 16);
 static_assert(offsetof(DeviceData, headerLines) == 0);

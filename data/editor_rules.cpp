@@ -12,10 +12,6 @@ namespace {
 
 std::int32_t fieldAsSigned(std::string_view field) { return static_cast<std::int32_t>(readUnsignedField(field)); }
 
-// The four amounts in field order.
-constexpr std::int32_t TariffRecord::*TARIFF_AMOUNTS[4] = {&TariffRecord::MOV, &TariffRecord::STOP, &TariffRecord::SET,
-                                                           &TariffRecord::ABON};
-
 }  // namespace
 
 std::string unsignedFieldText(std::int32_t value) { return std::to_string(static_cast<std::uint32_t>(value)); }
@@ -38,17 +34,18 @@ std::string tariffEditorCaption(int tariff)
     return "Тариф " + std::to_string(tariff + 1) + (tariff > 1 ? " (специальный)" : "");
 }
 
-std::array<std::string, 4> tariffFieldTexts(const DeviceData& block, int tariff)
+TariffFieldTexts tariffFieldTexts(const DeviceData& block, int tariff)
 {
-    std::array<std::string, 4> texts;
+    TariffFieldTexts texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        texts[i] = unsignedFieldText(block.tariffs[tariff].*TARIFF_AMOUNTS[i]);
+        texts[i] = unsignedFieldText(block.tariffs[tariff].*TARIFF_AMOUNTS[i].field);
     return texts;
 }
 
-void storeTariffFields(DeviceData& block, int tariff, const std::array<std::string, 4>& fields)
+void storeTariffFields(DeviceData& block, int tariff, const TariffFieldTexts& fields)
 {
-    for (std::size_t i = 0; i < fields.size(); ++i) block.tariffs[tariff].*TARIFF_AMOUNTS[i] = fieldAsSigned(fields[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        block.tariffs[tariff].*TARIFF_AMOUNTS[i].field = fieldAsSigned(fields[i]);
 }
 
 std::string switchOnTimeEditorCaption(int entry) { return "Время включения тарифа " + std::to_string(entry + 1); }

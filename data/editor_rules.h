@@ -38,11 +38,12 @@ std::string headerLineFieldText(const DeviceData& block,
 void storeHeaderLineField(DeviceData& block, int line,
                           std::string_view utf8);  // code page 866, at most 24 bytes, space padded
 
-// Tariff editor, tariff index 0..8 (tariff index + 1). Fields in the order MOV, STOP, SET, ABON.
+// Tariff editor, tariff index 0..8 (tariff index + 1). One field for each amount, in the order
+// of TARIFF_AMOUNTS.
+using TariffFieldTexts = std::array<std::string, TARIFF_AMOUNTS.size()>;
 std::string tariffEditorCaption(int tariff);  // "Тариф N", " (специальный)" behind tariffs 3 to 9
-std::array<std::string, 4> tariffFieldTexts(const DeviceData& block, int tariff);
-void storeTariffFields(DeviceData& block, int tariff,
-                       const std::array<std::string, 4>& fields);  // bit for bit, no check
+TariffFieldTexts tariffFieldTexts(const DeviceData& block, int tariff);
+void storeTariffFields(DeviceData& block, int tariff, const TariffFieldTexts& fields);  // bit for bit, no check
 
 // Switch-on time editor, entry 0 or 1 (tariff entry + 1). Fields: hours, minutes.
 std::string switchOnTimeEditorCaption(int entry);  // "Время включения тарифа N"

@@ -22,16 +22,6 @@ constexpr char HEADER_LINE_MARKER = '!';
 // large; past this it would cost too much memory, and the working file is kept instead.
 constexpr std::uintmax_t LARGEST_BACKUP = 64u * 1024 * 1024;
 
-// The amounts of a tariff under their keys, in the order they are read and written.
-struct AmountKey {
-    const char* key;
-    std::int32_t TariffRecord::*field;
-};
-constexpr AmountKey AMOUNT_KEYS[] = {{"MOV", &TariffRecord::MOV},
-                                     {"STOP", &TariffRecord::STOP},
-                                     {"SET", &TariffRecord::SET},
-                                     {"ABON", &TariffRecord::ABON}};
-
 std::string maskKey(int line) { return "mask" + std::to_string(line + 1); }
 std::string ratesSection(int tariff) { return "RATES" + std::to_string(tariff + 1); }
 std::string timeRateKey(int entry) { return "TIMERATE" + std::to_string(entry + 1); }
@@ -86,7 +76,7 @@ bool loadSettingsFromProfile(const IniProfile& profile, DeviceData& block)
         storeHeaderLine(block, line, value.data() + 1, value.size() - 1);
     }
     for (int tariff = 0; tariff < TARIFF_COUNT; ++tariff)
-        for (const AmountKey& amount : AMOUNT_KEYS)
+        for (const TariffAmount& amount : TARIFF_AMOUNTS)
             block.tariffs[tariff].*amount.field = profileInt(profile, ratesSection(tariff), amount.key, 0);
     for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
         block.switchOnTimes[entry] = profileInt(profile, COMMON_SECTION, timeRateKey(entry), 0);
@@ -99,7 +89,7 @@ void writeSettingsToProfile(const DeviceData& block, IniProfile& profile)
     for (int line = 0; line < HEADER_LINE_COUNT; ++line)
         setProfileString(profile, COMMON_SECTION, maskKey(line), maskValue(block, line));
     for (int tariff = 0; tariff < TARIFF_COUNT; ++tariff)
-        for (const AmountKey& amount : AMOUNT_KEYS)
+        for (const TariffAmount& amount : TARIFF_AMOUNTS)
             setProfileString(profile, ratesSection(tariff), amount.key,
                              std::to_string(block.tariffs[tariff].*amount.field));
     for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
@@ -112,7 +102,7 @@ bool holdsSettingsKeys(const IniProfile& profile)
     for (int line = 0; line < HEADER_LINE_COUNT; ++line)
         if (profileHasKey(profile, COMMON_SECTION, maskKey(line))) return true;
     for (int tariff = 0; tariff < TARIFF_COUNT; ++tariff)
-        for (const AmountKey& amount : AMOUNT_KEYS)
+        for (const TariffAmount& amount : TARIFF_AMOUNTS)
             if (profileHasKey(profile, ratesSection(tariff), amount.key)) return true;
     for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
         if (profileHasKey(profile, COMMON_SECTION, timeRateKey(entry))) return true;

@@ -17,6 +17,7 @@ constexpr std::size_t PULSES_AT = 180;
 constexpr std::size_t LATER_TARIFFS_AT = 182;  // tariffs 4..9
 constexpr std::int32_t LATER_TARIFFS_NEED_MORE_THAN = 202;
 constexpr std::size_t TARIFF_BYTES = 16;
+static_assert(TARIFF_AMOUNTS.back().layoutOffset + 4 == TARIFF_BYTES);
 constexpr int FIRST_TARIFF_COUNT = 3;
 static_assert(LATER_TARIFFS_AT + TARIFF_BYTES * (TARIFF_COUNT - FIRST_TARIFF_COUNT) == READ_REPLY_LAYOUT_LENGTH);
 constexpr std::size_t PULSES_BYTES = 2;
@@ -61,15 +62,14 @@ void writePulses16(std::uint8_t* b, std::int32_t pulses)
 
 TariffRecord readTariff(const std::uint8_t* b)
 {
-    return TariffRecord{readSigned32(b), readSigned32(b + 4), readSigned32(b + 8), readSigned32(b + 12)};
+    TariffRecord t{};
+    for (const TariffAmount& amount : TARIFF_AMOUNTS) t.*amount.field = readSigned32(b + amount.layoutOffset);
+    return t;
 }
 
 void writeTariff(std::uint8_t* b, const TariffRecord& t)
 {
-    writeSigned32(b, t.MOV);
-    writeSigned32(b + 4, t.STOP);
-    writeSigned32(b + 8, t.SET);
-    writeSigned32(b + 12, t.ABON);
+    for (const TariffAmount& amount : TARIFF_AMOUNTS) writeSigned32(b + amount.layoutOffset, t.*amount.field);
 }
 
 std::size_t tariffAt(int t)

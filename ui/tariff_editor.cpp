@@ -19,28 +19,23 @@ namespace taxi {
 
 namespace {
 
-// The editor's own controls besides OK and Cancel: one field for each amount of the tariff.
+// The editor's own controls besides OK and Cancel: one field for each amount of the tariff,
+// numbered one after another in the order of TARIFF_AMOUNTS.
 enum class TariffEditorControl : int {
-    MOV_FIELD = 1009,
-    STOP_FIELD = 1010,
-    SET_FIELD = 1011,
-    ABON_FIELD = 1012,
+    FIRST_AMOUNT_FIELD = 1009,
 };
 
+QString amountFieldName(std::size_t amount)
+{
+    return QString::number(controlId(TariffEditorControl::FIRST_AMOUNT_FIELD) + static_cast<int>(amount));
+}
+
+// Where the template puts each amount's field and label, in the order of TARIFF_AMOUNTS.
 struct AmountRow {
-    TariffEditorControl field;
-    const char* label;
     int fieldTop;
     int labelTop;
 };
-
-// MOV, STOP, SET, ABON.
-constexpr std::array<AmountRow, 4> AMOUNT_ROWS = {{
-    {TariffEditorControl::MOV_FIELD, "Движение (за 1 км)", 29, 31},
-    {TariffEditorControl::STOP_FIELD, "Стоянка (за 1 час)", 47, 51},
-    {TariffEditorControl::SET_FIELD, "Посадка", 67, 70},
-    {TariffEditorControl::ABON_FIELD, "Абонирование", 87, 90},
-}};
+constexpr std::array<AmountRow, TARIFF_AMOUNTS.size()> AMOUNT_ROWS = {{{29, 31}, {47, 51}, {67, 70}, {87, 90}}};
 
 QPushButton* makeButton(QWidget* parent, DialogButton id, const QString& text, QRect place)
 {
@@ -69,18 +64,17 @@ public:
         connect(ok, &QPushButton::clicked, this, &TariffEditor::accept);
         connect(cancel, &QPushButton::clicked, this, &TariffEditor::reject);
 
-        const auto texts = tariffFieldTexts(edited_, tariff_);
+        const TariffFieldTexts texts = tariffFieldTexts(edited_, tariff_);
         for (std::size_t i = 0; i < AMOUNT_ROWS.size(); ++i) {
-            const AmountRow& row = AMOUNT_ROWS[i];
             auto* field = new QLineEdit(QString::fromStdString(texts[i]), this);
-            field->setObjectName(controlName(row.field));
-            field->setAccessibleName(QString::fromUtf8(row.label));
-            field->setGeometry(units.rect(109, row.fieldTop, 70, 17));
+            field->setObjectName(amountFieldName(i));
+            field->setAccessibleName(QString::fromUtf8(TARIFF_AMOUNTS[i].caption));
+            field->setGeometry(units.rect(109, AMOUNT_ROWS[i].fieldTop, 70, 17));
             limitField(field, TARIFF_FIELD_LIMIT, true);
             fields_[i] = field;
         }
-        for (const AmountRow& row : AMOUNT_ROWS)
-            makeLabel(QString::fromUtf8(row.label), units.rect(7, row.labelTop, 86, 11));
+        for (std::size_t i = 0; i < AMOUNT_ROWS.size(); ++i)
+            makeLabel(QString::fromUtf8(TARIFF_AMOUNTS[i].caption), units.rect(7, AMOUNT_ROWS[i].labelTop, 86, 11));
         QLabel* note = makeLabel(QStringLiteral("Значения тарифов вводятся в копейках"), units.rect(7, 7, 172, 11));
         note->setAlignment(Qt::AlignCenter);
         note->setFrameShape(QFrame::Box);
@@ -98,7 +92,7 @@ public:
 
     void accept() override
     {
-        std::array<std::string, 4> texts;
+        TariffFieldTexts texts;
         for (std::size_t i = 0; i < fields_.size(); ++i) texts[i] = fields_[i]->text().toStdString();
         storeTariffFields(edited_, tariff_, texts);
         QDialog::accept();
@@ -122,7 +116,7 @@ private:
 
     DeviceData edited_;
     int tariff_;
-    std::array<QLineEdit*, 4> fields_{};
+    std::array<QLineEdit*, TARIFF_AMOUNTS.size()> fields_{};
 };
 
 }  // namespace
