@@ -95,18 +95,16 @@ MainWindow::MainWindow()
 {
     setWindowIcon(programIcon());
     setFont(mainWindowFont());
-    const DialogUnits units(font());
-    resize(units.size(330, 189));
+    const DialogControls controls(this);
+    resize(controls.units().size(330, 189));
     centreOnScreenWhenShown(this);
 
     for (const ButtonPlace& b : TOP_ROW_BUTTONS) addButton(b.control, b.text, b.x, b.y, b.width, b.height);
-    list_ = createDataList(this);
-    list_->setGeometry(units.rect(0, 21, 137, 121));
-    auto* okButton = new InvisibleButton(this);
-    okButton->setObjectName(controlName(MainWindowControl::OK));
-    okButton->setAccessibleName(QStringLiteral("OK"));  // it is the OK command, though nothing shows
+    list_ = controls.add(createDataList(this), QString(), {0, 21, 137, 121});
+    // Named OK: it is the OK command, though nothing shows.
+    auto* okButton =
+        controls.add(new InvisibleButton(this), MainWindowControl::OK, QStringLiteral("OK"), {246, 23, 9, 7});
     okButton->setFocusPolicy(Qt::NoFocus);
-    okButton->setGeometry(units.rect(246, 23, 9, 7));
     connect(okButton, &QAbstractButton::clicked, this, [this] { routeCommand(MainWindowControl::OK); });
     // The template puts the list before button 1, so the list lies on top of it: once a resize
     // has spread the list under the button, a click there selects a line.
@@ -118,11 +116,7 @@ MainWindow::MainWindow()
 
 QPushButton* MainWindow::addButton(MainWindowControl control, const char* text, int x, int y, int width, int height)
 {
-    const DialogUnits units(font());
-    auto* button = new QPushButton(QString::fromUtf8(text), this);
-    button->setObjectName(controlName(control));
-    button->setAccessibleName(button->text());
-    button->setGeometry(units.rect(x, y, width, height));
+    QPushButton* button = DialogControls(this).button(control, QString::fromUtf8(text), {x, y, width, height});
     // No default button: Qt would otherwise make the one after the focused list the default.
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, control] { routeCommand(control); });

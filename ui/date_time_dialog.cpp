@@ -67,25 +67,21 @@ public:
         setObjectName(QStringLiteral("DateTimeDialog"));
         setWindowTitle(QStringLiteral("Дата и время"));
         setFont(smallDialogFont());
-        const DialogUnits units(font());
-        setFixedSize(units.size(151, 82));
+        const DialogControls controls(this);
+        setFixedSize(controls.units().size(151, 82));
         centreOnScreenWhenShown(this);
 
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
-        ok->setObjectName(controlName(DialogButton::OK));
-        ok->setGeometry(units.rect(94, 7, 50, 14));
+        QPushButton* ok = controls.button(DialogButton::OK, QStringLiteral("OK"), {94, 7, 50, 14});
         ok->setDefault(true);
         connect(ok, &QPushButton::clicked, this, &DateTimeDialog::accept);
 
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(controlName(DialogButton::CANCEL));
-        cancel->setGeometry(units.rect(94, 24, 50, 14));
+        QPushButton* cancel = controls.button(DialogButton::CANCEL, QStringLiteral("Cancel"), {94, 24, 50, 14});
         // Enter presses the focused button, Cancel too, and OK from a field: Qt's auto-default
         // push buttons, left as they are, do what the platform's dialog manager does.
         connect(cancel, &QPushButton::clicked, this, &DateTimeDialog::reject);
 
-        (new QLabel(QStringLiteral("Сегодня"), this))->setGeometry(units.rect(7, 7, 82, 11));
-        (new QLabel(QStringLiteral("Сейчас"), this))->setGeometry(units.rect(7, 38, 82, 9));
+        controls.label(QStringLiteral("Сегодня"), {7, 7, 82, 11});
+        controls.label(QStringLiteral("Сейчас"), {7, 38, 82, 9});
 
         using enum DateTimeControl;
         struct Place {
@@ -97,7 +93,7 @@ public:
             {HOUR_FIELD, 7, 50, 23}, {MINUTE_FIELD, 30, 50, 23},
         };
         for (int i = 0; i < 5; ++i)
-            fields_[i] = makeField(places[i].id, units.rect(places[i].x, places[i].y, places[i].width, 15));
+            fields_[i] = makeField(controls, places[i].id, {places[i].x, places[i].y, places[i].width, 15});
         // Template order is the tab order: OK and Cancel come first there, the fields after.
         setTabOrder(ok, cancel);
         setTabOrder(cancel, fields_[0]);
@@ -126,11 +122,9 @@ protected:
     }
 
 private:
-    QLineEdit* makeField(DateTimeControl id, const QRect& place)
+    static QLineEdit* makeField(const DialogControls& controls, DateTimeControl id, QRect place)
     {
-        auto* field = new QLineEdit(this);
-        field->setObjectName(controlName(id));
-        field->setGeometry(place);
+        QLineEdit* field = controls.field(id, QString(), place);
         // Digits only, at most two typed; text the dialog puts in is not cut.
         field->setValidator(new QRegularExpressionValidator(
             QRegularExpression(QStringLiteral("\\d{0,%1}").arg(DATE_TIME_FIELD_LIMIT)), field));

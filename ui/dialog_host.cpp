@@ -1,35 +1,46 @@
 #include "ui/dialog_host.h"
 
-#include <QDialog>
+#include <QPushButton>
 #include <QThread>
-#include <QTimer>
 
+#include "ui/dialog_controls.h"
 #include "ui/message_boxes.h"
 #include "ui/port_dialog.h"
 
 namespace taxi {
 
-WindowHost dialogHost(QDialog* dialog, QTimer* timer, int& portNumber)
+LinkWindow::LinkWindow(QWidget* owner, Qt::WindowFlags frame, int& portNumber) : QDialog(owner, frame)
 {
-    WindowHost host;
-    host.setCaption = [](const std::string&) {};
-    host.setProgress = [](int) {};
-    host.showError = [dialog](const std::string& text, const std::string& caption) {
-        showErrorBox(dialog, text, caption);
+    host_.setCaption = [](const std::string&) {};
+    host_.setProgress = [](int) {};
+    host_.showError = [this](const std::string& text, const std::string& caption) {
+        showErrorBox(this, text, caption);
     };
-    host.runPortDialog = [dialog, &portNumber] { return runPortDialog(dialog, portNumber); };
-    host.endWindow = [dialog, timer](int result) {
-        timer->stop();
-        dialog->done(result);
+    host_.runPortDialog = [this, &portNumber] { return runPortDialog(this, portNumber); };
+    host_.endWindow = [this](int result) {
+        timer_.stop();
+        done(result);
     };
     // The link's pauses block the one thread on purpose: the success ending keeps the full
     // bar on screen for a moment, and the link test lets its verdict show before it beeps.
-    host.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    host.startTimer = [timer] { timer->start(); };
-    host.stopTimer = [timer] { timer->stop(); };
-    host.redrawIndicator = [] {};
-    host.setStatusText = [](const std::string&) {};
-    return host;
+    host_.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    host_.startTimer = [this] { timer_.start(); };
+    host_.stopTimer = [this] { timer_.stop(); };
+    host_.redrawIndicator = [] {};
+    host_.setStatusText = [](const std::string&) {};
+}
+
+void LinkWindow::addCancelButton(const DialogControls& controls, QRect place)
+{
+    QPushButton* cancel = controls.button(DialogButton::CANCEL, QStringLiteral("Cancel"), place);
+    connect(cancel, &QPushButton::clicked, this, &LinkWindow::reject);
+}
+
+void LinkWindow::tickEvery(int periodMs, std::function<void()> tick)
+{
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(periodMs);
+    connect(&timer_, &QTimer::timeout, this, std::move(tick));
 }
 
 }  // namespace taxi

@@ -1,18 +1,37 @@
-// The parts of the window host that every window of the link fills the same way:
-// its message boxes, its port dialog, its ending, its timer and the pauses.
+// What the exchange window and the link-test window share: the scaffolding of a window of the
+// link. Its Cancel button, Esc and a close request all come to reject(); a precise timer runs the
+// window's tick; and the window host is filled the same way for both: the message boxes and the
+// port dialog owned by the window, the ending that stops the timer and ends the window with the
+// result, the timer's start and stop, and pauses that are real sleeps.
 #pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QTimer>
+
+#include <functional>
 
 #include "link/window_host.h"
 
-class QDialog;
-class QTimer;
-
 namespace taxi {
 
-// A host whose message boxes and port dialog are owned by dialog (the port dialog choosing into
-// portNumber), whose ending stops timer and ends dialog with the result, and whose pauses are
-// real sleeps. The caption, progress, indicator
-// and status callbacks do nothing until the window sets its own.
-WindowHost dialogHost(QDialog* dialog, QTimer* timer, int& portNumber);
+class DialogControls;
+
+class LinkWindow : public QDialog {
+protected:
+    // The port dialog chooses into portNumber. The caption, progress, indicator and status
+    // callbacks of host_ do nothing until the window sets its own.
+    LinkWindow(QWidget* owner, Qt::WindowFlags frame, int& portNumber);
+
+    // The Cancel button at place (dialog units). Auto-default, as a dialog's push buttons are:
+    // Enter presses Cancel, which has the focus.
+    void addCancelButton(const DialogControls& controls, QRect place);
+
+    // Every tick, once the host starts the timer, runs tick; periodMs apart.
+    void tickEvery(int periodMs, std::function<void()> tick);
+
+    QTimer timer_;
+    WindowHost host_;
+};
 
 }  // namespace taxi

@@ -1,9 +1,6 @@
 #include "ui/exchange_window.h"
 
-#include <QDialog>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QTimer>
 
 #include "link/exchange_engine.h"
 #include "ui/dialog_controls.h"
@@ -25,37 +22,29 @@ int tickPeriodMs = EXCHANGE_TICK_MS;
 std::function<void()> tickObserver;
 
 // Template 132: 187 x 63 dialog units, a modal frame with a caption bar and no system menu or close box.
-class ExchangeWindow : public QDialog {
+class ExchangeWindow : public LinkWindow {
 public:
     ExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records)
-        : QDialog(owner, CAPTION_ONLY_FRAME), exchange_(exchange), records_(records)
+        : LinkWindow(owner, CAPTION_ONLY_FRAME, records.portNumber), exchange_(exchange), records_(records)
     {
         setObjectName(QStringLiteral("ExchangeWindow"));
         setFont(smallDialogFont());
-        const DialogUnits units(font());
-        setFixedSize(units.size(187, 63));
+        const DialogControls controls(this);
+        setFixedSize(controls.units().size(187, 63));
         centreOnScreenWhenShown(this);
 
-        progress_ = new QProgressBar(this);
-        progress_->setObjectName(controlName(ExchangeWindowControl::PROGRESS_BAR));
-        progress_->setGeometry(units.rect(7, 7, 173, 18));
+        progress_ =
+            controls.add(new QProgressBar(this), ExchangeWindowControl::PROGRESS_BAR, QString(), {7, 7, 173, 18});
         progress_->setRange(0, 100);
         progress_->setTextVisible(false);
+        addCancelButton(controls, {65, 42, 50, 14});
 
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(controlName(DialogButton::CANCEL));
-        cancel->setGeometry(units.rect(65, 42, 50, 14));
-        // Auto-default, as a dialog's push buttons are: Enter presses Cancel, which has the focus.
-        connect(cancel, &QPushButton::clicked, this, &ExchangeWindow::reject);
-
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(tickPeriodMs);
-        connect(&timer_, &QTimer::timeout, this, [this] {
+        tickEvery(tickPeriodMs, [this] {
             if (tickObserver) tickObserver();
             exchangeTick(exchange_, records_, host_);
         });
-
-        host_ = makeHost();
+        host_.setCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
+        host_.setProgress = [this](int position) { progress_->setValue(position); };
     }
 
     ExchangeResult run()
@@ -69,19 +58,9 @@ public:
     void reject() override { cancelExchange(exchange_, host_); }
 
 private:
-    WindowHost makeHost()
-    {
-        WindowHost host = dialogHost(this, &timer_, records_.portNumber);
-        host.setCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
-        host.setProgress = [this](int position) { progress_->setValue(position); };
-        return host;
-    }
-
     Exchange& exchange_;
     const MeterRecords& records_;
     QProgressBar* progress_ = nullptr;
-    QTimer timer_;
-    WindowHost host_;
 };
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "ui/link_test_window.h"
 
-#include <QDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <qdrawutil.h>
 
 #include "link/exchange_engine.h"
@@ -76,46 +74,35 @@ private:
 };
 
 // Template 134: 300 x 178 dialog units, caption "Проверка таксометров", a modal frame with a close box.
-class LinkTestWindow : public QDialog {
+class LinkTestWindow : public LinkWindow {
 public:
     LinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records)
-        : QDialog(owner, MODAL_FRAME), test_(test), records_(records)
+        : LinkWindow(owner, MODAL_FRAME, records.portNumber), test_(test), records_(records)
     {
         setObjectName(QStringLiteral("LinkTest"));
         setWindowTitle(QStringLiteral("Проверка таксометров"));
         setFont(smallDialogFont());
-        const DialogUnits units(font());
-        setFixedSize(units.size(300, 178));
+        const DialogControls controls(this);
+        setFixedSize(controls.units().size(300, 178));
         centreOnScreenWhenShown(this);
 
-        auto* help = new QLabel(this);
-        help->setObjectName(controlName(LinkTestControl::HELP_TEXT));
-        help->setGeometry(units.rect(13, 16, 268, 68));
+        QLabel* help = controls.add(new QLabel(this), LinkTestControl::HELP_TEXT, QString(), {13, 16, 268, 68});
         help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         help->setWordWrap(true);
 
-        status_ = new StatusBox(this);
-        status_->setObjectName(controlName(LinkTestControl::STATUS_TEXT));
-        status_->setGeometry(units.rect(14, 87, 269, 27));
+        status_ = controls.add(new StatusBox(this), LinkTestControl::STATUS_TEXT, QString(), {14, 87, 269, 27});
 
-        indicator_ = new LinkIndicator(test_, this);
-        indicator_->setObjectName(controlName(LinkTestControl::INDICATOR));
-        indicator_->setGeometry(units.rect(14, 118, 269, 26));
+        indicator_ =
+            controls.add(new LinkIndicator(test_, this), LinkTestControl::INDICATOR, QString(), {14, 118, 269, 26});
         indicator_->setFlat(true);
         indicator_->setEnabled(false);
         indicator_->setFocusPolicy(Qt::NoFocus);
 
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(controlName(DialogButton::CANCEL));
-        cancel->setGeometry(units.rect(137, 157, 50, 14));
-        // Auto-default, as a dialog's push buttons are: Enter presses Cancel, which has the focus.
-        connect(cancel, &QPushButton::clicked, this, &LinkTestWindow::reject);
+        addCancelButton(controls, {137, 157, 50, 14});
 
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(EXCHANGE_TICK_MS);
-        connect(&timer_, &QTimer::timeout, this, [this] { linkTestTick(test_, records_, host_); });
-
-        host_ = makeHost();
+        tickEvery(EXCHANGE_TICK_MS, [this] { linkTestTick(test_, records_, host_); });
+        host_.redrawIndicator = [this] { indicator_->update(); };
+        host_.setStatusText = [this](const std::string& text) { status_->setText(QString::fromStdString(text)); };
         help->setText(QString::fromUtf8(LINK_TEST_HELP_TEXT));
     }
 
@@ -129,20 +116,10 @@ public:
     void reject() override { cancelLinkTest(test_, host_); }
 
 private:
-    WindowHost makeHost()
-    {
-        WindowHost host = dialogHost(this, &timer_, records_.portNumber);
-        host.redrawIndicator = [this] { indicator_->update(); };
-        host.setStatusText = [this](const std::string& text) { status_->setText(QString::fromStdString(text)); };
-        return host;
-    }
-
     LinkTest& test_;
     const MeterRecords& records_;
     QLabel* status_ = nullptr;
     LinkIndicator* indicator_ = nullptr;
-    QTimer timer_;
-    WindowHost host_;
 };
 
 }  // namespace

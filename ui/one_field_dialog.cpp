@@ -43,35 +43,21 @@ void limitField(QLineEdit* field, int limit, bool digitsOnly)
 
 namespace {
 
-QLineEdit* makeField(QWidget* parent, OneFieldControl id, const DialogUnits& units, QRect place, bool digitsOnly)
+QLineEdit* makeField(const DialogControls& controls, OneFieldControl id, QRect place, bool digitsOnly)
 {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(controlName(id));
-    field->setGeometry(units.rect(place.x(), place.y(), place.width(), place.height()));
+    QLineEdit* field = controls.field(id, QString(), place);  // named by its user, setFieldLabel
     // Without a limit of its own a field takes the platform edit control's default of 30000.
     limitField(field, 30000, digitsOnly);
     field->hide();
     return field;
 }
 
-QLabel* makeLabel(QWidget* parent, OneFieldControl id, const QString& text, const DialogUnits& units, QRect place)
+QLabel* makeLabel(const DialogControls& controls, OneFieldControl id, const QString& text, QRect place)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(controlName(id));
-    label->setAccessibleName(text);
+    QLabel* label = controls.label(id, text, place);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setGeometry(units.rect(place.x(), place.y(), place.width(), place.height()));
     label->hide();
     return label;
-}
-
-QPushButton* makeButton(QWidget* parent, DialogButton id, const QString& text, const DialogUnits& units, QRect place)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(controlName(id));
-    button->setAccessibleName(text);
-    button->setGeometry(units.rect(place.x(), place.y(), place.width(), place.height()));
-    return button;
 }
 
 }  // namespace
@@ -80,19 +66,19 @@ QPushButton* makeButton(QWidget* parent, DialogButton id, const QString& text, c
 OneFieldDialog::OneFieldDialog(QWidget* owner) : QDialog(owner, MODAL_FRAME)
 {
     setFont(smallDialogFont());
-    const DialogUnits units(font());
-    setFixedSize(units.size(187, 50));
+    const DialogControls controls(this);
+    setFixedSize(controls.units().size(187, 50));
     centreOnScreenWhenShown(this);
 
     using enum OneFieldControl;
-    ok_ = makeButton(this, DialogButton::OK, QStringLiteral("OK"), units, {7, 29, 50, 14});
+    ok_ = controls.button(DialogButton::OK, QStringLiteral("OK"), {7, 29, 50, 14});
     ok_->setDefault(true);
-    cancel_ = makeButton(this, DialogButton::CANCEL, QStringLiteral("Cancel"), units, {130, 29, 50, 14});
-    textField_ = makeField(this, TEXT_FIELD, units, {7, 7, 10, 15}, false);
-    hoursLabel_ = makeLabel(this, HOURS_LABEL, QStringLiteral("час"), units, {65, 7, 18, 13});
-    numberField_ = makeField(this, NUMBER_FIELD, units, {19, 7, 40, 15}, true);
-    minutesLabel_ = makeLabel(this, MINUTES_LABEL, QStringLiteral("мин"), units, {139, 7, 18, 13});
-    secondNumberField_ = makeField(this, SECOND_NUMBER_FIELD, units, {87, 7, 40, 15}, true);
+    cancel_ = controls.button(DialogButton::CANCEL, QStringLiteral("Cancel"), {130, 29, 50, 14});
+    textField_ = makeField(controls, TEXT_FIELD, {7, 7, 10, 15}, false);
+    hoursLabel_ = makeLabel(controls, HOURS_LABEL, QStringLiteral("час"), {65, 7, 18, 13});
+    numberField_ = makeField(controls, NUMBER_FIELD, {19, 7, 40, 15}, true);
+    minutesLabel_ = makeLabel(controls, MINUTES_LABEL, QStringLiteral("мин"), {139, 7, 18, 13});
+    secondNumberField_ = makeField(controls, SECOND_NUMBER_FIELD, {87, 7, 40, 15}, true);
 
     // The tab order is the template order.
     setTabOrder(ok_, cancel_);

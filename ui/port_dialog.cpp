@@ -30,8 +30,8 @@ enum class PortDialogControl : int {
     COM1_BUTTON = 1014,
 };
 
-// The object name of the radio button of COMn.
-QString portButtonName(int n) { return QString::number(controlId(PortDialogControl::COM1_BUTTON) + n - 1); }
+// The radio button of COMn.
+PortDialogControl portButton(int n) { return PortDialogControl(controlId(PortDialogControl::COM1_BUTTON) + n - 1); }
 
 // What the operator sees about the device behind a port: a port number only names a device
 // on this machine through the working file or the system's list, so show which one it is, and
@@ -78,33 +78,25 @@ public:
         setWindowTitle(QStringLiteral("COM-порт"));
         setAccessibleName(windowTitle());
         setFont(smallDialogFont());
-        const DialogUnits units(font());
-        setFixedSize(units.size(153, 159));
+        const DialogControls controls(this);
+        setFixedSize(controls.units().size(153, 159));
         centreOnScreenWhenShown(this);
 
-        auto* frame = new QGroupBox(this);
-        frame->setGeometry(units.rect(13, 7, 67, 137));
+        controls.add(new QGroupBox(this), QString(), {13, 7, 67, 137});
 
         static constexpr int buttonTops[PORT_BUTTON_COUNT] = {15, 30, 44, 60, 75, 90, 105, 120};
         for (int n = 1; n <= PORT_BUTTON_COUNT; ++n) {
-            auto* radio = new QRadioButton(QStringLiteral("COM%1").arg(n), this);
-            radio->setObjectName(portButtonName(n));
-            radio->setAccessibleName(radio->text());
+            const QString text = QStringLiteral("COM%1").arg(n);
+            QRadioButton* radio =
+                controls.add(new QRadioButton(text, this), portButton(n), text, {25, buttonTops[n - 1], 41, 16});
             radio->setLayoutDirection(Qt::RightToLeft);  // text to the left of the button
             radio->setFocusPolicy(Qt::ClickFocus);       // no tab stop: Tab moves between OK and Cancel
-            radio->setGeometry(units.rect(25, buttonTops[n - 1], 41, 16));
             portButtons_[n - 1] = radio;
         }
 
-        ok_ = new QPushButton(QStringLiteral("OK"), this);
-        ok_->setObjectName(controlName(DialogButton::OK));
-        ok_->setAccessibleName(ok_->text());
-        ok_->setGeometry(units.rect(96, 7, 50, 14));
+        ok_ = controls.button(DialogButton::OK, QStringLiteral("OK"), {96, 7, 50, 14});
         ok_->setDefault(true);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(controlName(DialogButton::CANCEL));
-        cancel->setAccessibleName(cancel->text());
-        cancel->setGeometry(units.rect(96, 24, 50, 14));
+        QPushButton* cancel = controls.button(DialogButton::CANCEL, QStringLiteral("Cancel"), {96, 24, 50, 14});
         connect(ok_, &QPushButton::clicked, this, &PortDialog::accept);
         connect(cancel, &QPushButton::clicked, this, &PortDialog::reject);
 

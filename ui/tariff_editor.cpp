@@ -25,26 +25,12 @@ enum class TariffEditorControl : int {
     FIRST_AMOUNT_FIELD = 1009,
 };
 
-QString amountFieldName(std::size_t amount)
-{
-    return QString::number(controlId(TariffEditorControl::FIRST_AMOUNT_FIELD) + static_cast<int>(amount));
-}
-
 // Where the template puts each amount's field and label, in the order of TARIFF_AMOUNTS.
 struct AmountRow {
     int fieldTop;
     int labelTop;
 };
 constexpr std::array<AmountRow, TARIFF_AMOUNTS.size()> AMOUNT_ROWS = {{{29, 31}, {47, 51}, {67, 70}, {87, 90}}};
-
-QPushButton* makeButton(QWidget* parent, DialogButton id, const QString& text, QRect place)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(controlName(id));
-    button->setAccessibleName(text);
-    button->setGeometry(place);
-    return button;
-}
 
 // Template 130: 186 x 138 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
 class TariffEditor : public QDialog {
@@ -53,29 +39,28 @@ public:
         : QDialog(owner, MODAL_FRAME), edited_(block), tariff_(tariff)
     {
         setFont(smallDialogFont());
-        const DialogUnits units(font());
-        setFixedSize(units.size(186, 138));
+        const DialogControls controls(this);
+        setFixedSize(controls.units().size(186, 138));
         centreOnScreenWhenShown(this);
 
-        QPushButton* ok = makeButton(this, DialogButton::OK, QStringLiteral("OK"), units.rect(7, 117, 50, 14));
+        QPushButton* ok = controls.button(DialogButton::OK, QStringLiteral("OK"), {7, 117, 50, 14});
         ok->setDefault(true);
-        QPushButton* cancel =
-            makeButton(this, DialogButton::CANCEL, QStringLiteral("Cancel"), units.rect(129, 117, 50, 14));
+        QPushButton* cancel = controls.button(DialogButton::CANCEL, QStringLiteral("Cancel"), {129, 117, 50, 14});
         connect(ok, &QPushButton::clicked, this, &TariffEditor::accept);
         connect(cancel, &QPushButton::clicked, this, &TariffEditor::reject);
 
         const TariffFieldTexts texts = tariffFieldTexts(edited_, tariff_);
         for (std::size_t i = 0; i < AMOUNT_ROWS.size(); ++i) {
-            auto* field = new QLineEdit(QString::fromStdString(texts[i]), this);
-            field->setObjectName(amountFieldName(i));
-            field->setAccessibleName(QString::fromUtf8(TARIFF_AMOUNTS[i].caption));
-            field->setGeometry(units.rect(109, AMOUNT_ROWS[i].fieldTop, 70, 17));
+            const auto id = TariffEditorControl(controlId(TariffEditorControl::FIRST_AMOUNT_FIELD) + int(i));
+            QLineEdit* field = controls.field(id, QString::fromUtf8(TARIFF_AMOUNTS[i].caption),
+                                              {109, AMOUNT_ROWS[i].fieldTop, 70, 17});
+            field->setText(QString::fromStdString(texts[i]));
             limitField(field, TARIFF_FIELD_LIMIT, true);
             fields_[i] = field;
         }
         for (std::size_t i = 0; i < AMOUNT_ROWS.size(); ++i)
-            makeLabel(QString::fromUtf8(TARIFF_AMOUNTS[i].caption), units.rect(7, AMOUNT_ROWS[i].labelTop, 86, 11));
-        QLabel* note = makeLabel(QStringLiteral("Значения тарифов вводятся в копейках"), units.rect(7, 7, 172, 11));
+            controls.label(QString::fromUtf8(TARIFF_AMOUNTS[i].caption), {7, AMOUNT_ROWS[i].labelTop, 86, 11});
+        QLabel* note = controls.label(QStringLiteral("Значения тарифов вводятся в копейках"), {7, 7, 172, 11});
         note->setAlignment(Qt::AlignCenter);
         note->setFrameShape(QFrame::Box);
 
@@ -106,14 +91,6 @@ protected:
     }
 
 private:
-    QLabel* makeLabel(const QString& text, QRect place)
-    {
-        auto* label = new QLabel(text, this);
-        label->setAccessibleName(text);
-        label->setGeometry(place);
-        return label;
-    }
-
     DeviceData edited_;
     int tariff_;
     std::array<QLineEdit*, TARIFF_AMOUNTS.size()> fields_{};
