@@ -1,5 +1,6 @@
-// The size of the letter "A" in the system font, measured once at start-up;
-// one-line fields are sized by it.
+// The size of the letter "A" in the system font, measured once at start-up by the main window;
+// the one-field template sizes its one-line fields by it. The record lives here, with the rule
+// that reads it.
 #pragma once
 
 namespace taxi {
@@ -9,7 +10,7 @@ struct CharCell {
     int height = 1;
 };
 
-extern CharCell charCell;
+inline CharCell charCell;
 
 // A field sized from charCell for the editor's k: k * width by (3 * height) / 2 pixels.
 struct FieldSize {

@@ -1,7 +1,0 @@
-#include "ui/char_cell.h"
-
-namespace taxi {
-
-CharCell charCell;
-
-}  // namespace taxi
