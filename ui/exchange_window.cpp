@@ -6,7 +6,7 @@
 #include "ui/dialog_controls.h"
 #include "ui/dialog_frames.h"
 #include "ui/dialog_units.h"
-#include "ui/dialog_host.h"
+#include "ui/link_window.h"
 #include "ui/screen_centring.h"
 
 namespace taxi {

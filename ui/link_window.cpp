@@ -1,4 +1,4 @@
-#include "ui/dialog_host.h"
+#include "ui/link_window.h"
 
 #include <QPushButton>
 #include <QThread>
