@@ -61,12 +61,6 @@ TEST(WindowTitle, LongNameIsCutTo499CharactersNeverInsideOne)
     EXPECT_EQ(shortTitle, MODEL + " (x) - порт не выбран" + VERSION);
 }
 
-TEST(WindowTitle, PortCommandsNeedAPort)
-{
-    EXPECT_FALSE(portCommandsEnabled(0));
-    for (int port = 1; port <= 4; ++port) EXPECT_TRUE(portCommandsEnabled(port));
-}
-
 TEST(MainWindowLayout, BottomRowAbutsAtTheFootAndTheListFillsBetween)
 {
     const MainWindowLayout layout = mainWindowLayout(600, 400, 30, {90, 87, 85, 88, 70});

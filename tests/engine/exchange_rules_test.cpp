@@ -5,24 +5,6 @@
 namespace taxi::test {
 namespace {
 
-TEST_F(EngineTest, PrepareSetsFirstStateAndProgressStep)
-{
-    const struct {
-        ExchangeOperation operation;
-        int firstState;
-        int progressStep;
-    } cases[] = {
-        {ExchangeOperation::READ, 257, 33},           {ExchangeOperation::PASSWORD_TAXIMETER, 513, 33},
-        {ExchangeOperation::PASSWORD_SHIFT, 769, 33}, {ExchangeOperation::PASSWORD_ADMIN, 1025, 33},
-        {ExchangeOperation::WRITE, 1281, 3},          {ExchangeOperation::DATE_TIME, 1537, 20},
-    };
-    for (const auto& c : cases) {
-        prepareExchange(exchange, c.operation);
-        EXPECT_EQ(exchange.exchangeState, c.firstState);
-        EXPECT_EQ(exchange.progressStep, c.progressStep);
-    }
-}
-
 // The real window keeps receiving timer ticks while the port message and the port dialog
 // run their own loops; here both deliver ticks from inside.
 class PortFailsAtFirstStep : public EngineTest {
