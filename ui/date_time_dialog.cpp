@@ -20,15 +20,6 @@ namespace taxi {
 
 namespace {
 
-// The dialog's own controls besides OK and Cancel, in the order of the tab stops.
-enum class DateTimeControl : int {
-    DAY_FIELD = 1016,
-    MONTH_FIELD = 1017,
-    YEAR_FIELD = 1018,
-    HOUR_FIELD = 1019,
-    MINUTE_FIELD = 1020,
-};
-
 }  // namespace
 
 ClockSetting localClock()

@@ -13,11 +13,6 @@ namespace taxi {
 
 namespace {
 
-// The window's own control besides Cancel.
-enum class ExchangeWindowControl : int {
-    PROGRESS_BAR = 1015,
-};
-
 int tickPeriodMs = EXCHANGE_TICK_MS;
 std::function<void()> tickObserver;
 

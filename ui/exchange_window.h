@@ -10,6 +10,11 @@ class QWidget;
 
 namespace taxi {
 
+// The window's own control besides Cancel.
+enum class ExchangeWindowControl : int {
+    PROGRESS_BAR = 1015,
+};
+
 // Runs the operation whose first state stands in exchange, on records, modally over owner, and
 // returns how it ended. The window itself ends with -1 on success and 0 otherwise.
 ExchangeResult runExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records);

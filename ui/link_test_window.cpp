@@ -17,13 +17,6 @@ namespace taxi {
 
 namespace {
 
-// The window's own controls besides Cancel.
-enum class LinkTestControl : int {
-    HELP_TEXT = 1012,
-    STATUS_TEXT = 1013,
-    INDICATOR = 1017,
-};
-
 // The indicator draws only from the test's meterFound: a disabled flat button, so it can be
 // neither clicked nor focused, whose look never depends on its own state.
 class LinkIndicator : public QPushButton {

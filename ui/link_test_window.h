@@ -8,6 +8,13 @@ class QWidget;
 
 namespace taxi {
 
+// The window's own controls besides Cancel.
+enum class LinkTestControl : int {
+    HELP_TEXT = 1012,
+    STATUS_TEXT = 1013,
+    INDICATOR = 1017,
+};
+
 // Runs the window modally over owner. Always returns 0; when the port cannot be opened and
 // the operator gives up, it returns at once without showing the window.
 int runLinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records);

@@ -24,15 +24,6 @@ namespace taxi {
 
 namespace {
 
-// The dialog's own controls besides OK and Cancel: the radio buttons of COM1..COM8, numbered
-// one after another from COM1's.
-enum class PortDialogControl : int {
-    COM1_BUTTON = 1014,
-};
-
-// The radio button of COMn.
-PortDialogControl portButton(int n) { return PortDialogControl(controlId(PortDialogControl::COM1_BUTTON) + n - 1); }
-
 // What the operator sees about the device behind a port: a port number only names a device
 // on this machine through the working file or the system's list, so show which one it is, and
 // when it does not open, why not (in use, no access, gone), which is what the operator can mend.

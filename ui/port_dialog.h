@@ -6,6 +6,18 @@ class QWidget;
 
 namespace taxi {
 
+// The dialog's own controls besides OK and Cancel: the radio buttons of COM1..COM8, numbered
+// one after another from COM1's.
+enum class PortDialogControl : int {
+    COM1_BUTTON = 1014,
+};
+
+// The radio button of COMn.
+constexpr PortDialogControl portButton(int n)
+{
+    return PortDialogControl(static_cast<int>(PortDialogControl::COM1_BUTTON) + n - 1);
+}
+
 // Runs the dialog modally (owner may be null: at start-up and from the port button it has none)
 // on portNumber: the probe may change it whatever the end (a port that no longer opens is
 // cleared, and an empty choice becomes the lowest port that opens), and OK sets it to the

@@ -19,12 +19,6 @@ namespace taxi {
 
 namespace {
 
-// The editor's own controls besides OK and Cancel: one field for each amount of the tariff,
-// numbered one after another in the order of TARIFF_AMOUNTS.
-enum class TariffEditorControl : int {
-    FIRST_AMOUNT_FIELD = 1009,
-};
-
 // Where the template puts each amount's field and label, in the order of TARIFF_AMOUNTS.
 struct AmountRow {
     int fieldTop;

@@ -47,7 +47,7 @@ protected:
 
     // Start-up with the button `portDialogButton` of the port dialog; notes what was on screen
     // while the dialog was up.
-    std::unique_ptr<MainWindow> startUp(const char* portDialogButton = "1")
+    std::unique_ptr<MainWindow> startUp(DialogButton portDialogButton = DialogButton::OK)
     {
         ModalScript script(5000);
         script.on(ModalScript::titled("COM-порт"), [&](QWidget* w) {
@@ -55,7 +55,7 @@ protected:
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (dynamic_cast<MainWindow*>(top) && top->isVisible()) mainWindowShownDuringPortDialog = true;
             pulsesDuringPortDialog = deviceData.pulsesPerKm;
-            ModalScript::clickButton(w, portDialogButton);
+            ModalScript::clickButton(w, controlName(portDialogButton));
         });
         script.message();  // a load failure, if there is one
         std::unique_ptr<MainWindow> window = startMainWindow();
@@ -79,9 +79,9 @@ TEST_F(MainWindowTest, StartUpEndedAtThePortDialogShowsNothingAndLeavesTheWorkin
 {
     struct Case {
         bool anyPort;
-        const char* button;
+        DialogButton button;
     };
-    for (const Case& c : {Case{false, "1"}, Case{true, "2"}}) {
+    for (const Case& c : {Case{false, DialogButton::OK}, Case{true, DialogButton::CANCEL}}) {
         folder.writeWorkingFile(WORKING_FILE);
         if (!c.anyPort) line.devices.clear();
         EXPECT_FALSE(startUp(c.button));
@@ -164,7 +164,8 @@ TEST_F(MainWindowTest, PortButtonRefreshesTheTitleOnlyWhenAPortWasChosen)
     EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
 
     ModalScript confirmed(5000);
-    confirmed.on(ModalScript::titled("COM-порт"), [](QWidget* w) { ModalScript::clickButton(w, "1"); });
+    confirmed.on(ModalScript::titled("COM-порт"),
+                 [](QWidget* w) { ModalScript::clickButton(w, controlName(DialogButton::OK)); });
     window->button(MainWindowControl::PORT)->click();
     EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM2)      ver2.0"));
 }
@@ -219,7 +220,7 @@ TEST_F(MainWindowTest, AfterAResizeAClickOnButton1sSpotSelectsTheLineUnderIt)
     list->setCurrentRow(16);  // the pulses line, whose editor a click on button 1 would open
 
     ModalScript noEditor(200);  // an editor that opens is cancelled, and noted as unexpected
-    const QPoint spot = window->findChild<QAbstractButton*>(QStringLiteral("1"))->geometry().center();
+    const QPoint spot = window->findChild<QAbstractButton*>(controlName(MainWindowControl::OK))->geometry().center();
     // Through the window, as the platform delivers a click, so the control on top takes it.
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, spot);
     QApplication::processEvents();
@@ -282,7 +283,7 @@ TEST_F(MainWindowTest, EscDoesNothingAndEnterEditsOnlyASelectedLine)
     // The hidden button 1 is the same OK command.
     ModalScript again(5000);
     again.cancel("Количество импульсов на 1 км");
-    window->findChild<QAbstractButton*>(QStringLiteral("1"))->click();
+    window->findChild<QAbstractButton*>(controlName(MainWindowControl::OK))->click();
     EXPECT_TRUE(again.finished());
 }
 
@@ -295,7 +296,7 @@ TEST_F(MainWindowTest, EnterPressesTheFocusedButtonAndNoButtonIsTheDefault)
     for (QPushButton* button : window->findChildren<QPushButton*>())
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
     EXPECT_EQ(testing::unnamedControls(window.get()), std::vector<std::string>{});
-    EXPECT_EQ(window->dataList()->objectName(), QStringLiteral("1007"));
+    EXPECT_EQ(window->dataList()->objectName(), controlName(MainWindowControl::DATA_LIST));
 
     window->button(MainWindowControl::PORT)->setFocus();
     ModalScript script(5000);
@@ -313,7 +314,8 @@ TEST_F(MainWindowTest, DoubleClickEditsTheLineAndTheTitleShowsTheModification)
     QListWidget* list = window->dataList();
     const QRect row = list->visualItemRect(list->item(0));
     ModalScript script(5000);
-    script.on(ModalScript::titled("Клише: строка 1"), [](QWidget* w) { ModalScript::clickButton(w, "1"); });
+    script.on(ModalScript::titled("Клише: строка 1"),
+              [](QWidget* w) { ModalScript::clickButton(w, controlName(DialogButton::OK)); });
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_TRUE(script.finished());

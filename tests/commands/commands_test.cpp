@@ -25,7 +25,9 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/named_ports.h"
 #include "sim_meter.h"
+#include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
+#include "ui/link_test_window.h"
 #include "ui/meter_commands.h"
 
 namespace taxi {
@@ -109,7 +111,7 @@ TEST_F(MeterCommandsTest, ReadTakesTheMetersBlockIntoTheListAndTheTitle)
     QString caption;
     std::vector<int> positions;
     script_.type(ACCESS, QStringLiteral("007")).on(ModalScript::named("ExchangeWindow"), [&](QWidget* w) {
-        auto* bar = w->findChild<QProgressBar*>(QStringLiteral("1015"));
+        auto* bar = w->findChild<QProgressBar*>(controlName(ExchangeWindowControl::PROGRESS_BAR));
         caption = w->windowTitle();
         positions.push_back(bar->value());
         QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { positions.push_back(value); });
@@ -301,14 +303,16 @@ TEST_F(MeterCommandsTest, DateAndTimeOutcomes)
         script.type(ACCESS, QString()).on(ModalScript::titled("Дата и время"), [](QWidget* w) {
             const char* typed[] = {"5", "3", "09", "14", "30"};
             int i = 0;
-            for (const char* id : {"1016", "1017", "1018", "1019", "1020"})
-                w->findChild<QLineEdit*>(QLatin1String(id))->setText(QString::fromLatin1(typed[i++]));
-            ModalScript::clickButton(w, "1");
+            using enum DateTimeControl;
+            for (DateTimeControl id : {DAY_FIELD, MONTH_FIELD, YEAR_FIELD, HOUR_FIELD, MINUTE_FIELD})
+                w->findChild<QLineEdit*>(controlName(id))->setText(QString::fromLatin1(typed[i++]));
+            ModalScript::clickButton(w, controlName(DialogButton::OK));
         });
         if (c.cancelExchange)
             script.on(ModalScript::named("ExchangeWindow"), [this](QWidget* w) {
                 for (int waited = 0; waited < 5000 && meter_->frames().empty(); waited += 10) QTest::qWait(10);
-                ModalScript::clickButton(w, "2");  // the date is on its way, its reply not yet judged
+                ModalScript::clickButton(
+                    w, controlName(DialogButton::CANCEL));  // the date is on its way, its reply not yet judged
             });
         for (std::size_t i = 0; i < c.shown.size(); ++i) script.message();
         dateTimeCommand(link_);
@@ -365,7 +369,7 @@ TEST_F(MeterCommandsTest, EachPasswordCommandSendsItsNewPassword)
                     repeatOpenedWith = field->text();
                     repeatEcho = field->echoMode();
                     field->setText(QStringLiteral("001234"));
-                    ModalScript::clickButton(w, "1");
+                    ModalScript::clickButton(w, controlName(DialogButton::OK));
                 })
             .type(ACCESS, QString())
             .message();
@@ -472,10 +476,10 @@ ModalScript::Action lookAtLinkTest(IndicatorLook& look, QColor ink)
     return [&look, ink](QWidget* w) {
         // The status turns to "Пищим..." right after the first verdict (the 22nd tick) and keeps it
         // until the next cycle, 55 ticks later.
-        auto* status = w->findChild<QLabel*>(QStringLiteral("1013"));
+        auto* status = w->findChild<QLabel*>(controlName(LinkTestControl::STATUS_TEXT));
         for (int waited = 0; waited < 5000 && status->text() != QStringLiteral("Пищим..."); waited += 20)
             QTest::qWait(20);
-        auto* indicator = w->findChild<QPushButton*>(QStringLiteral("1017"));
+        auto* indicator = w->findChild<QPushButton*>(controlName(LinkTestControl::INDICATOR));
         const QImage image = indicator->grab().toImage();
         look.fill = image.pixelColor(2, 2);
         for (int y = 0; y < image.height() && !look.hasInk; ++y)

@@ -8,8 +8,10 @@
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/widget_testing.h"
 #include "ui/char_cell.h"
 #include "ui/date_time_dialog.h"
+#include "ui/one_field_dialog.h"
 #include "ui/password_prompt.h"
 
 namespace taxi {
@@ -18,6 +20,9 @@ namespace {
 using testing::ModalScript;
 
 constexpr const char* ACCESS = "Введите пароль доступа";
+
+using enum DateTimeControl;
+constexpr DateTimeControl DATE_TIME_FIELDS[] = {DAY_FIELD, MONTH_FIELD, YEAR_FIELD, HOUR_FIELD, MINUTE_FIELD};
 
 class PasswordPromptTest : public ::testing::Test {
 protected:
@@ -46,7 +51,7 @@ struct Opening {
 ModalScript::Action noteOpening(Opening& seen)
 {
     return [&seen](QWidget* w) {
-        QLineEdit* field = w->findChild<QLineEdit*>(QStringLiteral("1010"));
+        QLineEdit* field = testing::controlOf<QLineEdit>(w, OneFieldControl::NUMBER_FIELD);
         ASSERT_NE(field, nullptr);
         seen = {field->text(), field->echoMode(), field->size(),
                 field->hasFocus() && field->selectedText() == field->text()};
@@ -61,7 +66,7 @@ TEST_F(PasswordPromptTest, TypedDigitsBecomeTheAccessPasswordWithLeadingZerosCou
         QTest::qWait(50);  // the queued focus request has run
         noteOpening(first)(w);
         QTest::keyClicks(ModalScript::firstVisibleField(w), QStringLiteral("000123"));
-        ModalScript::clickButton(w, "1");
+        ModalScript::clickButton(w, controlName(DialogButton::OK));
     });
     EXPECT_EQ(accessPrompt(), 1);
     EXPECT_EQ(accessPassword.value, 123u);
@@ -80,7 +85,7 @@ TEST_F(PasswordPromptTest, OpensWithTheLastConfirmedPasswordAndEmptyAfterZeros)
     script.on(ModalScript::titled(ACCESS), [&](QWidget* w) {
         noteOpening(seen)(w);
         ModalScript::firstVisibleField(w)->setText(QStringLiteral("000"));
-        ModalScript::clickButton(w, "1");
+        ModalScript::clickButton(w, controlName(DialogButton::OK));
     });
     ASSERT_EQ(accessPrompt(), 1);
     EXPECT_EQ(seen.text, QStringLiteral("123"));
@@ -100,7 +105,7 @@ TEST_F(PasswordPromptTest, TypingIsDigitsOnlyAndSixAtMost)
     ModalScript script;
     script.on(ModalScript::titled(ACCESS), [](QWidget* w) {
         QTest::keyClicks(ModalScript::firstVisibleField(w), QStringLiteral("12a34-5678"));
-        ModalScript::clickButton(w, "1");
+        ModalScript::clickButton(w, controlName(DialogButton::OK));
     });
     ASSERT_EQ(accessPrompt(), 1);
     EXPECT_EQ(accessPassword.value, 123456u);
@@ -138,14 +143,13 @@ TEST(DateTimeDialogTest, OpensWithTheLocalClockAndStoresWhatIsTyped)
     bool dayFocused = false;
     script.on(ModalScript::titled("Дата и время"), [&](QWidget* w) {
         QTest::qWait(50);
-        for (const char* id : {"1016", "1017", "1018", "1019", "1020"})
-            shown << w->findChild<QLineEdit*>(QLatin1String(id))->text();
-        auto* day = w->findChild<QLineEdit*>(QStringLiteral("1016"));
+        for (DateTimeControl id : DATE_TIME_FIELDS) shown << testing::controlOf<QLineEdit>(w, id)->text();
+        auto* day = testing::controlOf<QLineEdit>(w, DateTimeControl::DAY_FIELD);
         dayFocused = day->hasFocus() && day->selectedText() == day->text();
         const char* typed[] = {"5", "3", "09", "23", "59"};
         int i = 0;
-        for (const char* id : {"1016", "1017", "1018", "1019", "1020"})
-            w->findChild<QLineEdit*>(QLatin1String(id))->setText(QString::fromLatin1(typed[i++]));
+        for (DateTimeControl id : DATE_TIME_FIELDS)
+            testing::controlOf<QLineEdit>(w, id)->setText(QString::fromLatin1(typed[i++]));
         QTest::keyClick(w, Qt::Key_Return);
     });
     const QDateTime before = QDateTime::currentDateTime();
@@ -171,12 +175,12 @@ TEST(DateTimeDialogTest, HourOrMinuteOutOfRangeKeepsItOpenSilently)
         ModalScript script;
         bool stayedOpen = false;
         script.on(ModalScript::titled("Дата и время"), [&](QWidget* w) {
-            w->findChild<QLineEdit*>(QStringLiteral("1019"))->setText(QString::fromLatin1(hour));
-            w->findChild<QLineEdit*>(QStringLiteral("1020"))->setText(QString::fromLatin1(minute));
-            ModalScript::clickButton(w, "1");
+            testing::controlOf<QLineEdit>(w, DateTimeControl::HOUR_FIELD)->setText(QString::fromLatin1(hour));
+            testing::controlOf<QLineEdit>(w, DateTimeControl::MINUTE_FIELD)->setText(QString::fromLatin1(minute));
+            ModalScript::clickButton(w, controlName(DialogButton::OK));
             QTest::qWait(20);
             stayedOpen = w->isVisible() && QApplication::activeModalWidget() == w;
-            ModalScript::clickButton(w, "2");
+            ModalScript::clickButton(w, controlName(DialogButton::CANCEL));
         });
         EXPECT_FALSE(runDateTimeDialog(nullptr, localClock())) << hour << ':' << minute;
         EXPECT_TRUE(stayedOpen) << hour << ':' << minute;
@@ -189,7 +193,7 @@ TEST(DateTimeDialogTest, EmptyFieldsAreMidnightOfDayZero)
     ModalScript script;
     script.on(ModalScript::titled("Дата и время"), [](QWidget* w) {
         for (auto* field : w->findChildren<QLineEdit*>()) field->clear();
-        ModalScript::clickButton(w, "1");
+        ModalScript::clickButton(w, controlName(DialogButton::OK));
     });
     const std::optional<ClockSetting> clockSetting = runDateTimeDialog(nullptr, localClock());
     ASSERT_TRUE(clockSetting);
@@ -202,10 +206,10 @@ TEST(DateTimeDialogTest, FieldsTakeTwoDigitsOnly)
 {
     ModalScript script;
     script.on(ModalScript::titled("Дата и время"), [](QWidget* w) {
-        auto* day = w->findChild<QLineEdit*>(QStringLiteral("1016"));
+        auto* day = testing::controlOf<QLineEdit>(w, DateTimeControl::DAY_FIELD);
         day->clear();
         QTest::keyClicks(day, QStringLiteral("1x234"));
-        ModalScript::clickButton(w, "1");
+        ModalScript::clickButton(w, controlName(DialogButton::OK));
     });
     const std::optional<ClockSetting> clockSetting = runDateTimeDialog(nullptr, localClock());
     ASSERT_TRUE(clockSetting);

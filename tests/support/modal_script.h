@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialog_controls.h"
+
 namespace taxi::testing {
 
 // A message box as the operator saw it.
@@ -73,7 +75,7 @@ public:
                 field->selectAll();
                 field->insert(text);
             }
-            clickButton(w, "1");
+            clickButton(w, controlName(DialogButton::OK));
         });
     }
 
@@ -100,9 +102,10 @@ public:
             if (field->isVisible()) return field;
         return nullptr;
     }
-    static void clickButton(QWidget* w, const char* id)
+    // The push button whose object name is name: controlName(DialogButton::OK), for one.
+    static void clickButton(QWidget* w, const QString& name)
     {
-        if (auto* button = w->findChild<QPushButton*>(QLatin1String(id))) button->click();
+        if (auto* button = w->findChild<QPushButton*>(name)) button->click();
     }
 
     std::vector<SeenMessage> messages;

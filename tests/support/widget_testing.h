@@ -12,10 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialog_controls.h"
+
 // Found by GoogleTest through argument-dependent lookup: failures show the text, not its bytes.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace taxi::testing {
+
+// The control of window whose identifier is id, of the kind asked; null when there is none.
+template <typename Widget, typename Id>
+Widget* controlOf(QWidget* window, Id id)
+{
+    return window->findChild<Widget*>(controlName(id));
+}
 
 // One key event per character; QTest::keyClicks takes only Latin-1 characters, and the
 // program's texts are Cyrillic.

@@ -11,6 +11,8 @@
 #include "data/device_data.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
+#include "data/main_window_controls.h"
+#include "ui/tariff_editor.h"
 
 namespace taxi {
 namespace {
@@ -46,7 +48,7 @@ TEST_F(DataListWidget, HoldsTheSeventeenLinesInIndexOrder)
 {
     ASSERT_EQ(list->count(), 17);
     for (int i = 0; i < 17; ++i) EXPECT_EQ(list->item(i)->text().toStdString(), *dataListLineText(deviceData, i)) << i;
-    EXPECT_EQ(list->objectName(), QStringLiteral("1007"));
+    EXPECT_EQ(list->objectName(), controlName(MainWindowControl::DATA_LIST));
     EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     fillDataList(*list, deviceData);  // a refill replaces, never adds
@@ -58,8 +60,8 @@ TEST_F(DataListWidget, ConfirmedEditRebuildsTheLineInPlaceAndSelectsIt)
     list->setCurrentRow(8);  // tariff 4
     ModalScript script(5000);
     script.on(ModalScript::titled("Тариф 4 (специальный)"), [](QWidget* w) {
-        w->findChild<QLineEdit*>(QStringLiteral("1009"))->setText(QStringLiteral("1050"));
-        ModalScript::clickButton(w, "1");
+        testing::controlOf<QLineEdit>(w, amountField(0))->setText(QStringLiteral("1050"));
+        ModalScript::clickButton(w, controlName(DialogButton::OK));
     });
     editSelectedLine(*list, nullptr, records, updateTitle);
     EXPECT_TRUE(script.finished());

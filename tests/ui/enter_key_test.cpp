@@ -19,6 +19,7 @@
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
+#include "ui/one_field_dialog.h"
 #include "ui/password_prompt.h"
 #include "ui/port_dialog.h"
 #include "ui/tariff_editor.h"
@@ -29,7 +30,7 @@ namespace {
 struct EnterCase {
     const char* dialog;
     std::function<int()> run;  // opens the dialog modally; its result
-    const char* focused;       // the control that has the focus when Enter is pressed
+    QString focused;           // the control that has the focus when Enter is pressed
     int result;                // what the dialog ends with
 };
 
@@ -50,7 +51,7 @@ AfterEnter pressEnter(const EnterCase& c)
     script.on([](QWidget* w) { return qobject_cast<QDialog*>(w) != nullptr; },
               [&](QWidget* w) {
                   QApplication::processEvents();  // the dialog's queued first focus comes first
-                  QWidget* target = w->findChild<QWidget*>(QLatin1String(c.focused));
+                  QWidget* target = w->findChild<QWidget*>(c.focused);
                   ASSERT_TRUE(target);
                   target->setFocus(Qt::TabFocusReason);
                   QTest::keyClick(w->windowHandle(), Qt::Key_Return);
@@ -89,24 +90,26 @@ TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne)
         return runExchangeWindow(&owner, exchange, records).ending == ExchangeEnding::SUCCESS ? -1 : 0;
     };
     const auto linkTestWindow = [this] { return runLinkTestWindow(&owner, linkTest, records); };
+    const QString ok = controlName(DialogButton::OK);
+    const QString cancel = controlName(DialogButton::CANCEL);
     const EnterCase cases[] = {
-        {"date and time", dateTime, "1016", 1},  // the day field
-        {"date and time", dateTime, "1", 1},
-        {"date and time", dateTime, "2", 0},  // no clock is sent that the operator cancelled
-        {"one-field prompt", prompt, "1010", 1},
-        {"one-field prompt", prompt, "1", 1},
-        {"one-field prompt", prompt, "2", 0},
-        {"tariff editor", tariff, "1011", 1},
-        {"tariff editor", tariff, "1", 1},
-        {"tariff editor", tariff, "2", 0},
-        {"port dialog", port, "1014", 1},  // the radio button of COM1, the proposed port
-        {"port dialog", port, "1", 1},
-        {"port dialog", port, "2", 0},
-        {"exchange window", exchangeWindow, "2", 0},  // its only button: Cancel
-        {"link test", linkTestWindow, "2", 0},
+        {"date and time", dateTime, controlName(DateTimeControl::DAY_FIELD), 1},
+        {"date and time", dateTime, ok, 1},
+        {"date and time", dateTime, cancel, 0},  // no clock is sent that the operator cancelled
+        {"one-field prompt", prompt, controlName(OneFieldControl::NUMBER_FIELD), 1},
+        {"one-field prompt", prompt, ok, 1},
+        {"one-field prompt", prompt, cancel, 0},
+        {"tariff editor", tariff, controlName(amountField(2)), 1},
+        {"tariff editor", tariff, ok, 1},
+        {"tariff editor", tariff, cancel, 0},
+        {"port dialog", port, controlName(portButton(1)), 1},  // the proposed port
+        {"port dialog", port, ok, 1},
+        {"port dialog", port, cancel, 0},
+        {"exchange window", exchangeWindow, cancel, 0},  // its only button
+        {"link test", linkTestWindow, cancel, 0},
     };
     for (const EnterCase& c : cases) {
-        SCOPED_TRACE(std::string(c.dialog) + ", focus on " + c.focused);
+        SCOPED_TRACE(std::string(c.dialog) + ", focus on " + c.focused.toStdString());
         portNumber = 1;
         const AfterEnter after = pressEnter(c);
         EXPECT_TRUE(after.endedByEnter);

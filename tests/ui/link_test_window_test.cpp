@@ -10,6 +10,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/own_records.h"
+#include "ui/dialog_controls.h"
 #include "ui/link_test_window.h"
 
 namespace taxi {
@@ -41,7 +42,7 @@ TEST(LinkTestWindow, TheStatusBoxShowsAllFourEdgesOfItsFrame)
     QColor background;
     testing::ModalScript script(5000);
     script.on(testing::ModalScript::titled("Проверка таксометров"), [&](QWidget* w) {
-        box = w->findChild<QLabel*>(QStringLiteral("1013"))->grab().toImage();
+        box = w->findChild<QLabel*>(controlName(LinkTestControl::STATUS_TEXT))->grab().toImage();
         background = w->palette().color(QPalette::Window);
         static_cast<QDialog*>(w)->reject();
     });

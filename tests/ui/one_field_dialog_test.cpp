@@ -106,7 +106,7 @@ TEST(OneFieldDialog, EscAndTheCancelButtonEndWithZero)
             if (useEsc)
                 QTest::keyClick(w, Qt::Key_Escape);
             else
-                ModalScript::clickButton(w, "2");
+                ModalScript::clickButton(w, controlName(DialogButton::CANCEL));
         });
         EXPECT_EQ(dialog.exec(), 0);
         EXPECT_FALSE(okRan);

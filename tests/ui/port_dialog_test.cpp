@@ -31,14 +31,14 @@ struct ButtonState {
 
 class PortDialogTest : public ::testing::Test {
 protected:
-    // Opens the dialog, notes its eight buttons, then ends it with the button `end` ("1" or "2").
-    int run(const char* end, int check = 0)
+    // Opens the dialog, notes its eight buttons, then ends it with the button `end`.
+    int run(DialogButton end, int check = 0)
     {
         ModalScript script(5000);
         script.on(ModalScript::titled("COM-порт"), [&](QWidget* w) {
             buttons.clear();
             for (int n = 1; n <= 8; ++n) {
-                auto* radio = w->findChild<QRadioButton*>(QString::number(1013 + n));
+                auto* radio = testing::controlOf<QRadioButton>(w, portButton(n));
                 buttons.push_back({radio->text(), radio->isEnabled(), radio->isChecked(), radio->toolTip()});
                 if (n == check) radio->setChecked(true);
             }
@@ -47,7 +47,7 @@ protected:
                     radio->setAutoExclusive(false);
                     radio->setChecked(false);
                 }
-            ModalScript::clickButton(w, end);
+            ModalScript::clickButton(w, controlName(end));
         });
         const int result = runPortDialog(nullptr, portNumber);
         EXPECT_TRUE(script.finished());
@@ -68,7 +68,7 @@ TEST_F(PortDialogOnMemoryLine, ButtonsShowTheProbeAndTheDeviceBehindEachPort)
 {
     line.busyDevices = {"/dev/ttyUSB2"};  // COM3 held by another program
     portNumber = 3;
-    EXPECT_EQ(run("2"), 0);
+    EXPECT_EQ(run(DialogButton::CANCEL), 0);
     ASSERT_EQ(buttons.size(), 8u);
     for (int n = 1; n <= 8; ++n) {
         const ButtonState& b = buttons[n - 1];
@@ -87,16 +87,16 @@ TEST_F(PortDialogOnMemoryLine, ButtonsShowTheProbeAndTheDeviceBehindEachPort)
 TEST_F(PortDialogOnMemoryLine, OkGivesTheCheckedPort)
 {
     portNumber = 1;
-    EXPECT_EQ(run("1", 4), 4);
+    EXPECT_EQ(run(DialogButton::OK, 4), 4);
     EXPECT_EQ(portNumber, 4);
-    EXPECT_EQ(run("1", -1), 0);  // nothing checked
+    EXPECT_EQ(run(DialogButton::OK, -1), 0);  // nothing checked
     EXPECT_EQ(portNumber, 0);
 }
 
 TEST_F(PortDialogOnMemoryLine, NoPortAtAllGivesZeroEitherWay)
 {
     line.devices.clear();
-    for (const char* end : {"1", "2"}) {
+    for (DialogButton end : {DialogButton::OK, DialogButton::CANCEL}) {
         EXPECT_EQ(run(end), 0);
         for (const ButtonState& b : buttons) EXPECT_FALSE(b.enabled || b.checked) << b.text.toStdString();
         EXPECT_EQ(portNumber, 0);
@@ -132,7 +132,7 @@ TEST_F(PortDialogTest, RealBackendOpensOnlyAFreePtyAndSaysWhyTheOthersDoNot)
     const test::NamedPorts named({{1, "/dev/taxiprog-missing-device"}, {2, free.path}, {3, held.path}});
     test::InstalledLine installed(defaultSerialBackend());
 
-    EXPECT_EQ(run("1"), 2);
+    EXPECT_EQ(run(DialogButton::OK), 2);
     EXPECT_FALSE(buttons[0].enabled);
     EXPECT_TRUE(buttons[1].enabled);
     EXPECT_TRUE(buttons[1].checked);

@@ -14,6 +14,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 #include "ui/char_cell.h"
+#include "ui/one_field_dialog.h"
 #include "ui/tariff_editor.h"
 
 namespace taxi {
@@ -22,7 +23,11 @@ namespace {
 using testing::ModalScript;
 using testing::typeText;
 
-QLineEdit* fieldOf(QWidget* dialog, const char* id) { return dialog->findChild<QLineEdit*>(QLatin1String(id)); }
+template <typename Id>
+QLineEdit* fieldOf(QWidget* dialog, Id id)
+{
+    return testing::controlOf<QLineEdit>(dialog, id);
+}
 
 // The editor's first field has the focus and all its text selected once it is up.
 bool focusedWithTextSelected(QLineEdit* field)
@@ -74,7 +79,7 @@ TEST_F(ValueEditors, HeaderLineEditorOpensTrimmedAndStoresWhatIsTyped)
     bool focused = false;
     const int result = runEditor(2, runHeaderLineEditor, [&](QWidget* w) {
         caption = w->windowTitle();
-        QLineEdit* field = fieldOf(w, "1009");
+        QLineEdit* field = fieldOf(w, OneFieldControl::TEXT_FIELD);
         opened = field->text();
         size = field->size();
         focused = focusedWithTextSelected(field);
@@ -94,7 +99,7 @@ TEST_F(ValueEditors, CancelStoresNothing)
 {
     deviceData.pulsesPerKm = 500;
     const int result = runEditor(16, runPulsesEditor, [](QWidget* w) {
-        typeInto(fieldOf(w, "1010"), QStringLiteral("900"));
+        typeInto(fieldOf(w, OneFieldControl::NUMBER_FIELD), QStringLiteral("900"));
         QTest::keyClick(w, Qt::Key_Escape);
     });
     EXPECT_EQ(result, 0);
@@ -106,23 +111,24 @@ TEST_F(ValueEditors, SwitchOnTimeRefusesBadValuesWithTheFocusOnTheBadField)
     struct Case {
         const char* hours;
         const char* minutes;
-        const char* focusAfter;
+        OneFieldControl focusAfter;
     };
-    const Case cases[] = {{"24", "00", "1010"}, {"23", "60", "1011"}, {"24", "60", "1010"}};
+    using enum OneFieldControl;
+    const Case cases[] = {{"24", "00", NUMBER_FIELD}, {"23", "60", SECOND_NUMBER_FIELD}, {"24", "60", NUMBER_FIELD}};
     for (const Case& c : cases) {
         deviceData.switchOnTimes[1] = 2230;
         QString focusAfter;
         bool labelsShown = false;
         script.messages.clear();
         const int result = runEditor(15, runSwitchOnTimeEditor, [&](QWidget* w) {
-            labelsShown = w->findChild<QLabel*>(QStringLiteral("1012"))->isVisible() &&
-                          w->findChild<QLabel*>(QStringLiteral("1013"))->isVisible();
-            typeInto(fieldOf(w, "1010"), QString::fromLatin1(c.hours));
-            typeInto(fieldOf(w, "1011"), QString::fromLatin1(c.minutes));
+            labelsShown = testing::controlOf<QLabel>(w, HOURS_LABEL)->isVisible() &&
+                          testing::controlOf<QLabel>(w, MINUTES_LABEL)->isVisible();
+            typeInto(fieldOf(w, NUMBER_FIELD), QString::fromLatin1(c.hours));
+            typeInto(fieldOf(w, SECOND_NUMBER_FIELD), QString::fromLatin1(c.minutes));
             script.message();
             script.on(ModalScript::titled("Время включения тарифа 2"), [&](QWidget* again) {
                 focusAfter = again->focusWidget() ? again->focusWidget()->objectName() : QString();
-                ModalScript::clickButton(again, "2");
+                ModalScript::clickButton(again, controlName(DialogButton::CANCEL));
             });
             pressLater(w, Qt::Key_Return);
         });
@@ -132,7 +138,7 @@ TEST_F(ValueEditors, SwitchOnTimeRefusesBadValuesWithTheFocusOnTheBadField)
         EXPECT_EQ(script.messages[0].text, "Неверное значение");
         EXPECT_EQ(script.messages[0].caption, "Ошибка ввода");
         EXPECT_EQ(script.messages[0].icon, QMessageBox::Critical);
-        EXPECT_EQ(focusAfter, QLatin1String(c.focusAfter)) << c.hours << ":" << c.minutes;
+        EXPECT_EQ(focusAfter, controlName(c.focusAfter)) << c.hours << ":" << c.minutes;
         EXPECT_EQ(deviceData.switchOnTimes[1], 2230);
     }
 }
@@ -142,11 +148,12 @@ TEST_F(ValueEditors, SwitchOnTimeOpensSplitAndStoresHoursAndMinutes)
     deviceData.switchOnTimes[0] = 730;
     QString hours, minutes;
     const int result = runEditor(14, runSwitchOnTimeEditor, [&](QWidget* w) {
-        hours = fieldOf(w, "1010")->text();
-        minutes = fieldOf(w, "1011")->text();
-        EXPECT_TRUE(focusedWithTextSelected(fieldOf(w, "1010")));
-        typeInto(fieldOf(w, "1010"), QStringLiteral("225"));  // the third digit is refused
-        typeInto(fieldOf(w, "1011"), QStringLiteral("05"));
+        using enum OneFieldControl;
+        hours = fieldOf(w, NUMBER_FIELD)->text();
+        minutes = fieldOf(w, SECOND_NUMBER_FIELD)->text();
+        EXPECT_TRUE(focusedWithTextSelected(fieldOf(w, NUMBER_FIELD)));
+        typeInto(fieldOf(w, NUMBER_FIELD), QStringLiteral("225"));  // the third digit is refused
+        typeInto(fieldOf(w, SECOND_NUMBER_FIELD), QStringLiteral("05"));
         QTest::keyClick(w, Qt::Key_Return);
     });
     EXPECT_EQ(result, 1);
@@ -173,8 +180,8 @@ TEST_F(ValueEditors, PulsesRefusedBelow200AndAbove65535)
         QSize size;
         const int result = runEditor(16, runPulsesEditor, [&](QWidget* w) {
             EXPECT_EQ(w->windowTitle(), QStringLiteral("Количество импульсов на 1 км"));
-            size = fieldOf(w, "1010")->size();
-            typeInto(fieldOf(w, "1010"), QString::fromLatin1(c.typed));
+            size = fieldOf(w, OneFieldControl::NUMBER_FIELD)->size();
+            typeInto(fieldOf(w, OneFieldControl::NUMBER_FIELD), QString::fromLatin1(c.typed));
             if (c.message) {
                 script.message();
                 script.on(ModalScript::titled("Количество импульсов на 1 км"),
@@ -204,11 +211,11 @@ TEST_F(ValueEditors, TariffEditorCaptionFieldsAndStore)
     QStringList opened;
     const int result = runEditor(7, runTariffEditor, [&](QWidget* w) {
         caption = w->windowTitle();
-        for (const char* id : {"1009", "1010", "1011", "1012"}) opened << fieldOf(w, id)->text();
-        EXPECT_TRUE(focusedWithTextSelected(fieldOf(w, "1009")));
-        EXPECT_EQ(fieldOf(w, "1009")->accessibleName(), QStringLiteral("Движение (за 1 км)"));
-        typeInto(fieldOf(w, "1009"), QStringLiteral("99999999"));  // the eighth digit is refused
-        typeInto(fieldOf(w, "1011"), QString());                   // emptied: reads 0
+        for (std::size_t i = 0; i < 4; ++i) opened << fieldOf(w, amountField(i))->text();
+        EXPECT_TRUE(focusedWithTextSelected(fieldOf(w, amountField(0))));
+        EXPECT_EQ(fieldOf(w, amountField(0))->accessibleName(), QStringLiteral("Движение (за 1 км)"));
+        typeInto(fieldOf(w, amountField(0)), QStringLiteral("99999999"));  // the eighth digit is refused
+        typeInto(fieldOf(w, amountField(2)), QString());                   // emptied: reads 0
         QTest::keyClick(w, Qt::Key_Return);
     });
     EXPECT_EQ(result, 1);
@@ -220,7 +227,7 @@ TEST_F(ValueEditors, TariffEditorCaptionFieldsAndStore)
 
     const int second = runEditor(6, runTariffEditor, [&](QWidget* w) {
         caption = w->windowTitle();
-        ModalScript::clickButton(w, "2");
+        ModalScript::clickButton(w, controlName(DialogButton::CANCEL));
     });
     EXPECT_EQ(second, 0);
     EXPECT_EQ(caption, QStringLiteral("Тариф 2"));
