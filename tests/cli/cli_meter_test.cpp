@@ -48,8 +48,13 @@ std::vector<std::uint8_t> commandsOf(const testing::SimMeter* sim)
     return sim ? sim->commands() : std::vector<std::uint8_t>{};
 }
 
-const std::vector<std::uint8_t> WRITE_COMMANDS{0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68,
-                                               0x69, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25};
+// clang-format off
+const std::vector<std::uint8_t> WRITE_COMMANDS{
+    0x62, 0x63, 0x64, 0x65, 0x66,              // header lines 1..5
+    0x67, 0x68, 0x69,                          // tariffs 1..3
+    0x20, 0x21, 0x22, 0x23, 0x24, 0x25,        // tariffs 4..9
+};
+// clang-format on
 
 // A read's line trace: the device opened, the request with its password masked, the reply in
 // one or more runs that make up the whole reply, the close; every line stamped to the millisecond.

@@ -161,8 +161,14 @@ TEST_F(MeterCommandsTest, WriteIsReadBackEqual)
     ASSERT_EQ(script_.messages.size(), 1u);
     EXPECT_EQ(script_.messages[0], (SeenMessage{"Данные успешно записаны в таксометре", "Ok", QMessageBox::NoIcon}));
     EXPECT_EQ(std::memcmp(&written, &deviceData, sizeof written), 0);
-    const std::vector<std::uint8_t> expected{0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69,
-                                             0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x70};
+    // clang-format off
+    const std::vector<std::uint8_t> expected{
+        0x62, 0x63, 0x64, 0x65, 0x66,          // header lines 1..5
+        0x67, 0x68, 0x69,                      // tariffs 1..3
+        0x20, 0x21, 0x22, 0x23, 0x24, 0x25,    // tariffs 4..9
+        0x70,                                  // the read that follows
+    };
+    // clang-format on
     EXPECT_EQ(meter_->commands(), expected);
 }
 

@@ -157,26 +157,23 @@ TEST_F(LayoutTest, TariffPayloads)
         std::int32_t pulses;
         std::array<std::uint8_t, 20> expected;
     };
+    // The payload's bytes: MOV, STOP, SET and ABON, four each; the switch-on time; the pulses.
+    // clang-format off
     const Case cases[] = {
-        {"tariff 1 at 22:30, 1000 pulses", 0, {500, 0, 1, 0x7FFFFFFF}, 2230, 1000, {0,    0,  1,    0xF4, 0,
-                                                                                    0,    0,  0,    0,    0,
-                                                                                    0,    1,  0x7F, 0xFF, 0xFF,
-                                                                                    0xFF, 22, 30,   0x03, 0xE8}},
-        {"tariff 2 keeps the low 16 pulse bits", 1, {-1, 0, 0, 0}, 605, 70000, {0xFF, 0xFF, 0xFF, 0xFF, 0,    0,   0,
-                                                                                0,    0,    0,    0,    0,    0,   0,
-                                                                                0,    0,    6,    5,    0x11, 0x70}},
-        {"tariff 2, a time beyond the editor's", 1, {0, 0, 0, 0}, 25601, 0, {0, 0, 0, 0, 0, 0, 0,    0, 0, 0,
-                                                                             0, 0, 0, 0, 0, 0, 0x00, 1, 0, 0}},
-        {"tariff 1, a negative time truncates towards zero", 0, {0, 0, 0, 0}, -130, 0, {0, 0, 0,    0,    0, 0, 0,
-                                                                                        0, 0, 0,    0,    0, 0, 0,
-                                                                                        0, 0, 0xFF, 0xE2, 0, 0}},
-        {"tariff 3 carries the whole pulse count", 2, {1, 2, 3, 4}, 2230, 1000, {0, 0, 0,    1,    0,    0,   0,
-                                                                                 2, 0, 0,    0,    3,    0,   0,
-                                                                                 0, 4, 0x00, 0x00, 0x03, 0xE8}},
-        {"tariff 9, pulses above 16 bits", 8, {0, 0, 0, INT32_MIN}, 2230, 70000, {0, 0, 0,    0,    0,    0,    0,
-                                                                                  0, 0, 0,    0,    0,    0x80, 0,
-                                                                                  0, 0, 0x00, 0x01, 0x11, 0x70}},
+        {"tariff 1 at 22:30, 1000 pulses", 0, {500, 0, 1, 0x7FFFFFFF}, 2230, 1000,
+         {0, 0, 0x01, 0xF4,  0, 0, 0, 0,  0, 0, 0, 1,  0x7F, 0xFF, 0xFF, 0xFF,  22, 30,  0x03, 0xE8}},
+        {"tariff 2 keeps the low 16 pulse bits", 1, {-1, 0, 0, 0}, 605, 70000,
+         {0xFF, 0xFF, 0xFF, 0xFF,  0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  6, 5,  0x11, 0x70}},
+        {"tariff 2, a time beyond the editor's", 1, {0, 0, 0, 0}, 25601, 0,
+         {0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  0x00, 1,  0, 0}},
+        {"tariff 1, a negative time truncates towards zero", 0, {0, 0, 0, 0}, -130, 0,
+         {0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  0xFF, 0xE2,  0, 0}},
+        {"tariff 3 carries the whole pulse count", 2, {1, 2, 3, 4}, 2230, 1000,
+         {0, 0, 0, 1,  0, 0, 0, 2,  0, 0, 0, 3,  0, 0, 0, 4,  0x00, 0x00,  0x03, 0xE8}},
+        {"tariff 9, pulses above 16 bits", 8, {0, 0, 0, INT32_MIN}, 2230, 70000,
+         {0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,  0x80, 0, 0, 0,  0x00, 0x01,  0x11, 0x70}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         resetDeviceData(deviceData);
