@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli_process.h"
-#include "tests/commands/sim_meter.h"
+#include "tests/support/sim_meter.h"
 #include "tests/support/working_folder.h"
 
 namespace taxi::test {

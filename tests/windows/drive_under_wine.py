@@ -39,7 +39,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TICK = 0.055
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "app"))
-sys.path.insert(0, os.path.join(HERE, "..", "commands"))
 from x_display import find_window, focus, keys, type_text, window_name, xdo  # noqa: E402
 from drive_main_window import press_close_box  # noqa: E402
 from drive_program import spacing_holds  # noqa: E402

@@ -24,7 +24,7 @@
 #include "link/transfer_layouts.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/named_ports.h"
-#include "sim_meter.h"
+#include "tests/support/sim_meter.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"

@@ -9,7 +9,7 @@ the flow must show. Then it checks each frame the meter logged: its bytes, the o
 and the spacing in 55 ms ticks (their mean within half a tick, up to two gaps late by a
 stall of a busy machine set aside).
 
-Run it inside a display: xvfb-run -a tests/commands/drive_program.py BUILD_DIR [FLOW...]
+Run it inside a display: xvfb-run -a tests/app/drive_program.py BUILD_DIR [FLOW...]
 Needs xdotool; with --shots DIR it also saves screenshots (ImageMagick's import).
 """
 

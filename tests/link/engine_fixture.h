@@ -16,7 +16,7 @@
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 #include "link/transfer_layouts.h"
-#include "tests/engine/recording_host.h"
+#include "tests/link/recording_host.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/own_records.h"

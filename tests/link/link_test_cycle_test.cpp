@@ -1,6 +1,6 @@
 // The link test's 77-tick cycle against the in-memory line.
 #include "link/link_test.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/link/engine_fixture.h"
 
 namespace taxi::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "link/default_serial_backend.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
-#include "tests/engine/recording_host.h"
+#include "tests/link/recording_host.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/named_ports.h"
 #include "tests/support/own_records.h"

@@ -1,7 +1,7 @@
 // The engine against the simulated meter's model on the in-memory line, tick by tick, with the
 // fault switches a real line and a real meter bring.
 #include "sim/simulated_meter.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/link/engine_fixture.h"
 #include "tests/support/model_meter.h"
 
 namespace taxi::test {

@@ -1,6 +1,6 @@
 // The rules around the state tables: the port that does not open, ticks that arrive
 // inside a step or after the ending, Cancel, and a fresh start after an exchange.
-#include "tests/engine/engine_fixture.h"
+#include "tests/link/engine_fixture.h"
 
 namespace taxi::test {
 namespace {

@@ -2,7 +2,7 @@
 // went out on the line on the way.
 #include <optional>
 
-#include "tests/engine/engine_fixture.h"
+#include "tests/link/engine_fixture.h"
 
 namespace taxi::test {
 namespace {
