@@ -37,26 +37,21 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-struct ButtonPlace {
-    MainWindowControl control;
-    const char* text;
-    int x, y, width, height;  // dialog units
+// The buttons of the top row that are no meter commands; they follow the meter commands' ones.
+constexpr ButtonPlace FILE_AND_PORT_BUTTONS[] = {
+    {MainWindowControl::OPEN_FILE, "Из файла...", ButtonRow::TOP, 114, 0, 53, 19},
+    {MainWindowControl::SAVE_FILE, "В файл...", ButtonRow::TOP, 168, 0, 53, 19},
+    {MainWindowControl::PORT, "COM-порт", ButtonRow::TOP, 232, 0, 41, 19},
 };
 
-constexpr ButtonPlace TOP_ROW_BUTTONS[] = {
-    {MainWindowControl::READ, "Из таксометра", 0, 0, 57, 19},
-    {MainWindowControl::WRITE, "В таксометр", 59, 0, 53, 19},
-    {MainWindowControl::OPEN_FILE, "Из файла...", 114, 0, 53, 19},
-    {MainWindowControl::SAVE_FILE, "В файл...", 168, 0, 53, 19},
-    {MainWindowControl::PORT, "COM-порт", 232, 0, 41, 19},
-};
-constexpr ButtonPlace BOTTOM_ROW_BUTTONS[] = {
-    {MainWindowControl::DATE_TIME, "Дата и время", 0, 169, 59, 19},
-    {MainWindowControl::TAXIMETER_PASSWORD, "Пароль такс.", 59, 169, 57, 19},
-    {MainWindowControl::SHIFT_PASSWORD, "Пароль СО", 116, 169, 56, 19},
-    {MainWindowControl::ADMIN_PASSWORD, "Пароль админ.", 172, 169, 58, 19},
-    {MainWindowControl::LINK_TEST, "ТЕСТ", 230, 169, 46, 19},
-};
+// The meter commands' buttons of one row, in the table's order.
+std::vector<const MeterCommandRow*> meterCommandsOfRow(ButtonRow row)
+{
+    std::vector<const MeterCommandRow*> commands;
+    for (const MeterCommandRow& command : METER_COMMANDS)
+        if (command.button.row == row) commands.push_back(&command);
+    return commands;
+}
 
 // The cell of the letter "A" in the application's default font, which stands for the system
 // font here; the one-line fields of the editors and prompts are sized by it.
@@ -99,7 +94,9 @@ MainWindow::MainWindow()
     resize(controls.units().size(330, 189));
     centreOnScreenWhenShown(this);
 
-    for (const ButtonPlace& b : TOP_ROW_BUTTONS) addButton(b.control, b.text, b.x, b.y, b.width, b.height);
+    // Created in the template's order, which is the order of the Tab key.
+    for (const MeterCommandRow* command : meterCommandsOfRow(ButtonRow::TOP)) addButton(command->button);
+    for (const ButtonPlace& place : FILE_AND_PORT_BUTTONS) addButton(place);
     list_ = controls.add(createDataList(this), QString(), {0, 21, 137, 121});
     // Named OK: it is the OK command, though nothing shows.
     auto* okButton =
@@ -109,14 +106,16 @@ MainWindow::MainWindow()
     // The template puts the list before button 1, so the list lies on top of it: once a resize
     // has spread the list under the button, a click there selects a line.
     okButton->stackUnder(list_);
-    for (const ButtonPlace& b : BOTTOM_ROW_BUTTONS) addButton(b.control, b.text, b.x, b.y, b.width, b.height);
+    for (const MeterCommandRow* command : meterCommandsOfRow(ButtonRow::BOTTOM)) addButton(command->button);
 
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { routeCommand(MainWindowControl::DATA_LIST); });
 }
 
-QPushButton* MainWindow::addButton(MainWindowControl control, const char* text, int x, int y, int width, int height)
+QPushButton* MainWindow::addButton(const ButtonPlace& place)
 {
-    QPushButton* button = DialogControls(this).button(control, QString::fromUtf8(text), {x, y, width, height});
+    const MainWindowControl control = place.control;
+    QPushButton* button = DialogControls(this).button(control, QString::fromUtf8(place.text),
+                                                      {place.x, place.y, place.width, place.height});
     // No default button: Qt would otherwise make the one after the focused list the default.
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, control] { routeCommand(control); });
@@ -165,18 +164,23 @@ void MainWindow::updateTitle()
 {
     setWindowTitle(QString::fromStdString(taxi::windowTitle(documentState, portNumber)));
     const bool enabled = portCommandsEnabled(portNumber);
-    for (MainWindowControl control : PORT_COMMANDS) button(control)->setEnabled(enabled);
+    for (const MeterCommandRow& command : METER_COMMANDS)
+        if (command.needsPort) button(command.button.control)->setEnabled(enabled);
 }
 
 void MainWindow::layoutMainWindow()
 {
     const int rowHeight = button(MainWindowControl::READ)->height();
-    std::array<int, 5> widths{};
-    for (std::size_t i = 0; i < BOTTOM_ROW.size(); ++i) widths[i] = button(BOTTOM_ROW[i])->width();
+    std::vector<QPushButton*> bottomRow;
+    std::vector<int> widths;
+    for (const MeterCommandRow* command : meterCommandsOfRow(ButtonRow::BOTTOM)) {
+        bottomRow.push_back(button(command->button.control));
+        widths.push_back(bottomRow.back()->width());
+    }
     const MainWindowLayout layout = mainWindowLayout(width(), height(), rowHeight, widths);
-    for (std::size_t i = 0; i < BOTTOM_ROW.size(); ++i) {
+    for (std::size_t i = 0; i < bottomRow.size(); ++i) {
         const Placement& place = layout.bottomRow[i];
-        button(BOTTOM_ROW[i])->setGeometry(place.x, place.y, place.width, place.height);
+        bottomRow[i]->setGeometry(place.x, place.y, place.width, place.height);
     }
     list_->setGeometry(layout.list.x, layout.list.y, layout.list.width, layout.list.height);
 }
@@ -218,19 +222,17 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::routeCommand(MainWindowControl control)
 {
+    if (const MeterCommandRow* command = meterCommandOfButton(control)) {
+        runMeterCommand(link(), *command);
+        return;
+    }
     switch (control) {
-    case MainWindowControl::READ: readCommand(link()); break;
-    case MainWindowControl::WRITE: writeCommand(link()); break;
     case MainWindowControl::OPEN_FILE: openFileCommand(); break;
     case MainWindowControl::SAVE_FILE: saveFileCommand(); break;
     case MainWindowControl::PORT: portCommand(); break;
     case MainWindowControl::DATA_LIST:
     case MainWindowControl::OK: okCommand(); break;
-    case MainWindowControl::DATE_TIME: dateTimeCommand(link()); break;
-    case MainWindowControl::TAXIMETER_PASSWORD: passwordCommand(link(), ExchangeOperation::PASSWORD_TAXIMETER); break;
-    case MainWindowControl::SHIFT_PASSWORD: passwordCommand(link(), ExchangeOperation::PASSWORD_SHIFT); break;
-    case MainWindowControl::ADMIN_PASSWORD: passwordCommand(link(), ExchangeOperation::PASSWORD_ADMIN); break;
-    case MainWindowControl::LINK_TEST: linkTestCommand(link()); break;
+    default: break;  // the meter commands, above
     }
 }
 

@@ -42,7 +42,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPushButton* addButton(MainWindowControl control, const char* text, int x, int y, int width, int height);
+    QPushButton* addButton(const ButtonPlace& place);
     void routeCommand(MainWindowControl control);
     void okCommand();
     void openFileCommand();

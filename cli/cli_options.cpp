@@ -13,24 +13,28 @@ namespace {
 
 constexpr int MAX_TEST_CYCLES = 1000;
 
+// A command of taxiprog-cli's own has its word here; a meter command takes the word of its row
+// in the meter command table.
 struct CommandWord {
     Command command;
-    const char* name;
+    const char* name = nullptr;
+    std::optional<MeterCommand> meterCommand{};
+
+    constexpr const char* word() const { return meterCommand ? taxi::meterCommand(*meterCommand).cliWord : name; }
 };
 
 constexpr CommandWord COMMANDS[] = {
-    {Command::PORTS, "ports"},   {Command::SHOW, "show"},   {Command::READ, "read"},   {Command::WRITE, "write"},
-    {Command::VERIFY, "verify"}, {Command::DIFF, "diff"},   {Command::CLOCK, "clock"}, {Command::PASSWORD, "password"},
-    {Command::TEST, "test"},     {Command::TRACE, "trace"},
+    {Command::PORTS, "ports"},
+    {Command::SHOW, "show"},
+    {Command::READ, nullptr, MeterCommand::READ},
+    {Command::WRITE, nullptr, MeterCommand::WRITE},
+    {Command::VERIFY, "verify"},
+    {Command::DIFF, "diff"},
+    {Command::CLOCK, nullptr, MeterCommand::DATE_TIME},
+    {Command::PASSWORD, nullptr, MeterCommand::TAXIMETER_PASSWORD},
+    {Command::TEST, nullptr, MeterCommand::LINK_TEST},
+    {Command::TRACE, "trace"},
 };
-
-struct PasswordWord {
-    PasswordKind kind;
-    const char* name;
-};
-
-constexpr PasswordWord PASSWORD_KINDS[] = {
-    {PasswordKind::TAXIMETER, "taximeter"}, {PasswordKind::SHIFT, "shift"}, {PasswordKind::ADMIN, "admin"}};
 
 std::string quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
@@ -44,9 +48,17 @@ std::optional<int> wholeNumber(std::string_view text)
 
 // The commands an option belongs to, one bit each.
 constexpr unsigned bit(Command command) { return 1u << static_cast<unsigned>(command); }
-constexpr unsigned METER_COMMANDS = bit(Command::READ) | bit(Command::WRITE) | bit(Command::VERIFY) |
-                                    bit(Command::CLOCK) | bit(Command::PASSWORD) | bit(Command::TEST);
-constexpr unsigned PORT_COMMANDS = METER_COMMANDS | bit(Command::PORTS);
+
+// The commands that talk to the meter: those of the meter command table, and verify.
+constexpr unsigned meterCommandSet()
+{
+    unsigned set = bit(Command::VERIFY);
+    for (const CommandWord& c : COMMANDS)
+        if (c.meterCommand) set |= bit(c.command);
+    return set;
+}
+constexpr unsigned METER_COMMAND_SET = meterCommandSet();
+constexpr unsigned PORT_COMMAND_SET = METER_COMMAND_SET | bit(Command::PORTS);
 constexpr unsigned EVERY_COMMAND = ~0u;
 
 // One option: its names, the name of its value (nullptr when it takes none), the commands it
@@ -61,7 +73,7 @@ struct OptionDefinition {
 };
 
 const OptionDefinition OPTIONS[] = {
-    {"--port", '\0', "N", PORT_COMMANDS,
+    {"--port", '\0', "N", PORT_COMMAND_SET,
      "порт 1..4, как в оконной программе: устройство берется из\n"
      "раздела [PORTS] рабочего файла dRk.cfG текущей папки\n" TAXI_PLATFORM(
          "(COM1=/dev/ttyUSB0), иначе из списка портов системы;\n",
@@ -72,14 +84,14 @@ const OptionDefinition OPTIONS[] = {
          o.port = *n;
          return std::string();
      }},
-    {"--device", '\0', TAXI_PLATFORM("ПУТЬ", "ИМЯ"), PORT_COMMANDS,
+    {"--device", '\0', TAXI_PLATFORM("ПУТЬ", "ИМЯ"), PORT_COMMAND_SET,
      TAXI_PLATFORM("устройство напрямую, например /dev/ttyUSB0", "порт напрямую, например COM7"),
      [](CliOptions& o, const std::string& v) {
          if (v.empty()) return std::string("параметру «--device» нужно имя устройства");
          o.device = v;
          return std::string();
      }},
-    {"--password-file", '\0', "ФАЙЛ", METER_COMMANDS,
+    {"--password-file", '\0', "ФАЙЛ", METER_COMMAND_SET,
      "пароль доступа из первой строки файла" TAXI_PLATFORM(
          " или канала\n(--password-file <(pass show meter))",
          "") ";\n"
@@ -117,7 +129,7 @@ const OptionDefinition OPTIONS[] = {
          o.cycles = *n;
          return std::string();
      }},
-    {"--quiet", 'q', nullptr, METER_COMMANDS, "без полосы хода обмена",
+    {"--quiet", 'q', nullptr, METER_COMMAND_SET, "без полосы хода обмена",
      [](CliOptions& o, const std::string&) {
          o.quiet = true;
          return std::string();
@@ -163,8 +175,17 @@ const OptionDefinition* findShortOption(char name)
 std::optional<Command> findCommand(std::string_view word)
 {
     for (const CommandWord& c : COMMANDS)
-        if (word == c.name) return c.command;
+        if (word == c.word()) return c.command;
     return std::nullopt;
+}
+
+// The rows of the meter command table with the command's word and a kind: the password's three.
+std::vector<const MeterCommandRow*> kindsOf(Command command)
+{
+    std::vector<const MeterCommandRow*> kinds;
+    for (const MeterCommandRow& row : METER_COMMANDS)
+        if (row.cliKind && std::string_view(row.cliWord) == commandName(command)) kinds.push_back(&row);
+    return kinds;
 }
 
 struct UsedOption {
@@ -188,10 +209,12 @@ std::string checkOperands(CliOptions& options)
         if (given.size() != 2) return "команде diff нужны два файла";
         return {};
     case Command::PASSWORD: {
-        const auto kind = std::find_if(std::begin(PASSWORD_KINDS), std::end(PASSWORD_KINDS),
-                                       [&](const PasswordWord& w) { return given.size() == 1 && given[0] == w.name; });
-        if (kind == std::end(PASSWORD_KINDS)) return "команде password нужен вид пароля: taximeter, shift или admin";
-        options.passwordKind = kind->kind;
+        const std::vector<const MeterCommandRow*> kinds = kindsOf(options.command);
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const MeterCommandRow* row) {
+            return given.size() == 1 && given[0] == row->cliKind;
+        });
+        if (kind == kinds.end()) return "команде password нужен вид пароля: taximeter, shift или admin";
+        options.meterCommand = (*kind)->command;
         options.operands.clear();
         return {};
     }
@@ -327,8 +350,22 @@ std::string optionNames(const OptionDefinition& option)
 const char* commandName(Command command)
 {
     for (const CommandWord& c : COMMANDS)
-        if (c.command == command) return c.name;
+        if (c.command == command) return c.word();
     return "";
+}
+
+std::vector<Command> everyCommand()
+{
+    std::vector<Command> commands;
+    for (const CommandWord& c : COMMANDS) commands.push_back(c.command);
+    return commands;
+}
+
+const MeterCommandRow* meterCommandRowOf(Command command)
+{
+    for (const CommandWord& c : COMMANDS)
+        if (c.command == command && c.meterCommand) return &taxi::meterCommand(*c.meterCommand);
+    return nullptr;
 }
 
 bool usesSerialLine(Command command)
@@ -385,6 +422,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
     // The help or the version, of the tool or of the command; nothing else is checked.
     if (options.help || options.version) return parsed;
     if (options.command == Command::NONE) return fail("не задана команда");
+    if (const MeterCommandRow* row = meterCommandRowOf(options.command)) options.meterCommand = row->command;
     if (std::string error = checkOperands(options); !error.empty()) return fail(error);
     if (std::string error = checkOptionsBelong(options, used); !error.empty()) return fail(error);
     return parsed;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "link/meter_command_table.h"
+
 // The forms a Windows operator types, in cmd, or those of a Unix shell, in the help and the
 // messages: which ones is decided when the program is built.
 #ifdef _WIN32
@@ -19,9 +21,6 @@ namespace taxi::cli {
 
 enum class Command { NONE, PORTS, SHOW, READ, WRITE, VERIFY, DIFF, CLOCK, PASSWORD, TEST, TRACE };
 
-// Which of the meter's three passwords the password command sets.
-enum class PasswordKind { TAXIMETER, SHIFT, ADMIN };
-
 inline constexpr int DEFAULT_TEST_CYCLES = 3;
 // read -o with this name writes the settings file's text to standard output.
 inline constexpr const char* STANDARD_OUTPUT_NAME = "-";
@@ -31,7 +30,9 @@ struct CliOptions {
     bool help = false;                  // --help: of the tool, or of the command given
     bool version = false;               // --version
     std::vector<std::string> operands;  // the files of show, write, verify, diff and trace
-    PasswordKind passwordKind = PasswordKind::TAXIMETER;
+    // The row of the meter command table the command runs as (password: the kind's row);
+    // nothing for the commands of taxiprog-cli's own (ports, show, verify, diff, trace).
+    std::optional<MeterCommand> meterCommand;
     std::optional<int> port;            // --port N, 1..4
     std::optional<std::string> device;  // --device PATH
     std::optional<std::string> passwordFile;
@@ -54,6 +55,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // The command's name as typed ("read"), or "" for none.
 const char* commandName(Command command);
+
+// Every command, in the order the tool's help lists them.
+std::vector<Command> everyCommand();
+
+// The first row of the meter command table with the command's word; nullptr for the commands of
+// taxiprog-cli's own.
+const MeterCommandRow* meterCommandRowOf(Command command);
 
 // Whether the command talks to a port, and so needs the serial line.
 bool usesSerialLine(Command command);

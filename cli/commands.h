@@ -11,9 +11,10 @@ Outcome runDiff(Session& session);
 Outcome runRead(Session& session);
 Outcome runWrite(Session& session);
 Outcome runVerify(Session& session);
-Outcome runClock(Session& session);
-Outcome runPassword(Session& session);
 Outcome runTest(Session& session);
+// A meter command that its row describes whole: its prompts, its exchange and its texts (the
+// date and time, the passwords).
+Outcome runMeterCommand(Session& session, const MeterCommandRow& command);
 
 // The trace command prints its own JSON, so it runs apart from the summary of the others.
 int runTrace(const CliOptions& options);
@@ -28,11 +29,12 @@ inline Outcome runCommand(Session& session)
     case Command::READ: return runRead(session);
     case Command::WRITE: return runWrite(session);
     case Command::VERIFY: return runVerify(session);
-    case Command::CLOCK: return runClock(session);
-    case Command::PASSWORD: return runPassword(session);
     case Command::TEST: return runTest(session);
     case Command::TRACE: break;  // run apart: runTrace
     case Command::NONE: break;
+    default:
+        if (session.options.meterCommand) return runMeterCommand(session, meterCommand(*session.options.meterCommand));
+        break;
     }
     return endWith(session, ExitCode::BAD_USAGE, "не задана команда");
 }

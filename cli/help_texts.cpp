@@ -61,6 +61,27 @@ std::string withPasswordFile(const std::string& example)
     return text;
 }
 
+// A command's line in the tool's list: the meter commands' from their rows.
+const char* summaryOf(Command command)
+{
+    if (const MeterCommandRow* row = meterCommandRowOf(command)) return row->cliHelp.summary;
+    switch (command) {
+    case Command::PORTS: return "  ports                      порты 1..4: устройство и открывается ли оно\n";
+    case Command::SHOW: return "  show ФАЙЛ                  файл настроек в виде 17 строк списка\n";
+    case Command::VERIFY: return "  verify ФАЙЛ                сравнить таксометр с файлом\n";
+    case Command::DIFF: return "  diff A B                   сравнить два файла настроек\n";
+    case Command::TRACE: return "  trace ФАЙЛ                 журнал обмена (TAXIPROG_TRACE) по событиям, словами\n";
+    default: return "";
+    }
+}
+
+std::string commandList()
+{
+    std::string list;
+    for (const Command command : everyCommand()) list += summaryOf(command);
+    return list;
+}
+
 // The tool's own page: what it does, its commands, every option and its exit codes.
 std::string toolHelp()
 {
@@ -69,22 +90,11 @@ std::string toolHelp()
                        "Программирование таксометра «Ловента-7Н» из терминала и из сценариев: те же\n"
                        "кадры на линии и те же такты по 55 мс, что и в оконной программе taxiprog.\n"
                        "\n"
-                       "Команды:\n"
-                       "  ports                      порты 1..4: устройство и открывается ли оно\n"
-                       "  show ФАЙЛ                  файл настроек в виде 17 строк списка\n"
-                       "  read [-o ФАЙЛ]             считать настройки из таксометра в файл\n"
-                       "  write ФАЙЛ [--no-verify]   записать файл в таксометр и проверить чтением\n"
-                       "  verify ФАЙЛ                сравнить таксометр с файлом\n"
-                       "  diff A B                   сравнить два файла настроек\n"
-                       "  clock                      установить дату и время таксометра по часам компьютера\n"
-                       "  password taximeter|shift|admin\n"
-                       "                             установить пароль таксометра, сменного отчета или\n"
-                       "                             администратора\n"
-                       "  test [--cycles N]          проверка связи, N циклов (по умолчанию 3)\n"
-                       "  trace ФАЙЛ                 журнал обмена (TAXIPROG_TRACE) по событиям, словами\n"
-                       "  help [КОМАНДА]             справка по команде (то же, что КОМАНДА --help)\n"
-                       "\n"
-                       "Параметры (у каждой команды — свои, см. КОМАНДА --help):\n") +
+                       "Команды:\n") +
+           commandList() +
+           "  help [КОМАНДА]             справка по команде (то же, что КОМАНДА --help)\n"
+           "\n"
+           "Параметры (у каждой команды — свои, см. КОМАНДА --help):\n" +
            optionsText(Command::NONE) +
            "\n"
            "Ход обмена с попытками, что остались, выводится на стандартный поток ошибок, если\n"
@@ -109,6 +119,8 @@ std::string versionText() { return std::string("taxiprog-cli ") + TAXIPROG_VERSI
 
 std::string commandHelp(Command command)
 {
+    if (const MeterCommandRow* row = meterCommandRowOf(command))
+        return page(command, row->cliHelp.usage, row->cliHelp.what, withPasswordFile(row->cliHelp.examples));
     switch (command) {
     case Command::PORTS:
         return page(command, "taxiprog-cli ports [--port N | --device " TAXI_PLATFORM("ПУТЬ", "ИМЯ") "] [--json]",
@@ -122,25 +134,6 @@ std::string commandHelp(Command command)
                     "Показывает файл настроек (*.dRk) в виде 17 строк списка, с теми же текстами,\n"
                     "что и в окне. С --json — сам блок в виде JSON.",
                     "  taxiprog-cli show парк.dRk\n  taxiprog-cli show парк.dRk --json\n");
-    case Command::READ:
-        return page(command, "taxiprog-cli read [-o ФАЙЛ] [ПАРАМЕТРЫ]",
-                    "Считывает блок настроек из таксометра. С -o ФАЙЛ сохраняет его в файл по\n"
-                    "правилам файлов настроек: новый файл или тот же файл, обновленный на месте\n"
-                    "(прочие его строки остаются). Имя берется как есть, без добавления .dRk;\n"
-                    "папка файла проверяется до обмена. С -o - текст файла идет на стандартный\n"
-                    "вывод. Без -o печатает 17 строк списка. Отмененное чтение файл не трогает.",
-                    withPasswordFile("  taxiprog-cli read -o парк.dRk\n"
-                                     "  taxiprog-cli read --port 2 --password-file ПАРОЛЬ -qo парк.dRk\n"));
-    case Command::WRITE:
-        return page(command, "taxiprog-cli write ФАЙЛ [--no-verify] [ПАРАМЕТРЫ]",
-                    "Записывает файл в таксометр (7,7 с, как в окне), затем считывает блок обратно и\n"
-                    "сравнивает с записанным. Различие — ошибка с кодом 1: называется каждая\n"
-                    "отличающаяся строка списка, таксометр против файла. Файл без настроек и\n"
-                    "значения, которые таксометр получил бы иными (импульсы вне 0..65535, время\n"
-                    "не из часов 0..23 и минут 0..59), не записываются: код 2. Запись, прерванная\n"
-                    "на полпути, называет строки, которые таксометр принял.",
-                    withPasswordFile("  taxiprog-cli write парк.dRk\n"
-                                     "  taxiprog-cli write парк.dRk --password-file ПАРОЛЬ --json\n"));
     case Command::VERIFY:
         return page(command, "taxiprog-cli verify ФАЙЛ [ПАРАМЕТРЫ]",
                     "Считывает таксометр и сравнивает с файлом: 0, если совпадают, 1 и\n"
@@ -153,24 +146,6 @@ std::string commandHelp(Command command)
                     "Сравнивает два файла настроек по строкам списка; вывод и коды те же, что у\n"
                     "verify.",
                     "  taxiprog-cli diff старый.dRk новый.dRk\n");
-    case Command::CLOCK:
-        return page(command, "taxiprog-cli clock [ПАРАМЕТРЫ]",
-                    "Устанавливает дату и время таксометра по часам этого компьютера.",
-                    "  taxiprog-cli clock\n  taxiprog-cli clock --port 2\n");
-    case Command::PASSWORD:
-        return page(command, "taxiprog-cli password taximeter|shift|admin [--new-password-file ФАЙЛ] [ПАРАМЕТРЫ]",
-                    "Устанавливает один из трех паролей таксометра: taximeter — пароль таксометра,\n"
-                    "shift — сменного отчета, admin — администратора. Новый пароль спрашивается\n"
-                    "дважды без эха или берется из первой строки --new-password-file; затем —\n"
-                    "пароль доступа.",
-                    "  taxiprog-cli password taximeter\n"
-                    "  taxiprog-cli password admin --new-password-file новый.txt --password-file старый.txt\n");
-    case Command::TEST:
-        return page(command, "taxiprog-cli test [--cycles N] [ПАРАМЕТРЫ]",
-                    "Проверка связи, как кнопка «ТЕСТ»: N циклов (по умолчанию 3); о каждом —\n"
-                    "ответил ли таксометр. Первый цикл дает ответ сразу, за 1,2 с, следующие —\n"
-                    "по одному каждые 4,2 с. 0, если таксометр ответил в каждом цикле, иначе 4.",
-                    "  taxiprog-cli test\n  taxiprog-cli test --cycles 10 --port 2\n");
     case Command::TRACE:
         return page(command, "taxiprog-cli trace ФАЙЛ [--json]",
                     "Читает журнал обмена, записанный при TAXIPROG_TRACE=ФАЙЛ, и показывает его по\n"
@@ -183,7 +158,7 @@ std::string commandHelp(Command command)
                     "номеру и пропускаются; пустой файл или файл без единой строки журнала — код 2.\n"
                     "С --json — одна строка {\"events\":[…],\"summary\":{…}}.",
                     "  taxiprog-cli trace taxiprog-trace.txt\n  taxiprog-cli trace taxiprog-trace.txt --json\n");
-    case Command::NONE: break;
+    default: break;
     }
     return toolHelp();
 }

@@ -19,16 +19,6 @@ namespace taxi::cli {
 
 namespace {
 
-ExchangeOperation passwordOperation(PasswordKind kind)
-{
-    switch (kind) {
-    case PasswordKind::SHIFT: return ExchangeOperation::PASSWORD_SHIFT;
-    case PasswordKind::ADMIN: return ExchangeOperation::PASSWORD_ADMIN;
-    case PasswordKind::TAXIMETER: break;
-    }
-    return ExchangeOperation::PASSWORD_TAXIMETER;
-}
-
 const Sides METER_AGAINST_FILE{"таксометр", "файл", "meter", "file"};
 
 // "в 1 цикле", "в 3 циклах": the prepositional case after a number.
@@ -200,34 +190,27 @@ Outcome runVerify(Session& session)
     return meterAgainstFile(session, *file, "Таксометр совпадает с файлом", "Таксометр отличается от файла");
 }
 
-Outcome runClock(Session& session)
+Outcome runMeterCommand(Session& session, const MeterCommandRow& command)
 {
     Outcome outcome;
+    // As in the window: the new password first, then the access password, then the clock.
+    std::optional<AccessPassword> fresh;
+    if (command.newPasswordPrompt) {
+        fresh = chosenPassword(
+            session, newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, command.newPasswordPrompt),
+            outcome);
+        if (!fresh) return outcome;
+    }
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
-    session.core.clock = localClock();
-    const ExchangeResult result = runConsoleExchange(ExchangeOperation::DATE_TIME, session.core, session.io);
-    if (result.ending == ExchangeEnding::SUCCESS) return endWith(session, ExitCode::SUCCESS, CLOCK_SET_TEXT);
-    // The window's date and time command says so after every failed exchange, Cancel too.
+    if (fresh) session.core.newPassword = *fresh;
+    if (command.asksClock) session.core.clock = localClock();
+    const ExchangeResult result = runConsoleExchange(command.operation, session.core, session.io);
+    if (result.ending == ExchangeEnding::SUCCESS) return endWith(session, ExitCode::SUCCESS, command.success.text);
     outcome = exchangeOutcome(session, result);
-    session.say(CLOCK_NOT_SET_TEXT);
+    // The window's date and time command says so after every failed exchange, Cancel too.
+    if (const char* failure = messageAfter(command, result.ending).text) session.say(failure);
     return outcome;
-}
-
-Outcome runPassword(Session& session)
-{
-    Outcome outcome;
-    const PasswordCommandTexts* command = passwordCommandTexts(passwordOperation(session.options.passwordKind));
-    // As in the window: the new password first, then the access password.
-    const std::optional<AccessPassword> fresh = chosenPassword(
-        session, newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, command->prompt), outcome);
-    if (!fresh) return outcome;
-    if (!takeAccessPassword(session, outcome)) return outcome;
-    choosePort(session);
-    session.core.newPassword = *fresh;
-    const ExchangeResult result = runConsoleExchange(command->operation, session.core, session.io);
-    if (result.ending != ExchangeEnding::SUCCESS) return exchangeOutcome(session, result);
-    return endWith(session, ExitCode::SUCCESS, command->success);
 }
 
 Outcome runTest(Session& session)

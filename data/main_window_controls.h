@@ -21,4 +21,15 @@ enum class MainWindowControl : int {
 
 inline constexpr int controlId(MainWindowControl control) { return static_cast<int>(control); }
 
+// The two rows of buttons: the top row never moves, the bottom row follows the window's foot.
+enum class ButtonRow { TOP, BOTTOM };
+
+// A button of the main window: its control, its text and its place in dialog units.
+struct ButtonPlace {
+    MainWindowControl control;
+    const char* text;
+    ButtonRow row;
+    int x, y, width, height;
+};
+
 }  // namespace taxi

@@ -5,13 +5,13 @@
 namespace taxi {
 
 MainWindowLayout mainWindowLayout(int clientWidth, int clientHeight, int rowHeight,
-                                  const std::array<int, 5>& bottomRowWidths)
+                                  const std::vector<int>& bottomRowWidths)
 {
     MainWindowLayout layout;
     int x = 0;
-    for (std::size_t i = 0; i < bottomRowWidths.size(); ++i) {
-        layout.bottomRow[i] = {x, clientHeight - rowHeight, bottomRowWidths[i], rowHeight};
-        x += bottomRowWidths[i];
+    for (const int width : bottomRowWidths) {
+        layout.bottomRow.push_back({x, clientHeight - rowHeight, width, rowHeight});
+        x += width;
     }
     layout.list = {0, rowHeight, clientWidth, std::max(0, clientHeight - 2 * rowHeight)};
     return layout;

@@ -3,17 +3,9 @@
 // The top row and the hidden OK button never move.
 #pragma once
 
-#include <array>
-
-#include "data/main_window_controls.h"
+#include <vector>
 
 namespace taxi {
-
-// The bottom row, left to right: "Дата и время", the three passwords, "ТЕСТ".
-inline constexpr std::array<MainWindowControl, 5> BOTTOM_ROW = {
-    MainWindowControl::DATE_TIME,      MainWindowControl::TAXIMETER_PASSWORD, MainWindowControl::SHIFT_PASSWORD,
-    MainWindowControl::ADMIN_PASSWORD, MainWindowControl::LINK_TEST,
-};
 
 struct Placement {
     int x = 0;
@@ -23,7 +15,7 @@ struct Placement {
 };
 
 struct MainWindowLayout {
-    std::array<Placement, 5> bottomRow;  // in BOTTOM_ROW order
+    std::vector<Placement> bottomRow;  // left to right, as the widths were given
     Placement list;
 };
 
@@ -32,6 +24,6 @@ struct MainWindowLayout {
 // takes rowHeight. The list's height is never negative: a client area lower than two rows
 // (a minimised window) gives it no height at all.
 MainWindowLayout mainWindowLayout(int clientWidth, int clientHeight, int rowHeight,
-                                  const std::array<int, 5>& bottomRowWidths);
+                                  const std::vector<int>& bottomRowWidths);
 
 }  // namespace taxi

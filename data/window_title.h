@@ -2,12 +2,10 @@
 // the document state and portNumber only.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 
 #include "data/device_data.h"
-#include "data/main_window_controls.h"
 
 namespace taxi {
 
@@ -19,13 +17,9 @@ inline constexpr std::size_t TITLE_CAPACITY = 499;
 // TITLE_CAPACITY characters, never inside a character.
 std::string windowTitle(const DocumentState& document, int portNumber);
 
-// The buttons that are enabled only while a port is chosen: read, write, date and time and
-// the three passwords. The file buttons, the port button, "ТЕСТ" and the list stay enabled.
-inline constexpr std::array<MainWindowControl, 6> PORT_COMMANDS = {
-    MainWindowControl::READ,           MainWindowControl::WRITE,
-    MainWindowControl::DATE_TIME,      MainWindowControl::TAXIMETER_PASSWORD,
-    MainWindowControl::SHIFT_PASSWORD, MainWindowControl::ADMIN_PASSWORD,
-};
+// The meter commands that need a port are enabled only while one is chosen (read, write, date
+// and time, the three passwords); the file buttons, the port button, "ТЕСТ" and the list stay
+// enabled.
 inline bool portCommandsEnabled(int portNumber) { return portNumber != 0; }
 
 }  // namespace taxi

@@ -64,20 +64,8 @@ int firstState(ExchangeOperation operation) { return static_cast<int>(operation)
 
 int progressStepOf(ExchangeOperation operation)
 {
-    switch (operation) {
-    case ExchangeOperation::WRITE: return 3;
-    case ExchangeOperation::DATE_TIME: return 20;
-    default: return 33;
-    }
-}
-
-std::uint8_t passwordCommand(ExchangeOperation operation)
-{
-    switch (operation) {
-    case ExchangeOperation::PASSWORD_TAXIMETER: return CommandCode::SET_TAXIMETER_PASSWORD;
-    case ExchangeOperation::PASSWORD_SHIFT: return CommandCode::SET_SHIFT_PASSWORD;
-    default: return CommandCode::SET_ADMIN_PASSWORD;
-    }
+    const MeterCommandRow* row = meterCommandOf(operation);
+    return row ? row->progressStep : 0;
 }
 
 void takeStep(Exchange& x, int nextState, const WindowHost& window, int delay)
@@ -256,7 +244,7 @@ void stepPassword(const Step& s)
     if (stepOf(state) == 1) {
         if (!openPortForStep(s)) return;
         takeStep(s, state + 1, READ_WAIT);
-        sendNewPassword(passwordCommand(operation), s.records.newPassword, s.records.accessPassword);
+        sendNewPassword(meterCommandOf(operation)->singleRequest, s.records.newPassword, s.records.accessPassword);
     } else if (stepOf(state) == 2) {
         const std::optional<std::uint8_t> code = acceptedCode(s);
         if (code)

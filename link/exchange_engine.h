@@ -5,19 +5,11 @@
 #include <string>
 
 #include "link/exchange_ending.h"
+#include "link/meter_command_table.h"
 #include "link/meter_records.h"
 #include "link/window_host.h"
 
 namespace taxi {
-
-enum class ExchangeOperation {
-    READ = 1,
-    PASSWORD_TAXIMETER = 2,
-    PASSWORD_SHIFT = 3,
-    PASSWORD_ADMIN = 4,
-    WRITE = 5,
-    DATE_TIME = 6,
-};
 
 inline constexpr int EXCHANGE_TICK_MS = 55;
 // Missed replies an exchange allows (a write: each of its requests); the last one ends it.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "link/command_texts.h"
+#include "link/meter_command_table.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 
@@ -15,8 +15,8 @@ struct CodeName {
     const char* name;
 };
 
-// The requests named by their code alone; the header lines, tariffs and passwords are named
-// from the tables that number them.
+// The requests named by their code alone; the header lines and tariffs are named from the
+// tables that number them, the single requests of the meter commands from their rows.
 constexpr CodeName REQUEST_NAMES[] = {
     {CommandCode::READ_SETTINGS, "чтение настроек"},
     {CommandCode::SET_DATE, "дата"},
@@ -37,7 +37,7 @@ std::string requestName(std::uint8_t command)
         if (request.code == command) return request.name;
     if (const std::optional<int> line = headerLineOfCommand(command)) return "клише " + std::to_string(*line + 1);
     if (const std::optional<int> tariff = tariffOfCommand(command)) return "тариф " + std::to_string(*tariff + 1);
-    if (const PasswordCommandTexts* password = passwordCommandTextsOf(command)) return password->name;
+    if (const MeterCommandRow* single = meterCommandSending(command)) return single->requestName;
     return "команда " + codeText(command);
 }
 

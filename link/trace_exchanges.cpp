@@ -3,6 +3,7 @@
 #include "data/device_data.h"
 #include "link/command_texts.h"
 #include "link/exchange_engine.h"
+#include "link/meter_command_table.h"
 #include "link/link_names.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
@@ -35,7 +36,7 @@ ExchangeJudge::Operation ExchangeJudge::operationOf(const TracedRequest& r)
     if (r.command == CommandCode::READ_SETTINGS) return r.linkTest ? Operation::LINK_TEST : Operation::READ;
     if (isWriteRequest(r.command)) return Operation::WRITE;
     if (r.command == CommandCode::SET_DATE || r.command == CommandCode::SET_TIME) return Operation::DATE_TIME;
-    if (isPasswordCommand(r.command)) return Operation::PASSWORD;
+    if (meterCommandSending(r.command)) return Operation::SINGLE_REQUEST;
     return Operation::NONE;
 }
 
@@ -43,7 +44,7 @@ bool ExchangeJudge::continues(const TracedRequest& r) const
 {
     const Operation operation = operationOf(r);
     if (operation != operation_) return false;
-    if (operation == Operation::PASSWORD) return r.command == command_;
+    if (operation == Operation::SINGLE_REQUEST) return r.command == command_;
     if (operation == Operation::LINK_TEST) return r.span == span_;
     return true;
 }
@@ -54,7 +55,7 @@ std::string ExchangeJudge::operationName() const
     case Operation::READ: return "чтение";
     case Operation::WRITE: return "запись";
     case Operation::DATE_TIME: return "дата и время";
-    case Operation::PASSWORD: return requestName(command_);
+    case Operation::SINGLE_REQUEST: return requestName(command_);
     case Operation::LINK_TEST: return "проверка связи";
     case Operation::NONE: break;
     }
@@ -94,7 +95,7 @@ std::optional<TracedEnding> ExchangeJudge::afterAnswer(const TracedRequest& r)
     return r.accepted ? answer(r) : miss(r);
 }
 
-// A read, the passwords and the date and time count their misses over the whole exchange; a
+// A read, the single requests and the date and time count their misses over the whole exchange; a
 // write counts them for each request, and nine at tariff 1 end it as done.
 std::optional<TracedEnding> ExchangeJudge::miss(const TracedRequest& r)
 {
@@ -112,7 +113,7 @@ std::optional<TracedEnding> ExchangeJudge::answer(const TracedRequest& r)
         return end(r.code == ReplyCode::SETTINGS_FOLLOW ? READ_DONE_TEXT : WRONG_PASSWORD_TEXT);
     if (r.code == ReplyCode::SHIFT_OPEN) return end(SHIFT_OPEN_TEXT);
     if (clock && r.code == ReplyCode::INVALID_DATA) return end(BAD_DATA_TEXT);
-    if (operation_ == Operation::PASSWORD) return end(passwordCommandTextsOf(command_)->success);
+    if (operation_ == Operation::SINGLE_REQUEST) return end(meterCommandSending(command_)->success.text);
     if (operation_ == Operation::WRITE) {
         misses_ = 0;
         if (tariffOfCommand(r.command) == TARIFF_COUNT - 1) return end(WRITE_DONE_TEXT);

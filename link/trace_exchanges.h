@@ -37,7 +37,7 @@ public:
     std::optional<TracedEnding> atEnd();
 
 private:
-    enum class Operation { NONE, READ, WRITE, DATE_TIME, PASSWORD, LINK_TEST };
+    enum class Operation { NONE, READ, WRITE, DATE_TIME, SINGLE_REQUEST, LINK_TEST };
 
     static Operation operationOf(const TracedRequest& request);
     bool continues(const TracedRequest& request) const;
@@ -47,7 +47,7 @@ private:
     std::optional<TracedEnding> answer(const TracedRequest& request);
 
     Operation operation_ = Operation::NONE;
-    std::uint8_t command_ = 0;  // the password command, for its name and its text
+    std::uint8_t command_ = 0;  // the single request, for its name and its text
     int span_ = 0;
     int misses_ = 0;
     int cycles_ = 0;

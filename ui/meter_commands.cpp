@@ -6,8 +6,6 @@
 #include "data/captions.h"
 #include "data/prompt_rules.h"
 #include "data/write_limits.h"
-#include "link/command_texts.h"
-#include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
@@ -29,11 +27,6 @@ int accessPrompt(const MainWindowLink& mainWindow)
     return 1;
 }
 
-ExchangeEnding runExchange(const MainWindowLink& mainWindow)
-{
-    return runExchangeWindow(mainWindow.window, exchange, processMeterRecords()).ending;
-}
-
 // The new password, masked, typed twice; only the same entry both times becomes newPassword, so
 // that one typo cannot lock the operator out of the meter. The first prompt opens with the last
 // confirmed one, the second empty. Returns 0 after a Cancel or two different entries.
@@ -51,66 +44,53 @@ int newPasswordPrompts(const MainWindowLink& mainWindow, const std::string& capt
     return 1;
 }
 
+// What the command asks before its exchange, in the table's order; false after a refusal or a
+// Cancel, when nothing is sent.
+bool promptsAnswered(const MainWindowLink& mainWindow, const MeterCommandRow& command)
+{
+    // A value the line would change is refused before anything is asked or sent.
+    if (command.checksWriteLimits)
+        if (const std::optional<std::string> refusal = writeRefusalText(deviceData)) {
+            showErrorBox(mainWindow.window, *refusal, ERROR_CAPTION);
+            return false;
+        }
+    if (command.newPasswordPrompt && !newPasswordPrompts(mainWindow, command.newPasswordPrompt)) return false;
+    if (!accessPrompt(mainWindow)) return false;
+    if (command.asksClock) {
+        const std::optional<ClockSetting> clock = runDateTimeDialog(mainWindow.window, localClock());
+        if (!clock) return false;
+        clockSetting = *clock;
+    }
+    return true;
+}
+
+void tell(const MainWindowLink& mainWindow, const CommandMessage& message)
+{
+    switch (message.box) {
+    case BoxKind::PLAIN: showPlainBox(mainWindow.window, message.text, message.caption); break;
+    case BoxKind::WARNING: showWarningBox(mainWindow.window, message.text, message.caption); break;
+    case BoxKind::ERROR: showErrorBox(mainWindow.window, message.text, message.caption); break;
+    case BoxKind::NONE: break;
+    }
+}
+
 }  // namespace
 
-void readCommand(const MainWindowLink& mainWindow)
+void runMeterCommand(const MainWindowLink& mainWindow, const MeterCommandRow& command)
 {
-    prepareExchange(exchange, ExchangeOperation::READ);
-    if (!accessPrompt(mainWindow)) return;
-    const ExchangeEnding ending = runExchange(mainWindow);
-    if (ending == ExchangeEnding::WRONG_PASSWORD) showErrorBox(mainWindow.window, WRONG_PASSWORD_TEXT, ERROR_CAPTION);
-    if (ending != ExchangeEnding::SUCCESS) return;
-    decodeReadReply(reply, deviceData, documentState);
-    if (mainWindow.fillDataList) mainWindow.fillDataList();
-    if (mainWindow.updateTitle) mainWindow.updateTitle();
-}
-
-void writeCommand(const MainWindowLink& mainWindow)
-{
-    prepareExchange(exchange, ExchangeOperation::WRITE);
-    // A value the line would change is refused before anything is asked or sent.
-    if (const std::optional<std::string> refusal = writeRefusalText(deviceData)) {
-        showErrorBox(mainWindow.window, *refusal, ERROR_CAPTION);
+    if (command.operation == ExchangeOperation::NONE) {
+        if (accessPrompt(mainWindow)) runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords());
         return;
     }
-    if (!accessPrompt(mainWindow)) return;
-    const ExchangeEnding ending = runExchange(mainWindow);
-    // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter:
-    // the operator must not read that as a full success.
-    if (ending == ExchangeEnding::TARIFFS_NOT_TAKEN)
-        showWarningBox(mainWindow.window, TARIFFS_NOT_TAKEN_TEXT, "Внимание");
-    else if (ending == ExchangeEnding::SUCCESS)
-        showPlainBox(mainWindow.window, WRITE_DONE_TEXT, "Ok");  // Latin O and k
-}
-
-void dateTimeCommand(const MainWindowLink& mainWindow)
-{
-    prepareExchange(exchange, ExchangeOperation::DATE_TIME);
-    if (!accessPrompt(mainWindow)) return;
-    const std::optional<ClockSetting> clock = runDateTimeDialog(mainWindow.window, localClock());
-    if (!clock) return;
-    clockSetting = *clock;
-    if (runExchange(mainWindow) == ExchangeEnding::SUCCESS)
-        showPlainBox(mainWindow.window, CLOCK_SET_TEXT, DONE_CAPTION);
-    else
-        showErrorBox(mainWindow.window, CLOCK_NOT_SET_TEXT, "Ошибка!");
-}
-
-void passwordCommand(const MainWindowLink& mainWindow, ExchangeOperation operation)
-{
-    const PasswordCommandTexts* texts = passwordCommandTexts(operation);
-    if (!texts) return;
-    prepareExchange(exchange, operation);
-    if (!newPasswordPrompts(mainWindow, texts->prompt)) return;
-    if (!accessPrompt(mainWindow)) return;
-    if (runExchange(mainWindow) == ExchangeEnding::SUCCESS)
-        showPlainBox(mainWindow.window, texts->success, DONE_CAPTION);
-}
-
-void linkTestCommand(const MainWindowLink& mainWindow)
-{
-    if (!accessPrompt(mainWindow)) return;
-    runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords());
+    prepareExchange(exchange, command.operation);
+    if (!promptsAnswered(mainWindow, command)) return;
+    const ExchangeEnding ending = runExchangeWindow(mainWindow.window, exchange, processMeterRecords()).ending;
+    if (ending == ExchangeEnding::SUCCESS && command.operation == ExchangeOperation::READ) {
+        decodeReadReply(reply, deviceData, documentState);
+        if (mainWindow.fillDataList) mainWindow.fillDataList();
+        if (mainWindow.updateTitle) mainWindow.updateTitle();
+    }
+    tell(mainWindow, messageAfter(command, ending));
 }
 
 }  // namespace taxi

@@ -1,10 +1,10 @@
-// The main window's commands that work with the meter: read, write, date and time,
-// the three passwords and the link test.
+// The main window's commands that work with the meter, each run as its row of the meter
+// command table says: read, write, date and time, the three passwords and the link test.
 #pragma once
 
 #include <functional>
 
-#include "link/exchange_engine.h"
+#include "link/meter_command_table.h"
 
 class QWidget;
 
@@ -17,10 +17,8 @@ struct MainWindowLink {
     std::function<void()> updateTitle;   // title and enabling
 };
 
-void readCommand(const MainWindowLink& mainWindow);
-void writeCommand(const MainWindowLink& mainWindow);
-void dateTimeCommand(const MainWindowLink& mainWindow);
-void passwordCommand(const MainWindowLink& mainWindow, ExchangeOperation operation);
-void linkTestCommand(const MainWindowLink& mainWindow);
+// Asks what the command's row asks, runs its exchange (or the link test) and tells its ending;
+// a read's block then becomes deviceData.
+void runMeterCommand(const MainWindowLink& mainWindow, const MeterCommandRow& command);
 
 }  // namespace taxi

@@ -28,7 +28,7 @@ TEST(CommandLine, OptionsGoBeforeOrAfterTheCommandInEitherForm)
 
     const ParsedCommandLine c = parse({"password", "shift", "--new-password-file", "n.txt", "--device", "COM7"});
     ASSERT_EQ(c.error, "");
-    EXPECT_EQ(c.options.passwordKind, PasswordKind::SHIFT);
+    EXPECT_EQ(c.options.meterCommand, MeterCommand::SHIFT_PASSWORD);
     EXPECT_EQ(c.options.device, "COM7");
     EXPECT_TRUE(c.options.operands.empty());
 

@@ -25,7 +25,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/named_ports.h"
 #include "ui/exchange_window.h"
-#include "ui/meter_commands.h"
+#include "tests/support/window_meter_commands.h"
 #include "ui/process_records.h"
 
 namespace taxi::test {

@@ -28,7 +28,7 @@
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
-#include "ui/meter_commands.h"
+#include "tests/support/window_meter_commands.h"
 
 namespace taxi {
 namespace {
