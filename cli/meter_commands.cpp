@@ -151,7 +151,7 @@ Outcome runRead(Session& session)
     if (output) return savedOutput(session, *block, *output, outcome);
     if (!session.options.json)
         for (int i = 0; i < DATA_LINE_COUNT; ++i) session.print(dataListLineText(*block, i).value_or(""));
-    session.say("Считано из таксометра");
+    session.say(READ_DONE_TEXT);
     return outcome;
 }
 

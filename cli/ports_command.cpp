@@ -1,6 +1,7 @@
 // The ports: the device behind each number and whether it opens now.
 #include "cli/commands.h"
 #include "cli/json_text.h"
+#include "link/open_failures.h"
 #include "link/port_names.h"
 #include "link/serial_port.h"
 
@@ -24,7 +25,7 @@ PortStatus probePort(int n)
     status.device = portDeviceName(n);
     status.opens = openPort(n, status.reason);
     closePort();
-    if (!status.opens && status.reason.empty()) status.reason = "причина неизвестна";
+    if (!status.opens && status.reason.empty()) status.reason = UNKNOWN_REASON;
     return status;
 }
 

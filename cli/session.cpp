@@ -6,6 +6,7 @@
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "link/command_texts.h"
+#include "link/open_failures.h"
 #include "link/port_names.h"
 #include "link/serial_port.h"
 
@@ -178,7 +179,7 @@ Outcome exchangeOutcome(Session& session, const ExchangeResult& result)
 
 void explainPortRefusal(Session& session, const std::string& failure)
 {
-    session.reason = failure.empty() ? "причина неизвестна" : failure;
+    session.reason = failure.empty() ? UNKNOWN_REASON : failure;
     session.explain(session.reason);
 }
 

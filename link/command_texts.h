@@ -11,6 +11,8 @@ inline constexpr const char* BAD_DATA_TEXT = "Неверные данные";
 inline constexpr const char* PORT_NOT_OPEN_TEXT = "Порт не открывается :-(";
 // A read answered with another code than the block's: the meter's answer to a wrong password.
 inline constexpr const char* WRONG_PASSWORD_TEXT = "Неверный пароль доступа";
+// A read that brought the block: said by taxiprog-cli and a trace's timeline, not by a box.
+inline constexpr const char* READ_DONE_TEXT = "Считано из таксометра";
 inline constexpr const char* WRITE_DONE_TEXT = "Данные успешно записаны в таксометре";
 // Nine misses at tariff 1 end a write as done, yet no tariff reached the meter.
 inline constexpr const char* TARIFFS_NOT_TAKEN_TEXT = "Клише записаны в таксометре\nТарифы таксометр не принял";

@@ -39,8 +39,6 @@ constexpr int WRITE_RETRY_WAIT = 2;
 // each request has a send step (odd) and the check step after it.
 constexpr int WRITE_REQUEST_COUNT = HEADER_LINE_COUNT + TARIFF_COUNT;
 constexpr int WRITE_FIRST_STATE = 1281;
-constexpr int TARIFF_1_SEND_STATE = WRITE_FIRST_STATE + 2 * HEADER_LINE_COUNT;         // 1291
-constexpr int TARIFF_1_CHECK_STATE = TARIFF_1_SEND_STATE + 1;                          // 1292
 constexpr int TARIFF_9_CHECK_STATE = WRITE_FIRST_STATE + 2 * WRITE_REQUEST_COUNT - 1;  // 1308
 
 // One step's view of the exchange: its state, the records it works on and its window.
@@ -149,39 +147,28 @@ void endExchangeIf(const Step& s, std::optional<ExchangeEnding> ending)
     if (ending) endExchange(s, *ending);
 }
 
-// The one place that decides how an exchange ends, from the state that judged a reply and what
-// the reply was; nothing while the exchange goes on. code is the accepted reply's code, nothing
-// for a missed reply; misses counts the misses so far, this one included.
+// The request whose answer the state judges: the read's, a single request, the write's header
+// line or tariff of that step, the date or the time.
+std::uint8_t requestJudgedAt(int state)
+{
+    const auto operation = static_cast<ExchangeOperation>(operationOf(state));
+    switch (operation) {
+    case ExchangeOperation::READ: return CommandCode::READ_SETTINGS;
+    case ExchangeOperation::WRITE: {
+        const int request = (stepOf(state) - 1) / 2;
+        return request < HEADER_LINE_COUNT ? headerLineCommand(request) : tariffCommand(request - HEADER_LINE_COUNT);
+    }
+    case ExchangeOperation::DATE_TIME: return stepOf(state) == 2 ? CommandCode::SET_DATE : CommandCode::SET_TIME;
+    default: {
+        const MeterCommandRow* row = meterCommandOf(operation);
+        return row ? row->singleRequest : 0;
+    }
+    }
+}
+
 std::optional<ExchangeEnding> endingOf(int state, std::optional<std::uint8_t> code, int misses)
 {
-    if (!code) {
-        // Nine misses at tariff 1 end the write as done, although no tariff reached the meter.
-        if (state == TARIFF_1_CHECK_STATE && misses == TARIFF_1_MISSES_TAKEN_AS_DONE)
-            return ExchangeEnding::TARIFFS_NOT_TAKEN;
-        if (misses == EXCHANGE_MISSES_ALLOWED) return ExchangeEnding::NO_ANSWER;
-        return std::nullopt;
-    }
-    const auto operation = static_cast<ExchangeOperation>(operationOf(state));
-    // A read takes any accepted reply; only the settings code carries the block, and the meter
-    // answers a wrong password with another one.
-    if (operation == ExchangeOperation::READ)
-        return *code == ReplyCode::SETTINGS_FOLLOW ? ExchangeEnding::SUCCESS : ExchangeEnding::WRONG_PASSWORD;
-    if (*code == ReplyCode::SHIFT_OPEN) return ExchangeEnding::SHIFT_OPEN;
-    switch (operation) {
-    case ExchangeOperation::WRITE:
-        // Every other code is a good reply; the one to tariff 9 completes the write.
-        if (state == TARIFF_9_CHECK_STATE) return ExchangeEnding::SUCCESS;
-        return std::nullopt;
-    case ExchangeOperation::DATE_TIME: {
-        if (*code == ReplyCode::INVALID_DATA) return ExchangeEnding::BAD_DATA;
-        const bool dateJudged = stepOf(state) == 2;
-        if (*code != (dateJudged ? ReplyCode::DATE_ACCEPTED : ReplyCode::TIME_ACCEPTED))
-            return ExchangeEnding::UNEXPECTED_ANSWER;
-        if (dateJudged) return std::nullopt;  // on to the time
-        return ExchangeEnding::SUCCESS;
-    }
-    default: return ExchangeEnding::SUCCESS;  // the password operations take every other code
-    }
+    return endingAfter(static_cast<ExchangeOperation>(operationOf(state)), requestJudgedAt(state), code, misses);
 }
 
 // The code of the reply collected now, or nothing when it is missed.
@@ -386,6 +373,39 @@ void cancelExchange(Exchange& x, const WindowHost& window)
 {
     if (x.running) recordEnding(x, ExchangeEnding::CANCELLED);
     finishExchange(x, window, 0);
+}
+
+std::optional<ExchangeEnding> endingAfter(ExchangeOperation operation, std::uint8_t request,
+                                          std::optional<std::uint8_t> code, int misses)
+{
+    if (!code) {
+        // Nine misses at tariff 1 end the write as done, although no tariff reached the meter.
+        if (operation == ExchangeOperation::WRITE && tariffOfCommand(request) == 0 &&
+            misses == TARIFF_1_MISSES_TAKEN_AS_DONE)
+            return ExchangeEnding::TARIFFS_NOT_TAKEN;
+        if (misses == EXCHANGE_MISSES_ALLOWED) return ExchangeEnding::NO_ANSWER;
+        return std::nullopt;
+    }
+    // A read takes any accepted reply; only the settings code carries the block, and the meter
+    // answers a wrong password with another one.
+    if (operation == ExchangeOperation::READ)
+        return *code == ReplyCode::SETTINGS_FOLLOW ? ExchangeEnding::SUCCESS : ExchangeEnding::WRONG_PASSWORD;
+    if (*code == ReplyCode::SHIFT_OPEN) return ExchangeEnding::SHIFT_OPEN;
+    switch (operation) {
+    case ExchangeOperation::WRITE:
+        // Every other code is a good reply; the one to tariff 9 completes the write.
+        if (tariffOfCommand(request) == TARIFF_COUNT - 1) return ExchangeEnding::SUCCESS;
+        return std::nullopt;
+    case ExchangeOperation::DATE_TIME: {
+        if (*code == ReplyCode::INVALID_DATA) return ExchangeEnding::BAD_DATA;
+        const bool dateJudged = request == CommandCode::SET_DATE;
+        if (*code != (dateJudged ? ReplyCode::DATE_ACCEPTED : ReplyCode::TIME_ACCEPTED))
+            return ExchangeEnding::UNEXPECTED_ANSWER;
+        if (dateJudged) return std::nullopt;  // on to the time
+        return ExchangeEnding::SUCCESS;
+    }
+    default: return ExchangeEnding::SUCCESS;  // a single request takes every other code
+    }
 }
 
 int openPortOrAsk(const int& portNumber, const WindowHost& window, std::string& failure)

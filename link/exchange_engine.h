@@ -2,6 +2,8 @@
 // open the port, send one request, or collect and judge one reply.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "link/exchange_ending.h"
@@ -46,6 +48,12 @@ void exchangeTick(Exchange& exchange, const MeterRecords& records, const WindowH
 
 // The Cancel button or Esc.
 void cancelExchange(Exchange& exchange, const WindowHost& window);
+
+// How an exchange of operation ends after the meter's answer to request (its code) or after a
+// miss (no code), misses counting the misses so far, this one included; nothing while it goes
+// on. The engine ends its exchanges by it, and a line trace's timeline tells them by it.
+std::optional<ExchangeEnding> endingAfter(ExchangeOperation operation, std::uint8_t request,
+                                          std::optional<std::uint8_t> code, int misses);
 
 // Opens portNumber, or shows the port message and the port dialog until a port opens (1)
 // or the operator gives up (0, the window already ended with 0; failure then says why the

@@ -83,6 +83,7 @@ inline constexpr MeterCommandRow METER_COMMANDS[] = {
      .button = {MainWindowControl::READ, "Из таксометра", ButtonRow::TOP, 0, 0, 57, 19},
      .operation = ExchangeOperation::READ,
      .progressStep = 33,
+     .success = {BoxKind::NONE, READ_DONE_TEXT, nullptr},  // the list shows the block
      .told = {ExchangeEnding::WRONG_PASSWORD, {BoxKind::ERROR, WRONG_PASSWORD_TEXT, ERROR_CAPTION}},
      .cliWord = "read",
      .cliHelp = {

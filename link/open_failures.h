@@ -9,5 +9,7 @@ namespace taxi {
 inline constexpr const char* NO_DEVICE_FOR_PORT = "за этим номером нет устройства";
 inline constexpr const char* NO_SUCH_DEVICE = "нет такого устройства";
 inline constexpr const char* DEVICE_IN_USE = "занят другой программой";
+// A port that did not open and gave no reason.
+inline constexpr const char* UNKNOWN_REASON = "причина неизвестна";
 
 }  // namespace taxi

@@ -71,7 +71,7 @@ std::string whyNotOpened(const QSerialPort& port, const QString& location)
     case QSerialPort::OpenError: return DEVICE_IN_USE;
     case QSerialPort::UnsupportedOperationError: return NOT_A_SERIAL_PORT;
     case QSerialPort::ResourceError: return "устройство не отвечает (ошибка ввода-вывода)";
-    default: return "причина неизвестна";
+    default: return UNKNOWN_REASON;
     }
 }
 

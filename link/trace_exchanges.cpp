@@ -12,9 +12,7 @@ namespace taxi {
 
 namespace {
 
-constexpr int TARIFF_1_MISSES_TAKEN_AS_DONE = 9;
 constexpr const char* CUT_SHORT_TEXT = "Обмен прерван";
-constexpr const char* READ_DONE_TEXT = "Считано из таксометра";
 
 bool isWriteRequest(std::uint8_t command)
 {
@@ -95,34 +93,51 @@ std::optional<TracedEnding> ExchangeJudge::afterAnswer(const TracedRequest& r)
     return r.accepted ? answer(r) : miss(r);
 }
 
-// A read, the single requests and the date and time count their misses over the whole exchange; a
-// write counts them for each request, and nine at tariff 1 end it as done.
+ExchangeOperation ExchangeJudge::engineOperation() const
+{
+    switch (operation_) {
+    case Operation::READ: return ExchangeOperation::READ;
+    case Operation::WRITE: return ExchangeOperation::WRITE;
+    case Operation::DATE_TIME: return ExchangeOperation::DATE_TIME;
+    case Operation::SINGLE_REQUEST: return meterCommandSending(command_)->operation;
+    case Operation::LINK_TEST:
+    case Operation::NONE: break;
+    }
+    return ExchangeOperation::NONE;
+}
+
+// The ending in the words the program tells it with: the engine's own message, or the command's.
+std::string ExchangeJudge::endingText(ExchangeEnding ending) const
+{
+    switch (ending) {
+    case ExchangeEnding::NO_ANSWER: return NO_ANSWER_TEXT;
+    case ExchangeEnding::WRONG_PASSWORD: return WRONG_PASSWORD_TEXT;
+    case ExchangeEnding::SHIFT_OPEN: return SHIFT_OPEN_TEXT;
+    case ExchangeEnding::BAD_DATA: return BAD_DATA_TEXT;
+    case ExchangeEnding::TARIFFS_NOT_TAKEN: return TARIFFS_NOT_TAKEN_TEXT;
+    default: break;
+    }
+    const MeterCommandRow* row = meterCommandOf(engineOperation());
+    const char* text = row ? messageAfter(*row, ending).text : nullptr;
+    return text ? text : CUT_SHORT_TEXT;
+}
+
+// The engine's own rule decides: a read, the single requests and the date and time count their
+// misses over the whole exchange, a write counts them for each request.
 std::optional<TracedEnding> ExchangeJudge::miss(const TracedRequest& r)
 {
     ++misses_;
-    if (operation_ == Operation::WRITE && tariffOfCommand(r.command) == 0 && misses_ == TARIFF_1_MISSES_TAKEN_AS_DONE)
-        return end(TARIFFS_NOT_TAKEN_TEXT);
-    if (misses_ == EXCHANGE_MISSES_ALLOWED) return end(NO_ANSWER_TEXT);
-    return std::nullopt;
+    const std::optional<ExchangeEnding> ending = endingAfter(engineOperation(), r.command, std::nullopt, misses_);
+    if (!ending) return std::nullopt;
+    return end(endingText(*ending));
 }
 
 std::optional<TracedEnding> ExchangeJudge::answer(const TracedRequest& r)
 {
-    const bool clock = operation_ == Operation::DATE_TIME;
-    if (operation_ == Operation::READ)
-        return end(r.code == ReplyCode::SETTINGS_FOLLOW ? READ_DONE_TEXT : WRONG_PASSWORD_TEXT);
-    if (r.code == ReplyCode::SHIFT_OPEN) return end(SHIFT_OPEN_TEXT);
-    if (clock && r.code == ReplyCode::INVALID_DATA) return end(BAD_DATA_TEXT);
-    if (operation_ == Operation::SINGLE_REQUEST) return end(meterCommandSending(command_)->success.text);
-    if (operation_ == Operation::WRITE) {
-        misses_ = 0;
-        if (tariffOfCommand(r.command) == TARIFF_COUNT - 1) return end(WRITE_DONE_TEXT);
-        return std::nullopt;
-    }
-    // The date and time: an accepted date goes on to the time; any other code ends it silently.
-    if (r.command == CommandCode::SET_DATE && r.code == ReplyCode::DATE_ACCEPTED) return std::nullopt;
-    if (r.command == CommandCode::SET_TIME && r.code == ReplyCode::TIME_ACCEPTED) return end(CLOCK_SET_TEXT);
-    return end(CLOCK_NOT_SET_TEXT);
+    const std::optional<ExchangeEnding> ending = endingAfter(engineOperation(), r.command, r.code, misses_);
+    if (ending) return end(endingText(*ending));
+    if (operation_ == Operation::WRITE) misses_ = 0;
+    return std::nullopt;
 }
 
 std::vector<TracedEnding> ExchangeJudge::portRefused(const std::string& reason)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "link/meter_command_table.h"
+
 namespace taxi {
 
 // One request of the trace as the engine judged it.
@@ -43,6 +45,8 @@ private:
     bool continues(const TracedRequest& request) const;
     std::string operationName() const;
     TracedEnding end(const std::string& text);
+    ExchangeOperation engineOperation() const;
+    std::string endingText(ExchangeEnding ending) const;
     std::optional<TracedEnding> miss(const TracedRequest& request);
     std::optional<TracedEnding> answer(const TracedRequest& request);
 
