@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "sim/help_columns.h"
+
 namespace taxi::sim {
 
 namespace {
@@ -19,46 +21,48 @@ struct Switch {
 
 constexpr long long REQUIRED = -1;
 
+// Where a switch's text starts in the help: two columns after the longest name with its value.
+constexpr std::size_t FAULT_COLUMN = 22;
+
 const Switch SWITCHES[] = {
-    {"no-answer", nullptr, 0, 0, 0, "never answer",
+    {"no-answer", nullptr, 0, 0, 0, "никогда не отвечать",
      [](FaultSwitches& f, MeterState&, long long) { f.noAnswer = true; }},
-    {"answer-after", "N", 0, 1000000, REQUIRED, "leave the first N requests unanswered, then answer",
+    {"answer-after", "N", 0, 1000000, REQUIRED, "первые N запросов оставить без ответа, затем отвечать",
      [](FaultSwitches& f, MeterState&, long long v) { f.answerAfter = static_cast<int>(v); }},
-    {"silent", "CODE", 0, 255, REQUIRED, "never answer the command CODE (0x67 or 103); may be repeated",
+    {"silent", "CODE", 0, 255, REQUIRED, "не отвечать команде CODE (0x67 или 103); можно повторять",
      [](FaultSwitches& f, MeterState&, long long v) { f.silentCommands.insert(static_cast<std::uint8_t>(v)); }},
-    {"late", "MS", 0, 60000, REQUIRED, "start every answer MS ms after its request",
+    {"late", "MS", 0, 60000, REQUIRED, "начинать каждый ответ через MS мс после запроса",
      [](FaultSwitches& f, MeterState&, long long v) { f.lateMs = static_cast<int>(v); }},
-    {"split", "MS", 1, 60000, 40, "send every answer in two halves, MS ms apart (40 when not given)",
+    {"split", "MS", 1, 60000, 40, "ответ двумя половинами с паузой MS мс (40 по умолчанию)",
      [](FaultSwitches& f, MeterState&, long long v) { f.splitMs = static_cast<int>(v); }},
-    {"bad-checksum", nullptr, 0, 0, 0, "damage the checksum of every answer",
+    {"bad-checksum", nullptr, 0, 0, 0, "портить контрольную сумму каждого ответа",
      [](FaultSwitches& f, MeterState&, long long) { f.badChecksum = true; }},
-    {"marker-54", nullptr, 0, 0, 0, "put 0x54 in the code byte of every answer, checksum still right",
+    {"marker-54", nullptr, 0, 0, 0, "ставить 0x54 в байт кода каждого ответа, сумма верна",
      [](FaultSwitches& f, MeterState&, long long) { f.markerT = true; }},
-    {"shift-open", nullptr, 0, 0, 0, "leave the shift open: every request gets ReplyCode::SHIFT_OPEN",
+    {"shift-open", nullptr, 0, 0, 0, "оставить смену открытой: на каждый запрос — SHIFT_OPEN",
      [](FaultSwitches&, MeterState& s, long long) { s.shiftOpen = true; }},
-    {"refuse-date", nullptr, 0, 0, 0, "answer every date with ReplyCode::INVALID_DATA",
+    {"refuse-date", nullptr, 0, 0, 0, "на каждую дату отвечать INVALID_DATA",
      [](FaultSwitches& f, MeterState&, long long) { f.refuseDate = true; }},
-    {"refuse-time", nullptr, 0, 0, 0, "answer every time with ReplyCode::INVALID_DATA",
+    {"refuse-time", nullptr, 0, 0, 0, "на каждое время отвечать INVALID_DATA",
      [](FaultSwitches& f, MeterState&, long long) { f.refuseTime = true; }},
     {"short-read", "N", 2, static_cast<long long>(READ_REPLY_LENGTH), REQUIRED,
-     "cut the read reply to N bytes (2..279), checksum still right",
+     "обрезать ответ на чтение до N байт (2..279), сумма верна",
      [](FaultSwitches& f, MeterState&, long long v) { f.shortRead = static_cast<std::size_t>(v); }},
-    {"endless", nullptr, 0, 0, 0, "repeat every answer without end, until the next request",
+    {"endless", nullptr, 0, 0, 0, "повторять каждый ответ без конца, до следующего запроса",
      [](FaultSwitches& f, MeterState&, long long) { f.endless = true; }},
-    {"trickle", "MS", 1, 60000, 24,
-     "send every answer one byte at a time, MS ms apart (24 when not given), until the next request",
+    {"trickle", "MS", 1, 60000, 24, "ответ по байту через MS мс (24 по умолчанию), до запроса",
      [](FaultSwitches& f, MeterState&, long long v) { f.trickleMs = static_cast<int>(v); }},
-    {"gone-after", "N", 0, 1000000, REQUIRED, "answer N requests; at the next one the device goes away",
+    {"gone-after", "N", 0, 1000000, REQUIRED, "ответить на N запросов, затем устройство исчезает",
      [](FaultSwitches& f, MeterState&, long long v) { f.goneAfter = static_cast<int>(v); }},
-    {"keep-tariff", "N", 1, TARIFF_COUNT, REQUIRED,
-     "acknowledge every write of tariff N (1..9) but keep its old amounts",
+    {"keep-tariff", "N", 1, TARIFF_COUNT, REQUIRED, "подтверждать запись тарифа N (1..9), но суммы не менять",
      [](FaultSwitches& f, MeterState&, long long v) { f.keptTariff = static_cast<int>(v); }},
-    {"shift-open-after", "N", 0, 1000000, REQUIRED,
-     "answer N requests, then find the shift open: every later request gets ReplyCode::SHIFT_OPEN",
+    {"shift-open-after", "N", 0, 1000000, REQUIRED, "ответить на N запросов, затем смена открыта (SHIFT_OPEN)",
      [](FaultSwitches& f, MeterState&, long long v) { f.shiftOpenAfter = static_cast<int>(v); }},
-    {"zero-padded", nullptr, 0, 0, 0, "send the header lines' trailing spaces in the read reply as zero bytes",
+    {"zero-padded", nullptr, 0, 0, 0, "давать конечные пробелы строк клише нулевыми байтами",
      [](FaultSwitches& f, MeterState&, long long) { f.zeroPadded = true; }},
 };
+
+std::string inQuotes(std::string_view text) { return "«" + std::string(text) + "»"; }
 
 // Decimal, or hexadecimal after "0x".
 bool parseNumber(std::string_view text, long long& out)
@@ -81,21 +85,21 @@ bool setFault(FaultSwitches& faults, MeterState& state, std::string_view text, s
     const auto found =
         std::find_if(std::begin(SWITCHES), std::end(SWITCHES), [&](const Switch& s) { return name == s.name; });
     if (found == std::end(SWITCHES)) {
-        error = "unknown fault: " + name;
+        error = "неизвестная неисправность " + inQuotes(name);
         return false;
     }
     long long value = found->byDefault;
     if (eq != std::string_view::npos) {
         if (!found->value) {
-            error = "fault " + name + " takes no value";
+            error = "неисправность " + inQuotes(name) + " не принимает значения";
             return false;
         }
         if (!parseNumber(text.substr(eq + 1), value) || value < found->low || value > found->high) {
-            error = "bad value for fault " + name + ": " + std::string(text.substr(eq + 1));
+            error = "неверное значение неисправности " + inQuotes(name) + ": " + inQuotes(text.substr(eq + 1));
             return false;
         }
     } else if (value == REQUIRED) {
-        error = "fault " + name + " needs =" + found->value;
+        error = "неисправности " + inQuotes(name) + " нужно значение: " + name + "=" + found->value;
         return false;
     }
     found->apply(faults, state, value);
@@ -105,11 +109,9 @@ bool setFault(FaultSwitches& faults, MeterState& state, std::string_view text, s
 std::string faultHelp()
 {
     std::string text;
-    for (const Switch& s : SWITCHES) {
-        std::string left = std::string("  ") + s.name + (s.value ? std::string("=") + s.value : "");
-        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
-        text += left + s.help + "\n";
-    }
+    for (const Switch& s : SWITCHES)
+        text +=
+            helpEntry(std::string("  ") + s.name + (s.value ? std::string("=") + s.value : ""), s.help, FAULT_COLUMN);
     return text;
 }
 

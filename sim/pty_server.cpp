@@ -50,13 +50,13 @@ struct Pty {
     {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) {
-            error = "cannot make a pseudo-terminal";
+            error = "не удалось создать псевдотерминал";
             return false;
         }
         path = ptsname(master);
         keptSlave = ::open(path.c_str(), O_RDWR | O_NOCTTY);
         if (keptSlave < 0) {
-            error = "cannot open " + path;
+            error = "не удалось открыть " + path;
             return false;
         }
         makeRaw(keptSlave);
@@ -80,13 +80,13 @@ public:
         struct stat st {};
         if (lstat(linkPath.c_str(), &st) == 0) {
             if (!S_ISLNK(st.st_mode)) {
-                error = linkPath + " exists and is not a link";
+                error = "«" + linkPath + "» уже есть, и это не символическая ссылка";
                 return false;
             }
             unlink(linkPath.c_str());  // a link left by an earlier run
         }
         if (symlink(target.c_str(), linkPath.c_str()) != 0) {
-            error = "cannot make the link " + linkPath;
+            error = "не удалось создать ссылку «" + linkPath + "»";
             return false;
         }
         path_ = linkPath;
@@ -229,7 +229,7 @@ private:
         if (!stream_.repeat)
             log.bytes("out", chunk, static_cast<std::size_t>(written), nowMs);
         else if (stream_.pos == 0)
-            log.note("endless stream begins", nowMs);
+            log.note("начало бесконечного потока", nowMs);
         stream_.pos += static_cast<std::size_t>(written);
         stream_.nextMs = nowMs + stream_.everyMs;
         if (!stream_.repeat && stream_.pos >= size) stopStream();
@@ -311,7 +311,7 @@ int servePty(const MeterOnLine& meter, const SimOptions& options)
     std::string error;
     TrafficLog log;
     if (options.logFile && !log.open(*options.logFile)) {
-        std::fprintf(stderr, "taxiprog-sim: cannot write the log %s\n", options.logFile->c_str());
+        std::fprintf(stderr, "taxiprog-sim: не удалось открыть на запись файл --log «%s»\n", options.logFile->c_str());
         return 1;
     }
     sigset_t unblocked;
@@ -327,10 +327,10 @@ int servePty(const MeterOnLine& meter, const SimOptions& options)
     std::fflush(stdout);
 
     const Ending ending = serve(meter, pty, log, unblocked);
-    if (ending == Ending::DEVICE_GONE) log.note("the device goes away", steadyClockMs());
+    if (ending == Ending::DEVICE_GONE) log.note("устройство исчезает", steadyClockMs());
     link.remove();
     pty.close();
-    if (ending == Ending::DEVICE_GONE) std::fprintf(stderr, "taxiprog-sim: the device went away\n");
+    if (ending == Ending::DEVICE_GONE) std::fprintf(stderr, "taxiprog-sim: устройство исчезло\n");
     return ending == Ending::FAILED ? 1 : 0;
 }
 

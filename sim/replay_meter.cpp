@@ -55,13 +55,14 @@ LoadedReplay loadReplay(const std::string& path)
         in.setstate(std::ios::badbit);
     }
     if (!in.is_open() || in.bad()) {
-        loaded.error = "cannot read the trace " + path;
+        loaded.error = "файл «" + path + "» не читается";
         return loaded;
     }
     const TraceReading reading = readTrace(text);
     loaded.skippedLines = reading.skippedLines;
     if (reading.events.empty())
-        loaded.error = path + (reading.skippedLines.empty() ? " is empty" : " is not a line trace");
+        loaded.error = reading.skippedLines.empty() ? "файл «" + path + "» пуст"
+                                                    : "в файле «" + path + "» нет ни одной строки журнала";
     else
         loaded.steps = replaySteps(reading.events);
     return loaded;
@@ -103,17 +104,17 @@ Reception ReplayMeter::receive(const std::uint8_t* bytes, std::size_t n, long lo
 void ReplayMeter::reportMismatch(const Bytes& frame) const
 {
     if (!report_) return;
-    std::string text = "request " + std::to_string(arrived_) + ", " +
-                       named(maskedFrameText(frame.data(), frame.size()), frame[1]) + ", is not the trace's next";
+    std::string text = "запрос " + std::to_string(arrived_) + ", " +
+                       named(maskedFrameText(frame.data(), frame.size()), frame[1]) + ", не следующий в журнале";
     if (next_ < steps_.size()) {
         const ReplayStep& expected = steps_[next_];
         const std::uint8_t command = expected.request.size() > 1 ? expected.request[1].value : 0;
-        text += ": expected " + named(traceBytesText(expected.request), command) + " of line " +
+        text += ": ожидался " + named(traceBytesText(expected.request), command) + " из строки " +
                 std::to_string(expected.line);
     } else {
-        text += ": the trace holds no more requests";
+        text += ": в журнале больше нет запросов";
     }
-    report_(text + "; no answer");
+    report_(text + "; без ответа");
 }
 
 }  // namespace taxi::sim

@@ -17,8 +17,7 @@ void warn(const std::string& text) { std::fprintf(stderr, "taxiprog-sim: %s\n", 
 int replay(const SimOptions& options)
 {
     LoadedReplay loaded = loadReplay(*options.replayFile);
-    for (int line : loaded.skippedLines)
-        warn("line " + std::to_string(line) + " of the trace is no trace line, passed over");
+    for (int line : loaded.skippedLines) warn("строка " + std::to_string(line) + " — не строка журнала, пропущена");
     if (!loaded.error.empty()) {
         warn(loaded.error);
         return 2;
@@ -28,9 +27,9 @@ int replay(const SimOptions& options)
         [&](const std::uint8_t* b, std::size_t n, long long now) { return meter.receive(b, n, now); }, options);
     if (served != 0) return served;
     if (meter.followedTheTrace()) return 0;
-    warn("the client asked for " + std::to_string(meter.requestsServed()) + " of the trace's " +
-         std::to_string(meter.requestsInTrace()) + " requests, and for " + std::to_string(meter.mismatches()) +
-         " it does not hold");
+    warn("клиент спросил не ровно то, что в журнале: запросы журнала — " + std::to_string(meter.requestsServed()) +
+         " из " + std::to_string(meter.requestsInTrace()) + ", запросы не из журнала — " +
+         std::to_string(meter.mismatches()));
     return 1;
 }
 
@@ -42,7 +41,7 @@ int main(int argc, char** argv)
     SimOptions options;
     std::string error;
     if (!parseSimOptions(args, options, error)) {
-        std::fprintf(stderr, "taxiprog-sim: %s\nTry taxiprog-sim --help.\n", error.c_str());
+        std::fprintf(stderr, "taxiprog-sim: %s\nСправка: taxiprog-sim --help\n", error.c_str());
         return 2;
     }
     if (options.help) {

@@ -4,8 +4,15 @@
 
 #include "data/prompt_rules.h"
 #include "files/settings_file.h"
+#include "sim/help_columns.h"
 
 namespace taxi::sim {
+
+namespace {
+
+std::string inQuotes(const std::string& text) { return "«" + text + "»"; }
+
+}  // namespace
 
 // By the rules of the program's password field, so that the simulator takes what it can send.
 std::optional<AccessPassword> passwordFromDigits(const std::string& digits)
@@ -27,14 +34,15 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
         auto value = [&]() -> std::optional<std::string> {
             if (inlineValue) return inlineValue;
             if (i + 1 < args.size()) return args[++i];
-            error = name + " needs a value";
+            error = "параметру " + inQuotes(name) + " нужно значение";
             return std::nullopt;
         };
         auto password = [&](AccessPassword& into) {
             const std::optional<std::string> text = value();
             if (!text) return false;
             const std::optional<AccessPassword> parsed = passwordFromDigits(*text);
-            if (!parsed) error = name + " takes up to six digits, not \"" + *text + "\"";
+            if (!parsed)
+                error = "параметру " + inQuotes(name) + " нужен пароль не больше шести цифр, а не " + inQuotes(*text);
             if (parsed) into = *parsed;
             return parsed.has_value();
         };
@@ -66,7 +74,7 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             ok = fault.has_value();
             if (fault) options.faults.push_back(*fault);
         } else {
-            error = "unknown option: " + args[i];
+            error = "неизвестный параметр " + inQuotes(args[i]);
             ok = false;
         }
         if (!ok) return false;
@@ -74,37 +82,59 @@ bool parseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
             options.meterOptionsGiven = true;
     }
     if (options.replayFile && options.meterOptionsGiven) {
-        error = "--replay plays the trace's meter: it goes with --link and --log only";
+        error = "с --replay отвечает таксометр журнала: вместе с ним задаются только --link и --log";
         return false;
     }
     return true;
 }
 
+namespace {
+
+// Where an option's text starts in the help: one column after the longest name with its value.
+constexpr std::size_t OPTION_COLUMN = 30;
+
+struct OptionText {
+    const char* names;
+    const char* text;
+    bool faultsFollow = false;  // the fault switches are listed under it
+};
+
+// In the order the help lists them; a text's further lines go under its first.
+const OptionText OPTION_TEXTS[] = {
+    {"--link PATH", "PATH — символическая ссылка на псевдотерминал"},
+    {"--taximeter-password DIGITS", "пароль доступа, с которым должен приходить каждый\n"
+                                    "запрос (по умолчанию пустой: значение 0, 0 цифр)"},
+    {"--shift-password DIGITS", "пароль сменного отчета (по умолчанию пустой)"},
+    {"--admin-password DIGITS", "пароль администратора (по умолчанию пустой)"},
+    {"--shift-open", "начать с открытой смены"},
+    {"--settings FILE", "начать с блока настроек этого файла настроек\n"
+                        "(по умолчанию — узнаваемый блок имитатора)"},
+    {"--fault NAME[=VALUE]", "включить неисправность; можно повторять:", true},
+    {"--log FILE", "записывать обмен в FILE шестнадцатерично"},
+    {"--replay FILE", "вместо имитатора — таксометр журнала обмена\n"
+                      "(TAXIPROG_TRACE=FILE): на каждый запрос, равный\n"
+                      "следующему запросу журнала, — то, что программа\n"
+                      "в журнале прочла после него; код завершения 1,\n"
+                      "если клиент спросил не ровно то, что в журнале"},
+    {"--help", "показать эту справку"},
+};
+
+}  // namespace
+
 std::string simHelp()
 {
-    return "Usage: taxiprog-sim [OPTION]...\n"
-           "Serves a simulated taximeter on a pseudo-terminal. The first line of output is the\n"
-           "terminal's path; the program connects to it (or to the --link path) as its serial port.\n"
-           "Stops on SIGINT, SIGTERM or the end of its input, removing the link.\n"
-           "\n"
-           "  --link PATH                 make PATH a symbolic link to the terminal\n"
-           "  --taximeter-password DIGITS the access password every request must carry\n"
-           "                              (default: empty, value 0 with 0 digits)\n"
-           "  --shift-password DIGITS     the shift-report password (default empty)\n"
-           "  --admin-password DIGITS     the administrator password (default empty)\n"
-           "  --shift-open                start with the shift open\n"
-           "  --settings FILE             start from the settings block of this settings file\n"
-           "                              (default: a recognisable block of its own)\n"
-           "  --fault NAME[=VALUE]        switch on a fault; may be repeated:\n" +
-           faultHelp() +
-           "  --log FILE                  write the traffic in hex to FILE\n"
-           "  --replay FILE               play the meter of a line trace (TAXIPROG_TRACE=FILE):\n"
-           "                              each request matched with the trace's next one and\n"
-           "                              answered with what the trace's program read after it;\n"
-           "                              exit status 1 when the client asked for anything else\n"
-           "  --help                      show this text\n"
-           "\n"
-           "Passwords are given as typed: 007 is the value 7 with 3 digits.\n";
+    std::string text = "Использование: taxiprog-sim [ПАРАМЕТР]...\n"
+                       "Имитатор таксометра «Ловента-7Н» на псевдотерминале. Первая строка вывода —\n"
+                       "путь псевдотерминала; программы подключаются к нему (или к пути --link) как\n"
+                       "к последовательному порту. По SIGINT, SIGTERM, SIGHUP и в конце стандартного\n"
+                       "ввода имитатор останавливается и удаляет ссылку.\n"
+                       "\n";
+    for (const OptionText& option : OPTION_TEXTS) {
+        text += helpEntry(std::string("  ") + option.names, option.text, OPTION_COLUMN);
+        if (option.faultsFollow) text += faultHelp();
+    }
+    return text + "\n"
+                  "Пароли задаются так, как набраны: 007 — значение 7 из 3 цифр, \"\" — пустой.\n";
 }
 
 bool prepareMeter(const SimOptions& options, SimulatedMeter& meter, std::string& error)
@@ -118,7 +148,7 @@ bool prepareMeter(const SimOptions& options, SimulatedMeter& meter, std::string&
         DeviceData block{};
         if (!std::filesystem::is_regular_file(*options.settingsFile, ignored) ||
             !loadSettings(block, *options.settingsFile)) {
-            error = "cannot load the settings file " + *options.settingsFile;
+            error = "файл настроек " + inQuotes(*options.settingsFile) + " не загружается";
             return false;
         }
         meter.state.block = block;

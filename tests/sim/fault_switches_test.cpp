@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "sim/sim_options.h"
 #include "sim/simulated_meter.h"
 
@@ -240,6 +242,34 @@ TEST(SimOptions, CommandLine)
         EXPECT_FALSE(parseSimOptions({"--replay", "t.txt", meterOption}, both, error)) << meterOption;
         EXPECT_NE(error.find("--replay"), std::string::npos);
     }
+}
+
+// On a terminal every line of the help is under 80 columns and every text starts in its
+// column, whatever bytes its letters take: an option's and each further line of it at 30, a
+// fault switch's at 22.
+TEST(SimOptions, HelpLinesUpOnATerminal)
+{
+    std::istringstream help(simHelp());
+    int listed = 0;
+    bool inList = false;
+    for (std::string line; std::getline(help, line);) {
+        std::vector<std::string> cells;  // one character each
+        for (const char c : line) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 || cells.empty())
+                cells.emplace_back(1, c);
+            else
+                cells.back() += c;
+        }
+        EXPECT_LT(cells.size(), 80u) << line;
+        inList = !line.empty() && (inList || line.starts_with("  --"));
+        if (!inList) continue;
+        ++listed;
+        const std::size_t column = line.starts_with("  --") || line.starts_with("   ") ? 30 : 22;
+        ASSERT_GT(cells.size(), column) << line;
+        EXPECT_EQ(cells[column - 1], " ") << line;
+        EXPECT_NE(cells[column], " ") << line;
+    }
+    EXPECT_GT(listed, 0) << "no option list in the help";
 }
 
 }  // namespace

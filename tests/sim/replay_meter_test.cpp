@@ -100,9 +100,9 @@ TEST(ReplayMeter, AnswersTheTracesRequestsInTurnAndNothingElse)
     EXPECT_TRUE(wrong.answers.empty());
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0],
-              "request 2, 20 62 ** ** ** ** 06 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 "
-              "20 20 20 ** (клише 1), is not the trace's next: expected 08 70 ** ** ** ** 06 ** "
-              "(чтение настроек) of line 5; no answer");
+              "запрос 2, 20 62 ** ** ** ** 06 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 "
+              "20 20 20 ** (клише 1), не следующий в журнале: ожидался 08 70 ** ** ** ** 06 ** "
+              "(чтение настроек) из строки 5; без ответа");
     const Reception answered = send(READ);
     ASSERT_EQ(answered.answers.size(), 1u);
     EXPECT_EQ(answered.answers[0].pieces.size(), 2u);
@@ -111,7 +111,7 @@ TEST(ReplayMeter, AnswersTheTracesRequestsInTurnAndNothingElse)
     EXPECT_FALSE(meter.followedTheTrace()) << "one request it did not hold";
 
     EXPECT_TRUE(send(READ).answers.empty());
-    EXPECT_NE(reported.back().find("the trace holds no more requests"), std::string::npos) << reported.back();
+    EXPECT_NE(reported.back().find("в журнале больше нет запросов"), std::string::npos) << reported.back();
     EXPECT_EQ(meter.mismatches(), 2);
 
     ReplayMeter exact(stepsOf(TRACE), {});
@@ -125,21 +125,22 @@ TEST(ReplayMeter, AFileThatHoldsNoTraceIsNoneToReplay)
     const struct {
         const char* name;
         std::string text;
-        std::string error;
+        std::string before;  // the error: before the path, after it
+        std::string after;
     } cases[] = {
-        {"empty", "", " is empty"},
-        {"foreign", "[COMMON]\r\nPULSES=1000\r\n", " is not a line trace"},
-        {"a trace", "noise\n" + TRACE, ""},
+        {"empty", "", "файл «", "» пуст"},
+        {"foreign", "[COMMON]\r\nPULSES=1000\r\n", "в файле «", "» нет ни одной строки журнала"},
+        {"a trace", "noise\n" + TRACE, "", ""},
     };
     for (const auto& c : cases) {
         const std::string path = folder.file(std::string(c.name) + ".txt");
         test::writeBytes(path, c.text);
         const LoadedReplay loaded = loadReplay(path);
-        EXPECT_EQ(loaded.error, c.error.empty() ? "" : path + c.error) << c.name;
+        EXPECT_EQ(loaded.error, c.before.empty() ? "" : c.before + path + c.after) << c.name;
     }
     EXPECT_EQ(loadReplay(folder.file("a trace.txt")).skippedLines, (std::vector<int>{1}));
     EXPECT_NE(loadReplay(folder.file("missing.txt")).error, "");
-    EXPECT_EQ(loadReplay(folder.path().string()).error, "cannot read the trace " + folder.path().string());
+    EXPECT_EQ(loadReplay(folder.path().string()).error, "файл «" + folder.path().string() + "» не читается");
 }
 
 }  // namespace
