@@ -56,7 +56,7 @@ struct Pty {
         path = ptsname(master);
         keptSlave = ::open(path.c_str(), O_RDWR | O_NOCTTY);
         if (keptSlave < 0) {
-            error = "не удалось открыть " + path;
+            error = "не удалось открыть «" + path + "»";
             return false;
         }
         makeRaw(keptSlave);
