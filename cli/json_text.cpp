@@ -1,24 +1,42 @@
 #include "cli/json_text.h"
 
+#include "data/block_fields.h"
 #include "data/code_pages.h"
 
 namespace taxi::cli {
 
+namespace {
+
+Json entryJson(const DeviceData& block, const BlockField& field, int entry)
+{
+    switch (field.kind) {
+    case FieldKind::HEADER_LINE: return oemToUtf8(trimTrailingBlanks(headerLineText(block, entry)));
+    case FieldKind::TARIFF: {
+        Json amounts = Json::object();
+        for (const TariffAmount& amount : TARIFF_AMOUNTS) amounts[amount.key] = block.tariffs[entry].*amount.field;
+        return amounts;
+    }
+    case FieldKind::SWITCH_ON_TIME:
+    case FieldKind::WHOLE_NUMBER: return field.numbers.read(block, entry);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Json blockJson(const DeviceData& block)
 {
-    Json headerLines = Json::array();
-    for (int i = 0; i < HEADER_LINE_COUNT; ++i)
-        headerLines.push_back(oemToUtf8(trimTrailingBlanks(headerLineText(block, i))));
-    Json tariffs = Json::array();
-    for (const TariffRecord& r : block.tariffs) {
-        Json amounts = Json::object();
-        for (const TariffAmount& amount : TARIFF_AMOUNTS) amounts[amount.key] = r.*amount.field;
-        tariffs.push_back(amounts);
+    Json out = Json::object();
+    for (const BlockField* field : BLOCK_FIELDS) {
+        if (field->count == 1) {
+            out[field->jsonMember] = entryJson(block, *field, 0);
+            continue;
+        }
+        Json entries = Json::array();
+        for (int entry = 0; entry < field->count; ++entry) entries.push_back(entryJson(block, *field, entry));
+        out[field->jsonMember] = std::move(entries);
     }
-    return {{"headerLines", headerLines},
-            {"tariffs", tariffs},
-            {"switchOnTimes", {block.switchOnTimes[0], block.switchOnTimes[1]}},
-            {"pulsesPerKm", block.pulsesPerKm}};
+    return out;
 }
 
 Json differencesJson(const std::vector<LineDifference>& differences, SideNames sides)

@@ -15,8 +15,9 @@ namespace taxi::cli {
 // Members keep the order they were put in, so the line reads command, result, message first.
 using Json = nlohmann::ordered_json;
 
-// The block with its header lines as text (code page 866 read, trailing blanks cut), the
-// tariffs by their file keys, the switch-on times and the pulse count.
+// The block, a member for each row of BLOCK_FIELDS in its order: the header lines as text (code
+// page 866 read, trailing blanks cut), the tariffs by their file keys, the switch-on times and
+// the pulse count.
 Json blockJson(const DeviceData& block);
 
 // What the two sides of a comparison are called: "meter" and "file" for verify and write,

@@ -31,15 +31,10 @@ std::string controlBytesAsSpaces(std::string bytes)
     return bytes;
 }
 
-std::string headerLineValue(const DeviceData& block, int line)
-{
-    return "Клише " + std::to_string(line + 1) + ":" + oemToUtf8(controlBytesAsSpaces(headerLineText(block, line)));
-}
-
-std::string tariffValue(const DeviceData& block, int tariff)
+std::string tariffAmountsText(const DeviceData& block, int tariff)
 {
     const TariffRecord& record = block.tariffs[tariff];
-    std::string text = "Тариф " + std::to_string(tariff + 1) + ":";
+    std::string text;
     for (const TariffAmount& amount : TARIFF_AMOUNTS) {
         if (&amount != &TARIFF_AMOUNTS.front()) text += ",";
         text += amountText(record.*amount.field);
@@ -49,17 +44,26 @@ std::string tariffValue(const DeviceData& block, int tariff)
     return text;
 }
 
-std::string switchOnTimeValue(const DeviceData& block, int entry)
+std::string clockText(std::int32_t time)
 {
-    const std::int32_t value = block.switchOnTimes[entry];
-    char text[96];
-    std::snprintf(text, sizeof text, "Время тарифа %d: %2d:%02d", entry + 1, value / 100, value % 100);
+    char text[64];
+    std::snprintf(text, sizeof text, " %2d:%02d", time / 100, time % 100);
     return text;
 }
 
-std::string pulsesValue(const DeviceData& block) { return "Импульсов на км: " + std::to_string(block.pulsesPerKm); }
+// What follows the colon after the row's name.
+std::string entryValueText(const DeviceData& block, const BlockField& field, int entry)
+{
+    switch (field.kind) {
+    case FieldKind::HEADER_LINE: return oemToUtf8(controlBytesAsSpaces(headerLineText(block, entry)));
+    case FieldKind::TARIFF: return tariffAmountsText(block, entry);
+    case FieldKind::SWITCH_ON_TIME: return clockText(field.numbers.read(block, entry));
+    case FieldKind::WHOLE_NUMBER: return " " + std::to_string(field.numbers.read(block, entry));
+    }
+    return {};
+}
 
-// The value text and the column it starts at; the columns keep the texts of one kind aligned.
+// The value text and the column it starts at; the columns keep the texts of one row aligned.
 struct LineValue {
     int column;
     std::string text;
@@ -67,10 +71,10 @@ struct LineValue {
 
 LineValue lineValue(const DeviceData& block, int index)
 {
-    if (index < FIRST_TARIFF_LINE) return {8, headerLineValue(block, index)};
-    if (index < FIRST_TIME_LINE) return {4, tariffValue(block, index - FIRST_TARIFF_LINE)};
-    if (index < PULSES_LINE) return {8, switchOnTimeValue(block, index - FIRST_TIME_LINE)};
-    return {7, pulsesValue(block)};
+    const FieldLine at = *fieldOfLine(index);
+    const BlockField& field = *at.field;
+    return {field.list.column,
+            entryName(field.list.name, field, at.entry) + ":" + entryValueText(block, field, at.entry)};
 }
 
 }  // namespace
@@ -89,13 +93,7 @@ std::optional<std::string> dataListLineText(const DeviceData& block, int index)
 
 std::string dataListValueText(const DeviceData& block, int index) { return lineValue(block, index).text; }
 
-LineEditor editorForLine(int index)
-{
-    if (index < FIRST_TARIFF_LINE) return LineEditor::HEADER_LINE;
-    if (index < FIRST_TIME_LINE) return LineEditor::TARIFF;
-    if (index < PULSES_LINE) return LineEditor::SWITCH_ON_TIME;
-    return LineEditor::PULSES;
-}
+FieldKind editorForLine(int index) { return fieldOfLine(index)->field->kind; }
 
 bool beginLineEdit(int& selectedLine, int selectedPosition)
 {

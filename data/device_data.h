@@ -14,10 +14,6 @@ inline constexpr int HEADER_LINE_COUNT = 5;
 inline constexpr int HEADER_LINE_LENGTH = 24;
 inline constexpr int TARIFF_COUNT = 9;
 inline constexpr int SWITCH_ON_TIME_COUNT = 2;
-// The pulse count per km a block can hold: a file's lower count is raised to the floor,
-// and the editor refuses what lies outside (the meter holds the count in 16 bits).
-inline constexpr std::int32_t PULSES_MINIMUM = 200;
-inline constexpr std::int32_t PULSES_MAXIMUM = 65535;
 inline constexpr std::size_t FILE_NAME_CAPACITY = 499;  // characters, terminator not counted
 
 // Four amounts in kopecks. The upper-case names are also the keys of the settings file.
@@ -28,7 +24,8 @@ struct TariffRecord {
     std::int32_t ABON;  // order
 };
 
-// 276 bytes, 69 words, no gaps: the layout is fixed and checked below.
+// 276 bytes, 69 words, no gaps: the layout is fixed and checked below. How each field is shown,
+// edited, kept in a file and carried is its row of BLOCK_FIELDS (data/block_fields.h).
 struct DeviceData {
     std::uint8_t headerLines[HEADER_LINE_COUNT][HEADER_LINE_LENGTH];  // code page 866, no terminator
     TariffRecord tariffs[TARIFF_COUNT];

@@ -16,7 +16,11 @@ std::int32_t fieldAsSigned(std::string_view field) { return static_cast<std::int
 
 std::string unsignedFieldText(std::int32_t value) { return std::to_string(static_cast<std::uint32_t>(value)); }
 
-std::string headerLineEditorCaption(int line) { return "Клише: строка " + std::to_string(line + 1); }
+std::string editorCaption(const BlockField& field, int entry)
+{
+    const bool special = field.kind == FieldKind::TARIFF && entry > 1;
+    return entryName(field.editor.caption, field, entry) + (special ? " (специальный)" : "");
+}
 
 std::string headerLineFieldText(const DeviceData& block, int line)
 {
@@ -27,11 +31,6 @@ void storeHeaderLineField(DeviceData& block, int line, std::string_view utf8)
 {
     const std::string oem = utf8ToOem(utf8);
     storeHeaderLine(block, line, oem.data(), std::min<std::size_t>(oem.size(), HEADER_LINE_LENGTH));
-}
-
-std::string tariffEditorCaption(int tariff)
-{
-    return "Тариф " + std::to_string(tariff + 1) + (tariff > 1 ? " (специальный)" : "");
 }
 
 TariffFieldTexts tariffFieldTexts(const DeviceData& block, int tariff)
@@ -48,15 +47,13 @@ void storeTariffFields(DeviceData& block, int tariff, const TariffFieldTexts& fi
         block.tariffs[tariff].*TARIFF_AMOUNTS[i].field = fieldAsSigned(fields[i]);
 }
 
-std::string switchOnTimeEditorCaption(int entry) { return "Время включения тарифа " + std::to_string(entry + 1); }
-
-std::array<std::string, 2> switchOnTimeFieldTexts(const DeviceData& block, int entry)
+std::array<std::string, 2> switchOnTimeFieldTexts(const DeviceData& block, const BlockField& field, int entry)
 {
-    const std::int32_t value = block.switchOnTimes[entry];
+    const std::int32_t value = field.numbers.read(block, entry);
     return {unsignedFieldText(value / 100), unsignedFieldText(value % 100)};
 }
 
-SwitchOnTimeCheck storeSwitchOnTimeFields(DeviceData& block, int entry, std::string_view hours,
+SwitchOnTimeCheck storeSwitchOnTimeFields(DeviceData& block, const BlockField& field, int entry, std::string_view hours,
                                           std::string_view minutes)
 {
     const std::int32_t h = fieldAsSigned(hours);
@@ -66,18 +63,22 @@ SwitchOnTimeCheck storeSwitchOnTimeFields(DeviceData& block, int entry, std::str
     // In 32-bit unsigned arithmetic, so a negative time the editor opened with (split into a
     // negative hour and minute) goes back as the same bits.
     const std::uint32_t bits = static_cast<std::uint32_t>(h) * 100u + static_cast<std::uint32_t>(m);
-    block.switchOnTimes[entry] = static_cast<std::int32_t>(bits);
+    field.numbers.store(block, entry, static_cast<std::int32_t>(bits));
     return SwitchOnTimeCheck::STORED;
 }
 
-std::string pulsesFieldText(const DeviceData& block) { return unsignedFieldText(block.pulsesPerKm); }
-
-std::optional<std::string> storePulsesField(DeviceData& block, std::string_view field)
+std::string numberFieldText(const DeviceData& block, const BlockField& field, int entry)
 {
-    const std::int32_t v = fieldAsSigned(field);
-    if (v < PULSES_MINIMUM) return std::string(PULSES_TOO_LOW_TEXT);
-    if (v > PULSES_MAXIMUM) return std::string(PULSES_TOO_HIGH_TEXT);
-    block.pulsesPerKm = v;
+    return unsignedFieldText(field.numbers.read(block, entry));
+}
+
+std::optional<std::string> storeNumberField(DeviceData& block, const BlockField& field, int entry,
+                                            std::string_view text)
+{
+    const std::int32_t v = fieldAsSigned(text);
+    if (v < field.editor.least) return std::string(field.editor.tooLow);
+    if (v > field.editor.most) return std::string(field.editor.tooHigh);
+    field.numbers.store(block, entry, v);
     return std::nullopt;
 }
 

@@ -11,22 +11,26 @@ constexpr int LAST_MINUTE = 59;
 
 bool isClockTime(std::int32_t time) { return time >= 0 && time / 100 <= LAST_HOUR && time % 100 <= LAST_MINUTE; }
 
-bool pulsesTravel(std::int32_t pulses) { return pulses >= 0 && pulses <= PULSES_MAXIMUM; }
+// Whether a write carries the value as the list shows it; called only for a row with a limit.
+bool travels(const BlockField& field, std::int32_t value)
+{
+    if (field.kind == FieldKind::SWITCH_ON_TIME) return isClockTime(value);
+    return value >= field.write.least && value <= field.write.most;
+}
 
 // What the value of a refused line must be instead.
-const char* limitText(int index)
-{
-    return index == PULSES_LINE ? "число импульсов — от 0 до 65535" : "часы — от 0 до 23, минуты — от 0 до 59";
-}
+const char* limitText(int index) { return fieldOfLine(index)->field->write.text; }
 
 }  // namespace
 
 std::vector<int> linesTheLineCannotCarry(const DeviceData& block)
 {
     std::vector<int> lines;
-    for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
-        if (!isClockTime(block.switchOnTimes[entry])) lines.push_back(FIRST_TIME_LINE + entry);
-    if (!pulsesTravel(block.pulsesPerKm)) lines.push_back(PULSES_LINE);
+    for (const BlockField* field : BLOCK_FIELDS) {
+        if (!field->write.text) continue;
+        for (int entry = 0; entry < field->count; ++entry)
+            if (!travels(*field, field->numbers.read(block, entry))) lines.push_back(firstLineOf(*field) + entry);
+    }
     return lines;
 }
 

@@ -13,7 +13,8 @@
 
 namespace taxi {
 
-// The list lines (0..16) whose values the line cannot carry, in list order.
+// The list lines whose values the line cannot carry (by the write limits of BLOCK_FIELDS), in
+// list order.
 std::vector<int> linesTheLineCannotCarry(const DeviceData& block);
 
 // The message that refuses the write, naming each such list line and its value; nothing when

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "data/block_fields.h"
 #include "data/device_data.h"
 #include "files/ini_profile.h"
 #include "files/paths.h"
@@ -16,15 +18,10 @@ bool workingFileKeptAtExit = false;
 
 namespace {
 
-constexpr const char* COMMON_SECTION = "COMMON";
 constexpr char HEADER_LINE_MARKER = '!';
 // The backup copies whatever the working file holds, even what the loader refuses as too
 // large; past this it would cost too much memory, and the working file is kept instead.
 constexpr std::uintmax_t LARGEST_BACKUP = 64u * 1024 * 1024;
-
-std::string maskKey(int line) { return "mask" + std::to_string(line + 1); }
-std::string ratesSection(int tariff) { return "RATES" + std::to_string(tariff + 1); }
-std::string timeRateKey(int entry) { return "TIMERATE" + std::to_string(entry + 1); }
 
 std::string fileOrWorkingFile(const std::optional<std::string>& path) { return path ? *path : workingFilePath(); }
 
@@ -32,6 +29,65 @@ std::string fileOrWorkingFile(const std::optional<std::string>& path) { return p
 std::string maskValue(const DeviceData& block, int line)
 {
     return HEADER_LINE_MARKER + storedHeaderLineText(block, line);
+}
+
+std::string sectionOf(const BlockField& field, int entry)
+{
+    return field.kind == FieldKind::TARIFF ? entryName(field.file.section, field, entry, "") : field.file.section;
+}
+
+// The key of an entry other than a tariff's.
+std::string keyOf(const BlockField& field, int entry) { return entryName(field.file.key, field, entry, ""); }
+
+// The keys that hold an entry in its section: a tariff's amounts', or the entry's key.
+std::vector<std::string> keysOf(const BlockField& field, int entry)
+{
+    if (field.kind != FieldKind::TARIFF) return {keyOf(field, entry)};
+    std::vector<std::string> keys;
+    for (const TariffAmount& amount : TARIFF_AMOUNTS) keys.emplace_back(amount.key);
+    return keys;
+}
+
+// The values of those keys, in their order.
+std::vector<std::string> valuesOf(const DeviceData& block, const BlockField& field, int entry)
+{
+    switch (field.kind) {
+    case FieldKind::HEADER_LINE: return {maskValue(block, entry)};
+    case FieldKind::TARIFF: {
+        std::vector<std::string> values;
+        for (const TariffAmount& amount : TARIFF_AMOUNTS)
+            values.push_back(std::to_string(block.tariffs[entry].*amount.field));
+        return values;
+    }
+    case FieldKind::SWITCH_ON_TIME:
+    case FieldKind::WHOLE_NUMBER: return {std::to_string(field.numbers.read(block, entry))};
+    }
+    return {};
+}
+
+// False, with the entry left as it was, when a header line's key lacks its marker.
+bool loadEntry(const IniProfile& profile, const BlockField& field, int entry, DeviceData& block)
+{
+    const std::string section = sectionOf(field, entry);
+    switch (field.kind) {
+    case FieldKind::HEADER_LINE: {
+        const std::string value = trimTrailingBlanks(profileString(profile, section, keyOf(field, entry), "!"));
+        if (value.empty() || value.front() != HEADER_LINE_MARKER) return false;
+        storeHeaderLine(block, entry, value.data() + 1, value.size() - 1);
+        return true;
+    }
+    case FieldKind::TARIFF:
+        for (const TariffAmount& amount : TARIFF_AMOUNTS)
+            block.tariffs[entry].*amount.field = profileInt(profile, section, amount.key, 0);
+        return true;
+    case FieldKind::SWITCH_ON_TIME:
+    case FieldKind::WHOLE_NUMBER:
+        field.numbers.store(
+            block, entry,
+            std::max(profileInt(profile, section, keyOf(field, entry), field.file.missing), field.file.floor));
+        return true;
+    }
+    return true;
 }
 
 // The folder of the working file: the start-up directory, or the current one when unset.
@@ -70,43 +126,30 @@ std::string workingFilePath() { return workingFolder() + "/" + WORKING_FILE_NAME
 
 bool loadSettingsFromProfile(const IniProfile& profile, DeviceData& block)
 {
-    for (int line = 0; line < HEADER_LINE_COUNT; ++line) {
-        const std::string value = trimTrailingBlanks(profileString(profile, COMMON_SECTION, maskKey(line), "!"));
-        if (value.empty() || value.front() != HEADER_LINE_MARKER) return false;
-        storeHeaderLine(block, line, value.data() + 1, value.size() - 1);
-    }
-    for (int tariff = 0; tariff < TARIFF_COUNT; ++tariff)
-        for (const TariffAmount& amount : TARIFF_AMOUNTS)
-            block.tariffs[tariff].*amount.field = profileInt(profile, ratesSection(tariff), amount.key, 0);
-    for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
-        block.switchOnTimes[entry] = profileInt(profile, COMMON_SECTION, timeRateKey(entry), 0);
-    block.pulsesPerKm = std::max(profileInt(profile, COMMON_SECTION, "PULS", PULSES_MINIMUM), PULSES_MINIMUM);
+    for (const BlockField* field : BLOCK_FIELDS)
+        for (int entry = 0; entry < field->count; ++entry)
+            if (!loadEntry(profile, *field, entry, block)) return false;
     return true;
 }
 
 void writeSettingsToProfile(const DeviceData& block, IniProfile& profile)
 {
-    for (int line = 0; line < HEADER_LINE_COUNT; ++line)
-        setProfileString(profile, COMMON_SECTION, maskKey(line), maskValue(block, line));
-    for (int tariff = 0; tariff < TARIFF_COUNT; ++tariff)
-        for (const TariffAmount& amount : TARIFF_AMOUNTS)
-            setProfileString(profile, ratesSection(tariff), amount.key,
-                             std::to_string(block.tariffs[tariff].*amount.field));
-    for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
-        setProfileString(profile, COMMON_SECTION, timeRateKey(entry), std::to_string(block.switchOnTimes[entry]));
-    setProfileString(profile, COMMON_SECTION, "PULS", std::to_string(block.pulsesPerKm));
+    for (const BlockField* field : BLOCK_FIELDS)
+        for (int entry = 0; entry < field->count; ++entry) {
+            const std::string section = sectionOf(*field, entry);
+            const std::vector<std::string> keys = keysOf(*field, entry);
+            const std::vector<std::string> values = valuesOf(block, *field, entry);
+            for (std::size_t i = 0; i < keys.size(); ++i) setProfileString(profile, section, keys[i], values[i]);
+        }
 }
 
 bool holdsSettingsKeys(const IniProfile& profile)
 {
-    for (int line = 0; line < HEADER_LINE_COUNT; ++line)
-        if (profileHasKey(profile, COMMON_SECTION, maskKey(line))) return true;
-    for (int tariff = 0; tariff < TARIFF_COUNT; ++tariff)
-        for (const TariffAmount& amount : TARIFF_AMOUNTS)
-            if (profileHasKey(profile, ratesSection(tariff), amount.key)) return true;
-    for (int entry = 0; entry < SWITCH_ON_TIME_COUNT; ++entry)
-        if (profileHasKey(profile, COMMON_SECTION, timeRateKey(entry))) return true;
-    return profileHasKey(profile, COMMON_SECTION, "PULS");
+    for (const BlockField* field : BLOCK_FIELDS)
+        for (int entry = 0; entry < field->count; ++entry)
+            for (const std::string& key : keysOf(*field, entry))
+                if (profileHasKey(profile, sectionOf(*field, entry), key)) return true;
+    return false;
 }
 
 bool loadSettings(DeviceData& block, const std::optional<std::string>& path)

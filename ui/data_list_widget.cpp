@@ -22,15 +22,15 @@ int selectedRow(const QListWidget& list)
 std::optional<DeviceData> runEditorForLine(QWidget* owner, const DeviceData& block, int index)
 {
     switch (editorForLine(index)) {
-    case LineEditor::HEADER_LINE: return runHeaderLineEditor(owner, block, index);
-    case LineEditor::TARIFF: return runTariffEditor(owner, block, index);
-    case LineEditor::SWITCH_ON_TIME: return runSwitchOnTimeEditor(owner, block, index);
-    case LineEditor::PULSES: return runPulsesEditor(owner, block, index);
+    case FieldKind::HEADER_LINE: return runHeaderLineEditor(owner, block, index);
+    case FieldKind::TARIFF: return runTariffEditor(owner, block, index);
+    case FieldKind::SWITCH_ON_TIME: return runSwitchOnTimeEditor(owner, block, index);
+    case FieldKind::WHOLE_NUMBER: return runNumberEditor(owner, block, index);
     }
     return std::nullopt;
 }
 
-// Adds line index, built from block, at its sorted place. False (nothing added) past line 16.
+// Adds line index, built from block, at its sorted place. False (nothing added) past the last line.
 bool addDataListLine(QListWidget& list, const DeviceData& block, int index)
 {
     const std::optional<std::string> text = dataListLineText(block, index);

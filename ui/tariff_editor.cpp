@@ -49,7 +49,7 @@ public:
             QLineEdit* field = controls.field(id, QString::fromUtf8(TARIFF_AMOUNTS[i].caption),
                                               {109, AMOUNT_ROWS[i].fieldTop, 70, 17});
             field->setText(QString::fromStdString(texts[i]));
-            limitField(field, TARIFF_FIELD_LIMIT, true);
+            limitField(field, TARIFF_FIELDS.editor.fieldLimit, true);
             fields_[i] = field;
         }
         for (std::size_t i = 0; i < AMOUNT_ROWS.size(); ++i)
@@ -62,7 +62,7 @@ public:
         setTabOrder(cancel, fields_[0]);
         for (std::size_t i = 0; i + 1 < fields_.size(); ++i) setTabOrder(fields_[i], fields_[i + 1]);
 
-        const QString caption = QString::fromStdString(tariffEditorCaption(tariff_));
+        const QString caption = QString::fromStdString(editorCaption(TARIFF_FIELDS, tariff_));
         setWindowTitle(caption);
         setAccessibleName(caption);
     }

@@ -3,7 +3,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 
-#include "data/data_list.h"
+#include "data/block_fields.h"
 #include "data/editor_rules.h"
 #include "ui/message_boxes.h"
 #include "ui/one_field_dialog.h"
@@ -14,6 +14,9 @@ namespace {
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string toUtf8(const QLineEdit* field) { return field->text().toStdString(); }
+
+// The row and entry of a line the list opens an editor for.
+FieldLine fieldLine(int line) { return *fieldOfLine(line); }
 
 // The edited copy of the block after OK, nothing after Cancel.
 std::optional<DeviceData> confirmed(OneFieldDialog& dialog, const DeviceData& edited)
@@ -27,19 +30,22 @@ std::optional<DeviceData> confirmed(OneFieldDialog& dialog, const DeviceData& ed
 std::optional<DeviceData> runHeaderLineEditor(QWidget* owner, const DeviceData& block, int line)
 {
     DeviceData edited = block;
+    const FieldLine at = fieldLine(line);
+    const BlockField& row = *at.field;
+    const int entry = at.entry;
     using enum OneFieldControl;
     OneFieldDialog dialog(owner);
     QLineEdit* field = dialog.field(TEXT_FIELD);
     // The same fixed font as the list, so the 24 columns look as they will on the receipt.
     field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    dialog.setFieldLimit(TEXT_FIELD, HEADER_LINE_FIELD_LIMIT);
-    dialog.showFieldSized(TEXT_FIELD, HEADER_LINE_FIELD_CELLS);
-    const QString caption = fromUtf8(headerLineEditorCaption(line));
+    dialog.setFieldLimit(TEXT_FIELD, row.editor.fieldLimit);
+    dialog.showFieldSized(TEXT_FIELD, row.editor.fieldCells);
+    const QString caption = fromUtf8(editorCaption(row, entry));
     dialog.setCaption(caption);
     dialog.setFieldLabel(TEXT_FIELD, caption);
-    field->setText(fromUtf8(headerLineFieldText(block, line)));
+    field->setText(fromUtf8(headerLineFieldText(block, entry)));
     dialog.setOkHandler([&] {
-        storeHeaderLineField(edited, line, toUtf8(field));
+        storeHeaderLineField(edited, entry, toUtf8(field));
         return true;
     });
     return confirmed(dialog, edited);
@@ -48,23 +54,25 @@ std::optional<DeviceData> runHeaderLineEditor(QWidget* owner, const DeviceData& 
 std::optional<DeviceData> runSwitchOnTimeEditor(QWidget* owner, const DeviceData& block, int line)
 {
     DeviceData edited = block;
-    const int entry = line - FIRST_TIME_LINE;
+    const FieldLine at = fieldLine(line);
+    const BlockField& row = *at.field;
+    const int entry = at.entry;
     using enum OneFieldControl;
     OneFieldDialog dialog(owner);
     QLineEdit* hours = dialog.field(NUMBER_FIELD);
     QLineEdit* minutes = dialog.field(SECOND_NUMBER_FIELD);
-    dialog.setFieldLimit(NUMBER_FIELD, SWITCH_ON_TIME_FIELD_LIMIT);
-    dialog.setFieldLimit(SECOND_NUMBER_FIELD, SWITCH_ON_TIME_FIELD_LIMIT);
+    dialog.setFieldLimit(NUMBER_FIELD, row.editor.fieldLimit);
+    dialog.setFieldLimit(SECOND_NUMBER_FIELD, row.editor.fieldLimit);
     for (OneFieldControl id : {NUMBER_FIELD, SECOND_NUMBER_FIELD, HOURS_LABEL, MINUTES_LABEL})
         dialog.showAtTemplateSize(id);
     dialog.setFieldLabel(NUMBER_FIELD, QStringLiteral("час"));
     dialog.setFieldLabel(SECOND_NUMBER_FIELD, QStringLiteral("мин"));
-    dialog.setCaption(fromUtf8(switchOnTimeEditorCaption(entry)));
-    const auto texts = switchOnTimeFieldTexts(block, entry);
+    dialog.setCaption(fromUtf8(editorCaption(row, entry)));
+    const auto texts = switchOnTimeFieldTexts(block, row, entry);
     hours->setText(fromUtf8(texts[0]));
     minutes->setText(fromUtf8(texts[1]));
     dialog.setOkHandler([&] {
-        const SwitchOnTimeCheck check = storeSwitchOnTimeFields(edited, entry, toUtf8(hours), toUtf8(minutes));
+        const SwitchOnTimeCheck check = storeSwitchOnTimeFields(edited, row, entry, toUtf8(hours), toUtf8(minutes));
         if (check == SwitchOnTimeCheck::STORED) return true;
         showErrorBox(&dialog, BAD_VALUE_TEXT, INPUT_ERROR_CAPTION);
         (check == SwitchOnTimeCheck::BAD_HOURS ? hours : minutes)->setFocus(Qt::OtherFocusReason);
@@ -73,20 +81,23 @@ std::optional<DeviceData> runSwitchOnTimeEditor(QWidget* owner, const DeviceData
     return confirmed(dialog, edited);
 }
 
-std::optional<DeviceData> runPulsesEditor(QWidget* owner, const DeviceData& block, int)
+std::optional<DeviceData> runNumberEditor(QWidget* owner, const DeviceData& block, int line)
 {
     DeviceData edited = block;
+    const FieldLine at = fieldLine(line);
+    const BlockField& row = *at.field;
+    const int entry = at.entry;
     using enum OneFieldControl;
     OneFieldDialog dialog(owner);
     QLineEdit* field = dialog.field(NUMBER_FIELD);
-    dialog.setFieldLimit(NUMBER_FIELD, PULSES_FIELD_LIMIT);
-    dialog.showFieldSized(NUMBER_FIELD, PULSES_FIELD_CELLS);
-    const QString caption = QString::fromUtf8(PULSES_EDITOR_CAPTION);
+    dialog.setFieldLimit(NUMBER_FIELD, row.editor.fieldLimit);
+    dialog.showFieldSized(NUMBER_FIELD, row.editor.fieldCells);
+    const QString caption = fromUtf8(editorCaption(row, entry));
     dialog.setCaption(caption);
     dialog.setFieldLabel(NUMBER_FIELD, caption);
-    field->setText(fromUtf8(pulsesFieldText(block)));
+    field->setText(fromUtf8(numberFieldText(block, row, entry)));
     dialog.setOkHandler([&] {
-        const std::optional<std::string> refusal = storePulsesField(edited, toUtf8(field));
+        const std::optional<std::string> refusal = storeNumberField(edited, row, entry, toUtf8(field));
         if (!refusal) return true;
         showErrorBox(&dialog, *refusal, INPUT_ERROR_CAPTION);
         return false;

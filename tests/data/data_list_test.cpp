@@ -114,12 +114,12 @@ TEST_F(DataList, EachLineHasItsEditor)
 {
     const struct {
         int first, last;
-        LineEditor editor;
+        FieldKind editor;
     } ranges[] = {
-        {0, 4, LineEditor::HEADER_LINE},
-        {5, 13, LineEditor::TARIFF},
-        {14, 15, LineEditor::SWITCH_ON_TIME},
-        {16, 16, LineEditor::PULSES},
+        {0, 4, FieldKind::HEADER_LINE},
+        {5, 13, FieldKind::TARIFF},
+        {14, 15, FieldKind::SWITCH_ON_TIME},
+        {16, 16, FieldKind::WHOLE_NUMBER},
     };
     for (const auto& r : ranges)
         for (int i = r.first; i <= r.last; ++i) EXPECT_EQ(editorForLine(i), r.editor) << "line " << i;

@@ -26,13 +26,13 @@ protected:
 
 TEST_F(EditorRules, Captions)
 {
-    EXPECT_EQ(headerLineEditorCaption(0), "Клише: строка 1");
-    EXPECT_EQ(headerLineEditorCaption(4), "Клише: строка 5");
-    EXPECT_EQ(tariffEditorCaption(0), "Тариф 1");
-    EXPECT_EQ(tariffEditorCaption(1), "Тариф 2");
-    EXPECT_EQ(tariffEditorCaption(2), "Тариф 3 (специальный)");
-    EXPECT_EQ(tariffEditorCaption(8), "Тариф 9 (специальный)");
-    EXPECT_EQ(switchOnTimeEditorCaption(1), "Время включения тарифа 2");
+    EXPECT_EQ(editorCaption(HEADER_LINE_FIELDS, 0), "Клише: строка 1");
+    EXPECT_EQ(editorCaption(HEADER_LINE_FIELDS, 4), "Клише: строка 5");
+    EXPECT_EQ(editorCaption(TARIFF_FIELDS, 0), "Тариф 1");
+    EXPECT_EQ(editorCaption(TARIFF_FIELDS, 1), "Тариф 2");
+    EXPECT_EQ(editorCaption(TARIFF_FIELDS, 2), "Тариф 3 (специальный)");
+    EXPECT_EQ(editorCaption(TARIFF_FIELDS, 8), "Тариф 9 (специальный)");
+    EXPECT_EQ(editorCaption(SWITCH_ON_TIME_FIELDS, 1), "Время включения тарифа 2");
 }
 
 TEST_F(EditorRules, NumbersShowAsUnsigned32Bit)
@@ -101,7 +101,8 @@ TEST_F(EditorRules, SwitchOnTimeChecksHoursFirst)
     };
     for (const Case& c : cases) {
         deviceData.switchOnTimes[1] = 1111;
-        EXPECT_EQ(storeSwitchOnTimeFields(deviceData, 1, c.hours, c.minutes), c.check) << c.hours << ":" << c.minutes;
+        EXPECT_EQ(storeSwitchOnTimeFields(deviceData, SWITCH_ON_TIME_FIELDS, 1, c.hours, c.minutes), c.check)
+            << c.hours << ":" << c.minutes;
         EXPECT_EQ(deviceData.switchOnTimes[1], c.stored) << c.hours << ":" << c.minutes;
     }
 }
@@ -109,12 +110,13 @@ TEST_F(EditorRules, SwitchOnTimeChecksHoursFirst)
 TEST_F(EditorRules, NegativeSwitchOnTimeOpensUnsignedAndGoesBackUnchanged)
 {
     deviceData.switchOnTimes[0] = 730;
-    EXPECT_EQ(switchOnTimeFieldTexts(deviceData, 0), (std::array<std::string, 2>{"7", "30"}));
+    EXPECT_EQ(switchOnTimeFieldTexts(deviceData, SWITCH_ON_TIME_FIELDS, 0), (std::array<std::string, 2>{"7", "30"}));
     deviceData.switchOnTimes[0] = -730;
-    const auto texts = switchOnTimeFieldTexts(deviceData, 0);
+    const auto texts = switchOnTimeFieldTexts(deviceData, SWITCH_ON_TIME_FIELDS, 0);
     EXPECT_EQ(texts, (std::array<std::string, 2>{"4294967289", "4294967266"}));
     deviceData.switchOnTimes[0] = 0;
-    EXPECT_EQ(storeSwitchOnTimeFields(deviceData, 0, texts[0], texts[1]), SwitchOnTimeCheck::STORED);
+    EXPECT_EQ(storeSwitchOnTimeFields(deviceData, SWITCH_ON_TIME_FIELDS, 0, texts[0], texts[1]),
+              SwitchOnTimeCheck::STORED);
     EXPECT_EQ(deviceData.switchOnTimes[0], -730);
 }
 
@@ -136,7 +138,7 @@ TEST_F(EditorRules, PulsesFrom200To65535)
     };
     for (const Case& c : cases) {
         deviceData.pulsesPerKm = 1234;
-        const auto refusal = storePulsesField(deviceData, c.field);
+        const auto refusal = storeNumberField(deviceData, PULSES_FIELD, 0, c.field);
         if (c.refusal) {
             ASSERT_TRUE(refusal) << c.field;
             EXPECT_EQ(*refusal, c.refusal);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/block_compare.h"
 #include "data/device_data.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
@@ -273,6 +274,35 @@ TEST_F(SettingsFile, ASaveAndALoadGiveBackTheSameBlock)
     std::memset(&deviceData, 0x5A, sizeof deviceData);
     ASSERT_TRUE(loadSettings(deviceData));
     EXPECT_EQ(std::memcmp(&deviceData, &saved, sizeof deviceData), 0);
+}
+
+// Load, write and the check for settings keys walk the same fields: each key written loads into
+// a list line of its own, and any one of them alone makes a file a settings file.
+TEST_F(SettingsFile, EachKeyWrittenLoadsIntoALineOfItsOwnAndAloneMarksASettingsFile)
+{
+    fillVariedBlock();
+    IniProfile written;
+    writeSettingsToProfile(deviceData, written);
+    DeviceData loaded{};
+    ASSERT_TRUE(loadSettingsFromProfile(written, loaded));
+    std::string section;
+    for (const std::string_view line : profileLines(written)) {
+        if (line.front() == '[') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const std::string key(line.substr(0, line.find('=')));
+        const std::string value(line.substr(line.find('=') + 1));
+        EXPECT_TRUE(holdsSettingsKeys(parseIniProfile(crlfLines({"[" + section + "]", key + "=" + value})))) << key;
+
+        IniProfile changed = written;
+        setProfileString(changed, section, key, value.front() == '!' ? "!Z" + value.substr(1) : "1234");
+        DeviceData loadedChanged{};
+        ASSERT_TRUE(loadSettingsFromProfile(changed, loadedChanged)) << key;
+        EXPECT_EQ(differingLines(loaded, loadedChanged).size(), 1u) << "[" << section << "] " << key;
+    }
+    EXPECT_FALSE(
+        holdsSettingsKeys(parseIniProfile(crlfLines({"[COMMON]", "mask=!", "TIMERATE=1", "[RATES]", "MOV=1"}))));
 }
 
 TEST_F(SettingsFile, AResetBlockSavesBareMarkersAndLoadsWith200Pulses)

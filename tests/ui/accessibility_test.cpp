@@ -35,7 +35,7 @@ TEST(Accessibility, EveryDialogControlHasItsIdentifierAndAName)
         {"header-line editor", [&] { runHeaderLineEditor(nullptr, block, 0); }},
         {"tariff editor", [&] { runTariffEditor(nullptr, block, 5); }},
         {"switch-on time editor", [&] { runSwitchOnTimeEditor(nullptr, block, 14); }},
-        {"pulses editor", [&] { runPulsesEditor(nullptr, block, 16); }},
+        {"pulses editor", [&] { runNumberEditor(nullptr, block, 16); }},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;

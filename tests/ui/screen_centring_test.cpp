@@ -125,7 +125,7 @@ TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
         {"header-line editor", [this] { runHeaderLineEditor(&owner, deviceData, 0); }},
         {"tariff editor", [this] { runTariffEditor(&owner, deviceData, 5); }},
         {"switch-on time editor", [this] { runSwitchOnTimeEditor(&owner, deviceData, 14); }},
-        {"pulses editor", [this] { runPulsesEditor(&owner, deviceData, 16); }},
+        {"pulses editor", [this] { runNumberEditor(&owner, deviceData, 16); }},
         {"password prompt", [this] { runPasswordPrompt(&owner, accessPassword); }},
         {"date/time dialog", [this] { runDateTimeDialog(&owner, localClock()); }},
         {"port dialog of an exchange", [this] { runPortDialog(&owner, portNumber); }},

@@ -98,7 +98,7 @@ TEST_F(ValueEditors, HeaderLineEditorOpensTrimmedAndStoresWhatIsTyped)
 TEST_F(ValueEditors, CancelStoresNothing)
 {
     deviceData.pulsesPerKm = 500;
-    const int result = runEditor(16, runPulsesEditor, [](QWidget* w) {
+    const int result = runEditor(16, runNumberEditor, [](QWidget* w) {
         typeInto(fieldOf(w, OneFieldControl::NUMBER_FIELD), QStringLiteral("900"));
         QTest::keyClick(w, Qt::Key_Escape);
     });
@@ -178,7 +178,7 @@ TEST_F(ValueEditors, PulsesRefusedBelow200AndAbove65535)
         deviceData.pulsesPerKm = 1000;
         script.messages.clear();
         QSize size;
-        const int result = runEditor(16, runPulsesEditor, [&](QWidget* w) {
+        const int result = runEditor(16, runNumberEditor, [&](QWidget* w) {
             EXPECT_EQ(w->windowTitle(), QStringLiteral("Количество импульсов на 1 км"));
             size = fieldOf(w, OneFieldControl::NUMBER_FIELD)->size();
             typeInto(fieldOf(w, OneFieldControl::NUMBER_FIELD), QString::fromLatin1(c.typed));
