@@ -158,12 +158,12 @@ inline constexpr BlockField PULSES_FIELD = {
 };
 
 // In list order; the settings file writes its keys in this order too.
-inline constexpr std::array<const BlockField*, 4> BLOCK_FIELDS = {{
+inline constexpr std::array BLOCK_FIELDS = {
     &HEADER_LINE_FIELDS,
     &TARIFF_FIELDS,
     &SWITCH_ON_TIME_FIELDS,
     &PULSES_FIELD,
-}};
+};
 
 // The list line of a row's first entry: the entries of the rows before it come first.
 constexpr int firstLineOf(const BlockField& field)
