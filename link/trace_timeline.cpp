@@ -59,9 +59,8 @@ std::vector<std::string> payloadFields(std::uint8_t command, const std::vector<s
     }
     if (const std::optional<int> tariff = tariffOfCommand(command)) {
         storeTariffPayload(block, *tariff, p.data());
-        std::vector<std::string> lines{listLine(block, FIRST_TARIFF_LINE + *tariff)};
-        if (*tariff < SWITCH_ON_TIME_COUNT) lines.push_back(listLine(block, FIRST_TIME_LINE + *tariff));
-        lines.push_back(listLine(block, PULSES_LINE));
+        std::vector<std::string> lines;
+        for (const int index : linesOfTariffPayload(*tariff)) lines.push_back(listLine(block, index));
         return lines;
     }
     if (command == CommandCode::SET_DATE) {

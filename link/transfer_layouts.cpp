@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "data/block_fields.h"
 #include "data/device_data.h"
 
 namespace taxi {
@@ -196,6 +197,14 @@ std::array<std::uint8_t, 20> tariffPayload(const DeviceData& block, int i)
         writeSwitchOnTime(&p[TARIFF_PULSES_AT], block.switchOnTimes[i]);
     }
     return p;
+}
+
+std::vector<int> linesOfTariffPayload(int i)
+{
+    std::vector<int> lines{FIRST_TARIFF_LINE + i};
+    if (i < SWITCH_ON_TIME_COUNT) lines.push_back(FIRST_TIME_LINE + i);
+    lines.push_back(PULSES_LINE);
+    return lines;
 }
 
 void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* p)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "link/request_frame.h"
 
@@ -56,6 +57,9 @@ std::optional<int> tariffOfCommand(std::uint8_t command);
 std::optional<std::uint8_t> requestFrameLength(std::uint8_t command);
 
 std::array<std::uint8_t, 20> tariffPayload(const DeviceData& block, int i);
+// The list lines whose values tariff i's payload carries, in list order: the tariff's own, for
+// tariffs 1 and 2 their switch-on time, and the pulse count.
+std::vector<int> linesOfTariffPayload(int i);
 // The meter's side of tariffPayload: the amounts, and the pulse count with, for tariffs 1
 // and 2, their switch-on time from the pulse field's two high bytes.
 void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* payload);
