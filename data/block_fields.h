@@ -165,12 +165,14 @@ inline constexpr std::array BLOCK_FIELDS = {
     &PULSES_FIELD,
 };
 
-// The list line of a row's first entry: the entries of the rows before it come first.
+// The list line of a row's first entry: the entries of the rows before it come first. A row is
+// told by its JSON member, which no other row shares (the addresses of two rows are not compared
+// in a constant expression by every compiler).
 constexpr int firstLineOf(const BlockField& field)
 {
     int line = 0;
     for (const BlockField* row : BLOCK_FIELDS) {
-        if (row == &field) return line;
+        if (std::string_view(row->jsonMember) == field.jsonMember) return line;
         line += row->count;
     }
     return -1;  // not in the table
