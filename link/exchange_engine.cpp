@@ -98,19 +98,18 @@ void failWithMessage(const Step& s, const char* text, const char* caption)
 }
 
 // The list lines (1..17) whose values the first `requests` write requests carry: header line
-// request i carries line i, tariff k line 5 + k; tariff 1 also carries switch-on time 1 and the
-// pulse count, tariff 2 switch-on time 2 and the pulse count.
+// request i carries line i, a tariff's request the lines its payload carries.
 std::vector<int> linesCarriedBy(int requests)
 {
-    static_assert(FIRST_TARIFF_LINE == HEADER_LINE_COUNT, "the requests go out in list order");
+    static_assert(FIRST_TARIFF_LINE == HEADER_LINE_COUNT, "the header lines are the list's first lines");
     std::vector<bool> carried(DATA_LINE_COUNT, false);
     for (int request = 0; request < requests && request < WRITE_REQUEST_COUNT; ++request) {
-        carried[static_cast<std::size_t>(request)] = true;  // header lines, then tariffs, in list order
-        const int tariff = request - HEADER_LINE_COUNT;
-        if (tariff >= 0 && tariff < SWITCH_ON_TIME_COUNT) {
-            carried[static_cast<std::size_t>(FIRST_TIME_LINE + tariff)] = true;
-            carried[static_cast<std::size_t>(PULSES_LINE)] = true;
+        if (request < HEADER_LINE_COUNT) {
+            carried[static_cast<std::size_t>(request)] = true;
+            continue;
         }
+        for (const int line : linesOfTariffPayload(request - HEADER_LINE_COUNT))
+            carried[static_cast<std::size_t>(line)] = true;
     }
     std::vector<int> lines;
     for (int index = 0; index < DATA_LINE_COUNT; ++index)
