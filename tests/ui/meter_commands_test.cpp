@@ -266,7 +266,9 @@ TEST_F(MeterCommandsTest, MeterGoneMidWriteEndsInTheRetryRules)
             .on(ModalScript::named("ExchangeWindow"),
                 [&](QWidget*) {
                     if (!c.kill) return;
-                    QTest::qWait(300);  // a few lines are written
+                    // Killed once a few lines are written: past the first one, whose retries
+                    // would open the port anew and find it gone.
+                    EXPECT_TRUE(QTest::qWaitFor([] { return exchange.requestsTaken >= 3; }, 10000)) << c.name;
                     meter_->stop();
                 })
             .message();
