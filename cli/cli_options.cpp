@@ -337,6 +337,26 @@ struct OptionReader {
     }
 };
 
+// An option that does something else for one command says so on that command's page: trace's
+// JSON is its timeline, and nothing else goes anywhere.
+struct OptionHelpFor {
+    Command command;
+    const char* longName;
+    const char* help;
+};
+
+constexpr OptionHelpFor OPTION_HELP_FOR[] = {
+    {Command::TRACE, "--json",
+     "вместо событий одна строка JSON на стандартный вывод:\n{\"events\":[…],\"summary\":{…}}"},
+};
+
+const char* helpOf(const OptionDefinition& option, Command command)
+{
+    for (const OptionHelpFor& own : OPTION_HELP_FOR)
+        if (own.command == command && std::string_view(own.longName) == option.longName) return own.help;
+    return option.help;
+}
+
 std::string optionNames(const OptionDefinition& option)
 {
     std::string names = option.shortName ? std::string("-") + option.shortName + ", " : "";
@@ -378,7 +398,7 @@ std::vector<OptionHelp> optionsOf(Command command)
     std::vector<OptionHelp> options;
     for (const OptionDefinition& option : OPTIONS)
         if (command == Command::NONE || (option.commands & bit(command)) != 0)
-            options.push_back({optionNames(option), option.help});
+            options.push_back({optionNames(option), helpOf(option, command)});
     return options;
 }
 

@@ -158,6 +158,16 @@ TEST(CommandLine, EachCommandsHelpListsEveryOptionItTakes)
     }
 }
 
+// trace's JSON is a line of its own shape, and the timeline goes nowhere else with it.
+TEST(CommandLine, TracesPageGivesItsJsonItsOwnShape)
+{
+    const std::string trace = commandHelp(Command::TRACE);
+    EXPECT_NE(trace.find("{\"events\":[…],\"summary\":{…}}"), std::string::npos);
+    EXPECT_EQ(trace.find("\"command\""), std::string::npos);
+    EXPECT_EQ(trace.find("поток ошибок"), std::string::npos);
+    EXPECT_NE(commandHelp(Command::READ).find("{\"command\":…"), std::string::npos);
+}
+
 TEST(CommandLine, HelpShowsThePlatformsOwnForms)
 {
     const std::string help = commandHelp(Command::NONE) + commandHelp(Command::READ) + commandHelp(Command::VERIFY);
