@@ -25,24 +25,30 @@ std::optional<DeviceData> confirmed(OneFieldDialog& dialog, const DeviceData& ed
     return edited;
 }
 
+// The one field of a header line or a number: its limit and width from the row, and the row's
+// caption as the dialog's and as the field's label.
+void showCaptionedField(OneFieldDialog& dialog, OneFieldControl id, const FieldLine& at)
+{
+    dialog.setFieldLimit(id, at.field->editor.fieldLimit);
+    dialog.showFieldSized(id, at.field->editor.fieldCells);
+    const QString caption = fromUtf8(editorCaption(*at.field, at.entry));
+    dialog.setCaption(caption);
+    dialog.setFieldLabel(id, caption);
+}
+
 }  // namespace
 
 std::optional<DeviceData> runHeaderLineEditor(QWidget* owner, const DeviceData& block, int line)
 {
     DeviceData edited = block;
     const FieldLine at = fieldLine(line);
-    const BlockField& row = *at.field;
     const int entry = at.entry;
     using enum OneFieldControl;
     OneFieldDialog dialog(owner);
     QLineEdit* field = dialog.field(TEXT_FIELD);
     // The same fixed font as the list, so the 24 columns look as they will on the receipt.
     field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    dialog.setFieldLimit(TEXT_FIELD, row.editor.fieldLimit);
-    dialog.showFieldSized(TEXT_FIELD, row.editor.fieldCells);
-    const QString caption = fromUtf8(editorCaption(row, entry));
-    dialog.setCaption(caption);
-    dialog.setFieldLabel(TEXT_FIELD, caption);
+    showCaptionedField(dialog, TEXT_FIELD, at);
     field->setText(fromUtf8(headerLineFieldText(block, entry)));
     dialog.setOkHandler([&] {
         storeHeaderLineField(edited, entry, toUtf8(field));
@@ -90,11 +96,7 @@ std::optional<DeviceData> runNumberEditor(QWidget* owner, const DeviceData& bloc
     using enum OneFieldControl;
     OneFieldDialog dialog(owner);
     QLineEdit* field = dialog.field(NUMBER_FIELD);
-    dialog.setFieldLimit(NUMBER_FIELD, row.editor.fieldLimit);
-    dialog.showFieldSized(NUMBER_FIELD, row.editor.fieldCells);
-    const QString caption = fromUtf8(editorCaption(row, entry));
-    dialog.setCaption(caption);
-    dialog.setFieldLabel(NUMBER_FIELD, caption);
+    showCaptionedField(dialog, NUMBER_FIELD, at);
     field->setText(fromUtf8(numberFieldText(block, row, entry)));
     dialog.setOkHandler([&] {
         const std::optional<std::string> refusal = storeNumberField(edited, row, entry, toUtf8(field));
