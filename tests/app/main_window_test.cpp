@@ -14,6 +14,7 @@
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "data/window_title.h"
+#include "tests/support/file_dialog_driving.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/fresh_process_records.h"
 #include "tests/support/modal_script.h"
@@ -332,10 +333,7 @@ TEST_F(MainWindowTest, OpenAndSaveCommandsLoadWriteAndRetitle)
     test::writeBytes(opened, WORKING_FILE);
 
     ModalScript openScript(5000);
-    openScript.on(isFileDialog, [&](QWidget* w) {
-        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(opened));
-        static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
-    });
+    openScript.on(isFileDialog, [&](QWidget* w) { testing::enterFileName(static_cast<QFileDialog*>(w), opened); });
     window->button(MainWindowControl::OPEN_FILE)->click();
     EXPECT_TRUE(openScript.finished());
     EXPECT_EQ(window->dataList()->item(0)->text(), firstLineOfWorkingFile());
@@ -344,10 +342,7 @@ TEST_F(MainWindowTest, OpenAndSaveCommandsLoadWriteAndRetitle)
     const std::string saved = folder.file("b.dRk");
     documentState.modified = true;
     ModalScript saveScript(5000);
-    saveScript.on(isFileDialog, [&](QWidget* w) {
-        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(saved));
-        static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
-    });
+    saveScript.on(isFileDialog, [&](QWidget* w) { testing::enterFileName(static_cast<QFileDialog*>(w), saved); });
     window->button(MainWindowControl::SAVE_FILE)->click();
     EXPECT_TRUE(saveScript.finished());
     EXPECT_NE(test::readBytes(saved).find("PULS=1000"), std::string::npos);
@@ -362,10 +357,7 @@ TEST_F(MainWindowTest, ASaveThatCannotWriteIsReportedAndLeavesTheModification)
     documentState.modified = true;
     const std::string nowhere = folder.file("missing/c.dRk");
     ModalScript script(5000);
-    script.on(isFileDialog, [&](QWidget* w) {
-        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(nowhere));
-        static_cast<QDialog*>(w)->accept();  // QFileDialog::accept, through the public base
-    });
+    script.on(isFileDialog, [&](QWidget* w) { testing::enterFileName(static_cast<QFileDialog*>(w), nowhere); });
     script.message();
     window->button(MainWindowControl::SAVE_FILE)->click();
     EXPECT_TRUE(script.finished());

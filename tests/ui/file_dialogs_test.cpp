@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "data/device_data.h"
+#include "tests/support/file_dialog_driving.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 #include "tests/support/working_folder.h"
@@ -61,10 +65,7 @@ protected:
 TEST_F(FileDialogs, OpenNeedsAnExistingFileAndStartsInTheStartupFolder)
 {
     test::writeBytes(folder.file("a.dRk"), "[COMMON]\r\n");
-    const auto chosen = run(true, [&](QFileDialog* d) {
-        d->selectFile(QString::fromStdString(folder.file("a.dRk")));
-        static_cast<QDialog*>(d)->accept();
-    });
+    const auto chosen = run(true, [&](QFileDialog* d) { testing::enterFileName(d, folder.file("a.dRk")); });
     EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptOpen);
     EXPECT_EQ(seen.fileMode, QFileDialog::ExistingFile);
     EXPECT_EQ(seen.filters, (QStringList{"Taximeter files (*.dRk)", "All files (*.*)"}));
@@ -78,7 +79,7 @@ TEST_F(FileDialogs, OpenNeedsAnExistingFileAndStartsInTheStartupFolder)
 TEST_F(FileDialogs, SaveProposesTheNameAfterAReadAndCompletesItsExtension)
 {
     fileName = "Считано_из_таксометра";
-    const auto chosen = run(false, [](QFileDialog* d) { static_cast<QDialog*>(d)->accept(); });
+    const auto chosen = run(false, [](QFileDialog* d) { testing::enterFileName(d); });
     EXPECT_EQ(seen.acceptMode, QFileDialog::AcceptSave);
     EXPECT_FALSE(seen.confirmsOverwrite);
     ASSERT_TRUE(chosen);
@@ -91,10 +92,11 @@ TEST_F(FileDialogs, AFullPathOpensInItsFolderAndTheChosenFilterCarriesOver)
     fileName = folder.file("other/b.dRk");
     QStringList listedPatterns;
     const auto saved = run(false, [&](QFileDialog* d) {
+        EXPECT_TRUE(testing::waitUntilReadyForTyping(d));
         auto* filters = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         QTest::keyClick(filters, Qt::Key_Down);  // the operator picks "All files (*.*)"
         listedPatterns = d->findChild<QFileSystemModel*>()->nameFilters();
-        static_cast<QDialog*>(d)->accept();
+        testing::enterFileName(d);
     });
     EXPECT_EQ(listedPatterns, QStringList{"*"});  // names without a dot are listed too
     ASSERT_TRUE(saved);
@@ -104,6 +106,20 @@ TEST_F(FileDialogs, AFullPathOpensInItsFolderAndTheChosenFilterCarriesOver)
     const auto second = run(true, [](QFileDialog* d) { d->reject(); });
     EXPECT_FALSE(second);
     EXPECT_EQ(seen.selectedFilter, QStringLiteral("All files (*.*)"));
+}
+
+// The folder is still being listed (in the dialog's own thread) when the operator types a new
+// name and presses Enter: the name typed is the one saved, never the file proposed.
+TEST_F(FileDialogs, ANameTypedWhileTheFolderIsStillListedIsTheOneSaved)
+{
+    const std::filesystem::path crowded = folder.path() / "crowded";
+    std::filesystem::create_directory(crowded);
+    for (int i = 0; i < 4000; ++i) test::writeBytes(test::utf8(crowded / ("f" + std::to_string(i) + ".dRk")), "");
+    test::writeBytes(test::utf8(crowded / "a.dRk"), "[COMMON]\r\n");
+    fileName = test::utf8(crowded / "a.dRk");
+    const auto saved = run(false, [](QFileDialog* d) { testing::enterFileName(d, "b.dRk"); });
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, test::utf8(crowded / "b.dRk"));
 }
 
 }  // namespace
