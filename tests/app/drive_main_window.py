@@ -22,7 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from x_display import find_window, focus, keys, type_text, window_name, xdo  # noqa: E402
+from x_display import find_window, focus, keys, prepare_keyboard, type_text, window_name, xdo  # noqa: E402
 
 MODEL = 'Таксометр "Ловента-7Н"'
 VERSION = "      ver2.0"
@@ -235,6 +235,7 @@ def main():
     if not os.environ.get("DISPLAY"):
         print("no display: run it as  xvfb-run -a %s BUILD_DIR" % sys.argv[0])
         return 2
+    prepare_keyboard()
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
     failed = 0

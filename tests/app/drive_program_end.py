@@ -20,7 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from drive_main_window import MODEL, VERSION, Run  # noqa: E402
-from x_display import find_window, focus, keys, type_text, window_name, xdo  # noqa: E402
+from x_display import find_window, focus, keys, prepare_keyboard, type_text, window_name, xdo  # noqa: E402
 
 EDITED = b"PULS=750\r\n"
 EXCHANGE_CAPTION = "Идет обмен"
@@ -212,6 +212,7 @@ def main():
     if not os.environ.get("DISPLAY"):
         print("no display: run it as  xvfb-run -a %s BUILD_DIR" % sys.argv[0])
         return 2
+    prepare_keyboard()
     passed = failed = 0
     for name in args.flows or FLOWS:
         flow, meter_args = FLOWS[name]

@@ -38,3 +38,27 @@ def keys(*names):
 
 def type_text(text):
     xdo("type", "--delay", "40", text)
+
+
+CYRILLIC = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя"
+
+
+def prepare_keyboard():
+    """Puts every Cyrillic letter on a key of the display's keyboard, small letter and capital,
+    before any program starts on it. Otherwise xdotool types a letter the keyboard lacks by
+    binding it to a spare key just for that stroke, and a program still reading the changed
+    keyboard (a slow one, on a busy machine) takes the stroke for nothing: the first letter of
+    a typed word went missing so. Keys that carry nothing, or only multimedia keys, are used."""
+    table = subprocess.run(["xmodmap", "-pke"], capture_output=True, text=True, check=True).stdout
+    spare = []
+    for line in table.splitlines():
+        fields = line.split()
+        if len(fields) >= 3 and fields[0] == "keycode" and (len(fields) == 3 or fields[3].startswith("XF86")):
+            spare.append(int(fields[1]))
+    letters = [c for c in CYRILLIC]
+    if len(spare) < len(letters):
+        raise RuntimeError("the display's keyboard has too few spare keys for the Cyrillic letters")
+    expressions = []
+    for keycode, letter in zip(spare, letters):
+        expressions += ["-e", "keycode %d = U%04X U%04X" % (keycode, ord(letter), ord(letter.upper()))]
+    subprocess.run(["xmodmap", *expressions], check=True)

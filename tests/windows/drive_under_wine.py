@@ -39,7 +39,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TICK = 0.055
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "app"))
-from x_display import find_window, focus, keys, type_text, window_name, xdo  # noqa: E402
+from x_display import find_window, focus, keys, prepare_keyboard, type_text, window_name, xdo  # noqa: E402
 from drive_main_window import press_close_box  # noqa: E402
 from drive_program import spacing_holds  # noqa: E402
 
@@ -520,6 +520,7 @@ def main():
     if not os.environ.get("DISPLAY"):
         print("no display: run it under xvfb-run -a")
         return 2
+    prepare_keyboard()
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
     # A Russian keyboard, the Latin group second, so that the Cyrillic file name is typed on

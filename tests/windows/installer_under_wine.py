@@ -36,7 +36,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "app"))
 from drive_under_wine import (ACCESS, MODEL, WINE_BIN, Problem, WindowsProgram, focus_surely,  # noqa: E402
                               frames_in, press_until, visible_titles, wait_for, window_exists)
 from drive_main_window import press_close_box  # noqa: E402
-from x_display import find_window, type_text  # noqa: E402
+from x_display import find_window, prepare_keyboard, type_text  # noqa: E402
 
 UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\taxiprog"
 SHORTCUT = "taxiprog.lnk"
@@ -301,6 +301,7 @@ def main():
     if not os.environ.get("DISPLAY"):
         print("no display: run it under xvfb-run -a")
         return 2
+    prepare_keyboard()
     version = re.search(r"taxiprog-([0-9.]+)-setup", os.path.basename(args.installer)).group(1)
     older_version = re.search(r"taxiprog-([0-9.]+)-setup", os.path.basename(args.older)).group(1)
     scratch = tempfile.mkdtemp(prefix="taxiprog-installer-")
