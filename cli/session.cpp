@@ -18,23 +18,6 @@ constexpr const char* TOOL_PREFIX = "taxiprog-cli: ";
 
 std::string asLine(const std::string& text) { return text.empty() || text.back() != '\n' ? text + "\n" : text; }
 
-// Why a file that exists is no settings block, in the operator's words.
-std::string unreadableText(IniUnreadable why)
-{
-    switch (why) {
-    case IniUnreadable::NO_ACCESS: return "нет доступа";
-    case IniUnreadable::FOLDER: return "это папка";
-    case IniUnreadable::NOT_A_FILE: return "это не обычный файл";
-    case IniUnreadable::TOO_LARGE: return "файл больше 1 МиБ";
-    case IniUnreadable::UTF16: return "файл в UTF-16";
-    case IniUnreadable::NUL_BYTE: return "в файле есть байт NUL";
-    case IniUnreadable::FOREIGN_LINK: return FOREIGN_LINK_TEXT;
-    case IniUnreadable::READ_ERROR:
-    case IniUnreadable::NONE: break;
-    }
-    return "ошибка чтения";
-}
-
 }  // namespace
 
 std::string PortChoice::label() const
@@ -87,9 +70,11 @@ std::optional<DeviceData> loadBlock(Session& session, const std::string& path, b
     // A missing file would load as a block of defaults; a typing mistake must not reach the meter.
     IniProfile profile;
     IniUnreadable why = IniUnreadable::NONE;
-    const IniReadStatus status = readIniProfile(path, profile, why);
+    std::string detail;
+    const IniReadStatus status = readIniProfile(path, profile, why, &detail);
     DeviceData block{};
-    if (status == IniReadStatus::READ && loadSettingsFromProfile(profile, block)) {
+    const LoadResult loaded = status == IniReadStatus::READ ? loadSettingsFromProfile(profile, block) : LoadResult{};
+    if (loaded) {
         if (!keysNeeded || holdsSettingsKeys(profile)) return block;
         session.reason = "нет ни одной настройки таксометра";
         outcome = endWith(session, ExitCode::BAD_USAGE, "В файле «" + path + "» " + session.reason);
@@ -100,7 +85,7 @@ std::optional<DeviceData> loadBlock(Session& session, const std::string& path, b
         outcome = endWith(session, ExitCode::BAD_USAGE, "Файл «" + path + "» не найден");
         return std::nullopt;
     }
-    session.reason = status == IniReadStatus::UNREADABLE ? unreadableText(why) : "строка клише без знака «!» в начале";
+    session.reason = status == IniReadStatus::UNREADABLE ? unreadableReason(why, detail) : loaded.reason;
     outcome =
         endWith(session, ExitCode::BAD_USAGE, std::string(LOAD_FAILED_TEXT) + ": «" + path + "»: " + session.reason);
     return std::nullopt;

@@ -421,7 +421,7 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
          .prepare = [](const TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "folder.dRk"); }},
         {.name = "a header line without its mark",
          .args = {"verify", "bad.dRk"},
-         .errHas = {"Загрузка данных из файла не произведена: «bad.dRk»: строка клише без знака «!» в начале"},
+         .errHas = {"Загрузка данных из файла не произведена: «bad.dRk»: ключ mask1: нет знака «!» в начале строки клише"},
          .prepare = file("bad.dRk", "[COMMON]\r\nmask1=no marker\r\n")},
         {.name = "UTF-16",
          .args = {"verify", "wide.dRk"},
