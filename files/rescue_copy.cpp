@@ -64,7 +64,7 @@ RescueCopy writeRescueCopy(const DeviceData& block, const std::string& standsFor
     const std::string text = settingsFileText(block);
     const std::string name = rescueFileName(standsFor, made);
     for (int number = 1; number <= MOST_COPIES_IN_A_SECOND; ++number) {
-        const std::string path = *folder + "/" + numbered(name, number);
+        const std::string path = utf8FromPath(pathFromUtf8(*folder) / pathFromUtf8(numbered(name, number)));
         bool nameTaken = false;
         copy.saved = saveAsNewFile(path, text, nameTaken);
         if (nameTaken) continue;

@@ -288,8 +288,11 @@ SaveResult replaceByNewFile(const fs::path& target, const fs::path& folder, cons
     // Windows refuses to rename over a file that is still open.
     if (replacement.old) replacement.old->file.close();
     if (!saving::renameOver(temporary.path, target)) {
-        const SaveResult refused = systemFailure();
+        SaveResult refused = systemFailure();
         removeQuietly(temporary.path);
+        // Windows calls a folder in the way a denied access; either way, the folder is the reason.
+        std::error_code error;
+        if (fs::is_directory(target, error)) refused = failed(SaveFailure::FOLDER_AT_NAME);
         return refused;
     }
     saving::flushFolder(folder);

@@ -415,6 +415,9 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
     std::vector<MeterCase> cases = {
         {.name = "unknown command", .args = {"frobnicate"}, .errHas = {"неизвестная команда «frobnicate»"}},
         {.name = "missing file", .args = {"write", "missing.dRk"}, .errHas = {"Файл «missing.dRk» не найден"}},
+        {.name = "a file in a missing folder",
+         .args = {"show", "нет/файла.dRk"},
+         .errHas = {"Файл «нет/файла.dRk» не найден"}},
         {.name = "a folder",
          .args = {"write", "folder.dRk"},
          .errHas = {"Загрузка данных из файла не произведена: «folder.dRk»: это папка"},

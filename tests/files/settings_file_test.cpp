@@ -475,6 +475,20 @@ TEST_F(SettingsFile, AFailedLoadResetsTheBlockAndNamesTheFileTheReasonAndTheBack
     }
 }
 
+// A path that leads nowhere, whichever part of it is missing, names a missing file, not an
+// unreadable one ("C:\\нет\\файла.dRk" on Windows gave a read error).
+TEST_F(SettingsFile, AFileWhoseFolderIsNotThereIsMissing)
+{
+    writeBytes(folder.file("plain.dRk"), "[RATES1]\r\nMOV=5\r\n");
+    for (const std::string& path : {folder.file("нет/файла.dRk"), folder.file("plain.dRk/файла.dRk")}) {
+        SCOPED_TRACE(path);
+        IniProfile profile;
+        IniUnreadable why = IniUnreadable::NONE;
+        EXPECT_EQ(readIniProfile(path, profile, why), IniReadStatus::MISSING);
+        EXPECT_EQ(why, IniUnreadable::NONE);
+    }
+}
+
 TEST_F(SettingsFile, AGoodLoadSaysNothing)
 {
     writeBytes(folder.workingFile(), "[RATES2]\r\nSTOP=5\r\n");
