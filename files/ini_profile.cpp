@@ -195,14 +195,21 @@ std::string_view unquoted(std::string_view value)
     return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
-// The key's value as the reader sees it: trimmed, and without enclosing quotes.
-std::optional<std::string_view> findValue(const IniProfile& profile, std::string_view section, std::string_view key)
+// The key's value as the file holds it: trimmed, quotes kept.
+std::optional<std::string_view> findWrittenValue(const IniProfile& profile, std::string_view section,
+                                                 std::string_view key)
 {
     const std::optional<SectionRange> range = findSection(profile, section);
     if (!range) return std::nullopt;
     const std::optional<std::size_t> line = findKey(profile, *range, key);
     if (!line) return std::nullopt;
-    const std::optional<std::string_view> value = keyLine(profileLine(profile, *line))->value;
+    return keyLine(profileLine(profile, *line))->value;
+}
+
+// The key's value as the reader sees it: trimmed, and without enclosing quotes.
+std::optional<std::string_view> findValue(const IniProfile& profile, std::string_view section, std::string_view key)
+{
+    const std::optional<std::string_view> value = findWrittenValue(profile, section, key);
     if (!value) return std::nullopt;
     return unquoted(*value);
 }
@@ -363,6 +370,14 @@ std::vector<std::string_view> sectionLines(const IniProfile& profile, std::strin
 bool profileHasKey(const IniProfile& profile, std::string_view section, std::string_view key)
 {
     return findValue(profile, section, key).has_value();
+}
+
+std::optional<std::string> profileValueAsWritten(const IniProfile& profile, std::string_view section,
+                                                 std::string_view key)
+{
+    const std::optional<std::string_view> value = findWrittenValue(profile, section, key);
+    if (!value) return std::nullopt;
+    return std::string(*value);
 }
 
 std::string profileString(const IniProfile& profile, std::string_view section, std::string_view key,

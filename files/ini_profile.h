@@ -58,6 +58,11 @@ std::vector<std::string_view> sectionLines(const IniProfile& profile, std::strin
 // reads as missing.
 bool profileHasKey(const IniProfile& profile, std::string_view section, std::string_view key);
 
+// The key's value as the file holds it: blanks around it trimmed, but quotes kept and nothing cut;
+// nothing when the key is missing or has no "=".
+std::optional<std::string> profileValueAsWritten(const IniProfile& profile, std::string_view section,
+                                                 std::string_view key);
+
 // A text value: the key's value cut to 199 bytes, or the default.
 std::string profileString(const IniProfile& profile, std::string_view section, std::string_view key,
                           std::string_view defaultValue);

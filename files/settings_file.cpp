@@ -31,32 +31,6 @@ std::string sectionOf(const BlockField& field, int entry)
 // The key of an entry other than a tariff's.
 std::string keyOf(const BlockField& field, int entry) { return entryName(field.file.key, field, entry, ""); }
 
-// The keys that hold an entry in its section: a tariff's amounts', or the entry's key.
-std::vector<std::string> keysOf(const BlockField& field, int entry)
-{
-    if (field.kind != FieldKind::TARIFF) return {keyOf(field, entry)};
-    std::vector<std::string> keys;
-    for (const TariffAmount& amount : TARIFF_AMOUNTS) keys.emplace_back(amount.key);
-    return keys;
-}
-
-// The values of those keys, in their order.
-std::vector<std::string> valuesOf(const DeviceData& block, const BlockField& field, int entry)
-{
-    switch (field.kind) {
-    case FieldKind::HEADER_LINE: return {maskValue(block, entry)};
-    case FieldKind::TARIFF: {
-        std::vector<std::string> values;
-        for (const TariffAmount& amount : TARIFF_AMOUNTS)
-            values.push_back(std::to_string(block.tariffs[entry].*amount.field));
-        return values;
-    }
-    case FieldKind::SWITCH_ON_TIME:
-    case FieldKind::WHOLE_NUMBER: return {std::to_string(field.numbers.read(block, entry))};
-    }
-    return {};
-}
-
 // False, with the entry left as it was, when a header line's key lacks its marker.
 bool loadEntry(const IniProfile& profile, const BlockField& field, int entry, DeviceData& block)
 {
@@ -131,23 +105,41 @@ LoadResult loadSettingsFromProfile(const IniProfile& profile, DeviceData& block)
     return {true, {}};
 }
 
-void writeSettingsToProfile(const DeviceData& block, IniProfile& profile)
+std::vector<SettingsKey> settingsKeys()
 {
+    std::vector<SettingsKey> keys;
     for (const BlockField* field : BLOCK_FIELDS)
         for (int entry = 0; entry < field->count; ++entry) {
-            const std::string section = sectionOf(*field, entry);
-            const std::vector<std::string> keys = keysOf(*field, entry);
-            const std::vector<std::string> values = valuesOf(block, *field, entry);
-            for (std::size_t i = 0; i < keys.size(); ++i) setProfileString(profile, section, keys[i], values[i]);
+            if (field->kind != FieldKind::TARIFF) {
+                keys.push_back({sectionOf(*field, entry), keyOf(*field, entry), field, entry});
+                continue;
+            }
+            for (const TariffAmount& amount : TARIFF_AMOUNTS)
+                keys.push_back({sectionOf(*field, entry), amount.key, field, entry, &amount});
         }
+    return keys;
+}
+
+std::string writtenValue(const DeviceData& block, const SettingsKey& key)
+{
+    switch (key.field->kind) {
+    case FieldKind::HEADER_LINE: return maskValue(block, key.entry);
+    case FieldKind::TARIFF: return std::to_string(block.tariffs[key.entry].*key.amount->field);
+    case FieldKind::SWITCH_ON_TIME:
+    case FieldKind::WHOLE_NUMBER: break;
+    }
+    return std::to_string(key.field->numbers.read(block, key.entry));
+}
+
+void writeSettingsToProfile(const DeviceData& block, IniProfile& profile)
+{
+    for (const SettingsKey& key : settingsKeys()) setProfileString(profile, key.section, key.key, writtenValue(block, key));
 }
 
 bool holdsSettingsKeys(const IniProfile& profile)
 {
-    for (const BlockField* field : BLOCK_FIELDS)
-        for (int entry = 0; entry < field->count; ++entry)
-            for (const std::string& key : keysOf(*field, entry))
-                if (profileHasKey(profile, sectionOf(*field, entry), key)) return true;
+    for (const SettingsKey& key : settingsKeys())
+        if (profileHasKey(profile, key.section, key.key)) return true;
     return false;
 }
 

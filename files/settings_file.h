@@ -5,7 +5,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "data/block_fields.h"
 #include "data/captions.h"
 #include "files/ini_profile.h"
 #include "files/safe_save.h"
@@ -77,6 +79,22 @@ std::string saveFailedText(const std::string& path, const SaveResult& result);
 // key, with the lines before it stored) and the save's 44 writes in their order.
 LoadResult loadSettingsFromProfile(const IniProfile& profile, DeviceData& block);
 void writeSettingsToProfile(const DeviceData& block, IniProfile& profile);
+
+// One of the 44 keys of a settings block: where the file keeps it, and which value of the block
+// it holds (for a tariff, which of its amounts).
+struct SettingsKey {
+    std::string section;
+    std::string key;
+    const BlockField* field;
+    int entry;
+    const TariffAmount* amount = nullptr;
+};
+
+// The 44 keys, in the order a save writes them.
+std::vector<SettingsKey> settingsKeys();
+
+// The value a save writes for the key from block.
+std::string writtenValue(const DeviceData& block, const SettingsKey& key);
 
 // Whether the profile holds any of the 44 keys of a settings block. An empty file, or a file of
 // something else, holds none, and would load as a block of defaults.
