@@ -323,14 +323,15 @@ def takes_focus(window, timeout=5):
 
 def frames_in(log):
     """The frames the simulator received, each with the time its first byte came, from its log
-    (one read a line: seconds, "in" or "out", the bytes in hex)."""
+    (one read a line: seconds, "in" or "out", the bytes in hex, a masked one as 00)."""
     frames, current, started = [], b"", 0.0
     with open(log) as f:
         for line in f:
             parts = line.split()
             if len(parts) < 3 or parts[1] != "in":
                 continue
-            for byte in bytes.fromhex("".join(parts[2:])):
+            # The log masks the passwords' values and the checksums ("**"): both programs alike.
+            for byte in bytes.fromhex("".join("00" if part == "**" else part for part in parts[2:])):
                 if not current:
                     started = float(parts[0])
                 current += bytes([byte])
