@@ -341,8 +341,7 @@ TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
              [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter* sim) {
                  const auto frames = sim->frames();
                  ASSERT_EQ(frames.size(), 1u);
-                 EXPECT_EQ(std::vector<std::uint8_t>(frames[0].bytes.begin() + 7, frames[0].bytes.begin() + 12),
-                           (std::vector<std::uint8_t>{0, 0, 0, 42, 4}));
+                 EXPECT_EQ(frames[0].text().substr(7 * 3, 5 * 3 - 1), "** ** ** ** 04") << "four digits, masked";
                  CliProcess again(f.path(), {"read"}, {{"TAXIPROG_PASSWORD", "0042"}});
                  EXPECT_EQ(again.wait().exitCode, 0) << "the meter takes the new password";
              }},
@@ -737,6 +736,19 @@ TEST(CliAgainstTheMeter, TheConventionsOfAUnixTool)
          .args = {"ports", "--device", "/dev/null"},
          .exitCode = 3,
          .errHas = {"taxiprog-cli: /dev/null: Порт не открывается: это не последовательный порт\n"}},
+        // A device named directly has no port number: the list and the summary's port agree on it.
+        {.name = "ports --device",
+         .args = {"ports", "--device", "{pty}", "--json"},
+         .errHas = {"/dev/pts/"},
+         .check =
+             [](const TemporaryFolder&, const CliResult& r, const testing::SimMeter* sim) {
+                 const nlohmann::json j = nlohmann::json::parse(r.out);
+                 ASSERT_EQ(j["ports"].size(), 1u);
+                 EXPECT_EQ(j["ports"][0]["port"], nullptr);
+                 EXPECT_EQ(j["ports"][0]["device"], sim->device());
+                 EXPECT_EQ(j["port"], (nlohmann::json{{"number", nullptr}, {"device", sim->device()}}));
+                 EXPECT_EQ(r.err.find("1  COM1"), std::string::npos) << r.err;
+             }},
         {.name = "a password from a file with a byte-order mark",
          .sim = {"--taximeter-password", "4242"},
          .args = {"read", "--password-file", "pass.txt"},
