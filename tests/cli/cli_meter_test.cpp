@@ -494,6 +494,19 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
                  ASSERT_EQ(::symlink("victim", f.file("linked.dRk").c_str()), 0);
                  ASSERT_EQ(::lchown(f.file("linked.dRk").c_str(), 65534, 65534), 0);
              }});
+    // The owner of a shared folder could otherwise aim root's save at any file.
+    if (::geteuid() == 0)
+        cases.push_back(
+            {.name = "a link of the folder's owner, another user",
+             .args = {"read", "-o", "t.dRk"},
+             .errHas = {"Запись данных в файл не произведена: «t.dRk»: ссылка другого пользователя"},
+             .prepare = [](const TemporaryFolder& f) {
+                 f.write("victim", "root's own bytes");
+                 ASSERT_EQ(::symlink(f.file("victim").c_str(), f.file("t.dRk").c_str()), 0);
+                 ASSERT_EQ(::lchown(f.file("t.dRk").c_str(), 65534, 65534), 0);
+                 ASSERT_EQ(::chown(f.path().c_str(), 65534, 65534), 0);
+                 ASSERT_EQ(::chmod(f.path().c_str(), 01777), 0);
+             }});
 #endif
     std::vector<MeterCase> table;
     for (MeterCase c : cases) {
