@@ -224,7 +224,8 @@ std::string paddedTo(std::string_view bytes, std::uint64_t length)
 
 // Makes the open file hold exactly bytes, in the steps of InPlaceStep. A kill between any two
 // leaves the old content (before the write) or the new one, padded or cut (after it): the one
-// write is the only moment the bytes change, and nothing a process does can stop it half-way.
+// write is the only moment the bytes change, and a signal does not split a write of a settings
+// file's few kilobytes to a local disk. (A power cut can: the disk may keep some of its sectors.)
 SaveResult writeSteps(const saving::OpenFile& file, std::uint64_t oldLength, std::string_view bytes)
 {
     const std::string padded = paddedTo(bytes, oldLength);
