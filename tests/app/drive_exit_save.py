@@ -133,6 +133,7 @@ def signal_and_wait(run, number):
         time.sleep(0.02)
     took = time.monotonic() - sent
     ending = run.ending(timeout=1)
+    print("    ended %.2f s after %s" % (took, signal.Signals(number).name), flush=True)
     return ending, took, boxed
 
 
