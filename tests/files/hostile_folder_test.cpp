@@ -304,8 +304,10 @@ TEST(HostileFolder, APipeSwappedInDuringLoadsAndSavesNeverBlocks)
 
     const std::optional<std::string> ended = test::runInChild(
         [&] {
+            // The rounds go on past ROUNDS until a save has found the file in its place: on a
+            // loaded machine the swaps can fall inside every one of the first saves.
             int saved = 0;
-            for (int i = 0; i < ROUNDS; ++i) {
+            for (int i = 0; i < ROUNDS || saved == 0; ++i) {
                 DeviceData loaded{};
                 static_cast<void>(loadSettings(loaded, file.string()));
                 if (saveSettings(scene.block, file.string())) ++saved;
@@ -314,8 +316,8 @@ TEST(HostileFolder, APipeSwappedInDuringLoadsAndSavesNeverBlocks)
         },
         {.user = std::nullopt, .patience = std::chrono::seconds(60), .meanwhile = swap});
 
-    ASSERT_TRUE(ended) << "a load or a save blocked on the pipe";
-    EXPECT_GT(std::stoi(*ended), 0) << "some saves found the file in its place";
+    ASSERT_TRUE(ended) << "a load or a save blocked on the pipe, or no save ever found the file in its place";
+    EXPECT_GT(std::stoi(*ended), 0);
 }
 #endif
 
