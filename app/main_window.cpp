@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFontMetrics>
 #include <QIcon>
@@ -10,7 +11,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <cstdio>
+
+#include "app/program_exit.h"
 #include "data/window_layout.h"
+#include "files/exit_save.h"
 #include "data/window_title.h"
 #include "link/serial_port.h"
 #include "ui/char_cell.h"
@@ -66,6 +71,13 @@ void measureCharCell()
 // through Direct3D which screen suits OpenGL. The program draws nothing with OpenGL, and that
 // question alone maps the whole 3-D stack (under Wine, Mesa and LLVM: some 90 MB). Elsewhere the
 // plain kind, which window managers treat as a program's main window.
+LocalTime localTimeNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return {now.date().year(),   now.date().month(),  now.date().day(),
+            now.time().hour(),   now.time().minute(), now.time().second()};
+}
+
 constexpr Qt::WindowType MAIN_WINDOW_KIND =
 #ifdef Q_OS_WIN
     Qt::Dialog;
@@ -216,8 +228,21 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (closed_) return;
     closed_ = true;
     closePort();
-    if (startedUp_) saveWorkingFileAtExit(deviceData, errorReporter());
+    if (startedUp_) saveAtExit();
     done(0);
+}
+
+// A failed exit save leaves the block in a rescue copy, says so on standard error (where a
+// signal's sender, or a session's log, reads it) and in the exit status, and, when the operator
+// closed the window, in a box as well.
+void MainWindow::saveAtExit()
+{
+    const ExitSave save = saveWorkingFileAtExit(deviceData, localTimeNow());
+    if (save.saved) return;
+    exitStatus_ = 1;
+    std::fputs(("taxiprog: " + exitSaveFailedLine(save) + "\n").c_str(), stderr);
+    std::fflush(stderr);
+    if (!endingUnattended()) showErrorBox(this, exitSaveFailedText(save), ERROR_CAPTION);
 }
 
 void MainWindow::routeCommand(MainWindowControl control)

@@ -36,6 +36,10 @@ public:
     // Esc does nothing in the main window; only the close box ends it.
     void reject() override {}
 
+    // The program's exit status once the window has closed: 1 when the working file did not
+    // take the block at exit (it is then in a rescue copy, or a message says why not), else 0.
+    int exitStatus() const { return exitStatus_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -48,10 +52,12 @@ private:
     void openFileCommand();
     void saveFileCommand();
     void portCommand();
+    void saveAtExit();
 
     QListWidget* list_ = nullptr;
     bool startedUp_ = false;
     bool closed_ = false;
+    int exitStatus_ = 0;
 };
 
 // The window icon, a picture of our own, in each size it is made in from 16 to 256 px.

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <csignal>
 #include <future>
 #include <memory>
 #include <string>
@@ -67,11 +68,13 @@ void installRussianQtTexts(QApplication& application, QTranslator& translator)
     }
 }
 
-// The port dialog, then the main window run modally until it is closed. Returns 0.
+// The port dialog, then the main window run modally until it is closed. Returns the exit status.
 int runMainWindow()
 {
-    if (const std::unique_ptr<MainWindow> window = startMainWindow()) window->exec();
-    return 0;
+    const std::unique_ptr<MainWindow> window = startMainWindow();
+    if (!window) return 0;
+    window->exec();
+    return window->exitStatus();
 }
 
 }  // namespace
@@ -81,6 +84,11 @@ int runProgram(int argc, char** argv)
     // First of all, before any window: the working file and the dialogs' first folder are
     // always in the directory the program was started in.
     startupDirectory = currentDirectoryUtf8();
+#ifndef _WIN32
+    // A save past the file-size limit fails with its reason and goes to the rescue copy; left to
+    // its default, the signal would end the program there and lose the edits.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     namePortsFromWorkingFile();
     startLineTrace(pathFromEnvironment(LINE_TRACE_VARIABLE));
     setSerialBackend(backendListingAhead());

@@ -9,8 +9,12 @@ Outcome runShow(Session& session)
 {
     Outcome outcome;
     const std::string& path = session.options.operands[0];
-    const std::optional<DeviceData> block = loadSettingsFile(session, path, outcome);
+    std::vector<KeyProblem> problems;
+    const std::optional<DeviceData> block = loadSettingsFile(session, path, outcome, &problems);
     if (!block) return outcome;
+    // What write and verify would refuse, said as warnings beside the lines the load gives.
+    for (const KeyProblem& problem : problems) session.explain("предупреждение: " + keyProblemText(problem));
+    if (!problems.empty()) outcome.fields["warnings"] = keyProblemsJson(problems);
     if (session.options.json) {
         outcome.fields["block"] = blockJson(*block);
         return outcome;

@@ -132,13 +132,15 @@ std::string commandHelp(Command command)
     case Command::SHOW:
         return page(command, "taxiprog-cli show ФАЙЛ [--json]",
                     "Показывает файл настроек (*.dRk) в виде 17 строк списка, с теми же текстами,\n"
-                    "что и в окне. С --json — сам блок в виде JSON.",
+                    "что и в окне, и предупреждает о каждом ключе, которого write и verify не\n"
+                    "примут (не в том виде, в каком его пишет программа). С --json — сам блок в\n"
+                    "виде JSON и предупреждения в \"warnings\".",
                     "  taxiprog-cli show парк.dRk\n  taxiprog-cli show парк.dRk --json\n");
     case Command::VERIFY:
         return page(command, "taxiprog-cli verify ФАЙЛ [ПАРАМЕТРЫ]",
                     "Считывает таксометр и сравнивает с файлом: 0, если совпадают, 1 и\n"
                     "отличающиеся строки, если нет. С --json — и блок таксометра. Файл без\n"
-                    "настроек — код 2.",
+                    "настроек или с ключом не в том виде, в каком его пишет программа, — код 2.",
                     std::string("  taxiprog-cli verify парк.dRk\n  taxiprog-cli verify парк.dRk --device ") +
                         SECOND_PORT_DEVICE + "\n");
     case Command::DIFF:

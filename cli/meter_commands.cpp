@@ -28,14 +28,6 @@ std::string inCycles(int count)
     return "в " + std::to_string(count) + (one ? " цикле" : " циклах");
 }
 
-// The settings file of the block as a save into a new file would write it.
-std::string settingsFileText(const DeviceData& block)
-{
-    IniProfile profile;
-    writeSettingsToProfile(block, profile);
-    return serializeIniProfile(profile);
-}
-
 Outcome savedOutput(Session& session, const DeviceData& block, const std::string& output, Outcome outcome)
 {
     if (output == STANDARD_OUTPUT_NAME) {

@@ -11,7 +11,7 @@ namespace {
 
 // Whether a port opens now, and if not, the reason in the operator's words.
 struct PortStatus {
-    int number = 0;                     // 1..4
+    std::optional<int> number;          // 1..4; nothing for a device named with --device
     std::optional<std::string> device;  // the device behind the number, by the window program's rules
     bool opens = false;
     std::string reason;  // why it does not open, as the line tells it; empty when it does
@@ -31,13 +31,16 @@ PortStatus probePort(int n)
 
 std::string statusLine(const PortStatus& status)
 {
-    return std::to_string(status.number) + "  COM" + std::to_string(status.number) + "  " +
-           status.device.value_or("—") + "  " + (status.opens ? "открывается" : "не открывается: " + status.reason);
+    const std::string number =
+        status.number ? std::to_string(*status.number) + "  COM" + std::to_string(*status.number) + "  " : "";
+    return number + status.device.value_or("—") + "  " +
+           (status.opens ? "открывается" : "не открывается: " + status.reason);
 }
 
+// "port" as the summary's own "port" names it: the number, or null for a device named directly.
 Json statusJson(const PortStatus& status)
 {
-    return {{"port", status.number},
+    return {{"port", status.number ? Json(*status.number) : Json(nullptr)},
             {"device", status.device ? Json(*status.device) : Json(nullptr)},
             {"opens", status.opens},
             {"reason", status.reason}};
@@ -55,7 +58,10 @@ Outcome runPorts(Session& session)
     const int last = onePort ? first : MAX_PORT_NUMBER;
     for (int n = first; n <= last; ++n) {
         PortStatus status = probePort(n);
-        if (session.options.device) status.device = session.options.device;
+        if (session.options.device) {
+            status.number.reset();
+            status.device = session.options.device;
+        }
         session.print(statusLine(status));
         ports.push_back(statusJson(status));
         if (status.opens) ++opening;
@@ -68,7 +74,10 @@ Outcome runPorts(Session& session)
     }
     // One port asked for: its answer is the exit code, as an exchange's would be.
     choosePort(session);
-    if (opening == 1) return endWith(session, ExitCode::SUCCESS, "Порт открывается");
+    if (opening == 1) {
+        session.say("Порт открывается");
+        return outcome;
+    }
     session.say("Порт не открывается: " + session.reason);
     outcome.code = ExitCode::PORT_CLOSED;
     return outcome;

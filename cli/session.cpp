@@ -18,23 +18,6 @@ constexpr const char* TOOL_PREFIX = "taxiprog-cli: ";
 
 std::string asLine(const std::string& text) { return text.empty() || text.back() != '\n' ? text + "\n" : text; }
 
-// Why a file that exists is no settings block, in the operator's words.
-std::string unreadableText(IniUnreadable why)
-{
-    switch (why) {
-    case IniUnreadable::NO_ACCESS: return "нет доступа";
-    case IniUnreadable::FOLDER: return "это папка";
-    case IniUnreadable::NOT_A_FILE: return "это не обычный файл";
-    case IniUnreadable::TOO_LARGE: return "файл больше 1 МиБ";
-    case IniUnreadable::UTF16: return "файл в UTF-16";
-    case IniUnreadable::NUL_BYTE: return "в файле есть байт NUL";
-    case IniUnreadable::FOREIGN_LINK: return FOREIGN_LINK_TEXT;
-    case IniUnreadable::READ_ERROR:
-    case IniUnreadable::NONE: break;
-    }
-    return "ошибка чтения";
-}
-
 }  // namespace
 
 std::string PortChoice::label() const
@@ -80,19 +63,41 @@ Outcome endWith(Session& session, ExitCode code, const std::string& message)
 
 namespace {
 
+// A file for the meter that holds a key not as written is refused, each such key named.
+Outcome refusedForItsKeys(Session& session, const std::string& path, const std::vector<KeyProblem>& problems)
+{
+    session.reason = "ключи не в том виде, в каком их пишет программа";
+    Outcome outcome = endWith(session, ExitCode::BAD_USAGE,
+                              "Файл «" + path + "» не передан: ключей не в том виде, в каком их пишет программа: " +
+                                  std::to_string(problems.size()));
+    for (const KeyProblem& problem : problems) session.explain(keyProblemText(problem));
+    outcome.fields["problems"] = keyProblemsJson(problems);
+    return outcome;
+}
+
 // The file's block, read once; nothing, with outcome set, when it is missing, does not load, or
-// holds no settings key while keys are needed.
-std::optional<DeviceData> loadBlock(Session& session, const std::string& path, bool keysNeeded, Outcome& outcome)
+// holds no settings key, or a key not as written, while it is for the meter.
+std::optional<DeviceData> loadBlock(Session& session, const std::string& path, bool forTheMeter, Outcome& outcome,
+                                    std::vector<KeyProblem>* problems)
 {
     // A missing file would load as a block of defaults; a typing mistake must not reach the meter.
     IniProfile profile;
     IniUnreadable why = IniUnreadable::NONE;
-    const IniReadStatus status = readIniProfile(path, profile, why);
+    std::string detail;
+    const IniReadStatus status = readIniProfile(path, profile, why, &detail);
     DeviceData block{};
-    if (status == IniReadStatus::READ && loadSettingsFromProfile(profile, block)) {
-        if (!keysNeeded || holdsSettingsKeys(profile)) return block;
-        session.reason = "нет ни одной настройки таксометра";
-        outcome = endWith(session, ExitCode::BAD_USAGE, "В файле «" + path + "» " + session.reason);
+    const LoadResult loaded = status == IniReadStatus::READ ? loadSettingsFromProfile(profile, block) : LoadResult{};
+    if (loaded) {
+        if (problems) *problems = keysNotAsWritten(profile);
+        if (!forTheMeter) return block;
+        if (!holdsSettingsKeys(profile)) {
+            session.reason = "нет ни одной настройки таксометра";
+            outcome = endWith(session, ExitCode::BAD_USAGE, "В файле «" + path + "» " + session.reason);
+            return std::nullopt;
+        }
+        const std::vector<KeyProblem> notAsWritten = keysNotAsWritten(profile);
+        if (notAsWritten.empty()) return block;
+        outcome = refusedForItsKeys(session, path, notAsWritten);
         return std::nullopt;
     }
     if (status == IniReadStatus::MISSING) {
@@ -100,7 +105,7 @@ std::optional<DeviceData> loadBlock(Session& session, const std::string& path, b
         outcome = endWith(session, ExitCode::BAD_USAGE, "Файл «" + path + "» не найден");
         return std::nullopt;
     }
-    session.reason = status == IniReadStatus::UNREADABLE ? unreadableText(why) : "строка клише без знака «!» в начале";
+    session.reason = status == IniReadStatus::UNREADABLE ? unreadableReason(why, detail) : loaded.reason;
     outcome =
         endWith(session, ExitCode::BAD_USAGE, std::string(LOAD_FAILED_TEXT) + ": «" + path + "»: " + session.reason);
     return std::nullopt;
@@ -124,14 +129,27 @@ ExitCode exitCodeOf(ExchangeEnding ending)
 
 }  // namespace
 
-std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& path, Outcome& outcome)
+std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& path, Outcome& outcome,
+                                           std::vector<KeyProblem>* problems)
 {
-    return loadBlock(session, path, false, outcome);
+    return loadBlock(session, path, false, outcome, problems);
 }
 
 std::optional<DeviceData> loadFileForTheMeter(Session& session, const std::string& path, Outcome& outcome)
 {
-    return loadBlock(session, path, true, outcome);
+    return loadBlock(session, path, true, outcome, nullptr);
+}
+
+Json keyProblemsJson(const std::vector<KeyProblem>& problems)
+{
+    Json list = Json::array();
+    for (const KeyProblem& problem : problems)
+        list.push_back({{"section", problem.section},
+                        {"key", problem.key},
+                        {"value", problem.value ? Json(*problem.value) : Json(nullptr)},
+                        {"loadsAs", problem.loadsAs},
+                        {"problem", problem.why}});
+    return list;
 }
 
 std::optional<AccessPassword> chosenPassword(Session& session, const PasswordChoice& choice, Outcome& outcome)

@@ -14,6 +14,7 @@
 #include "cli/password_source.h"
 #include "data/block_compare.h"
 #include "data/device_data.h"
+#include "files/written_form.h"
 
 namespace taxi::cli {
 
@@ -63,13 +64,20 @@ private:
 // The message said and the code, for a command that ends here.
 Outcome endWith(Session& session, ExitCode code, const std::string& message);
 
-// A settings file that exists and loads; otherwise the message, the reason and bad usage in outcome.
-std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& path, Outcome& outcome);
+// A settings file that exists and loads; otherwise the message, the reason and bad usage in
+// outcome. problems, when given, gets its keys that are not as the program writes them.
+std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& path, Outcome& outcome,
+                                           std::vector<KeyProblem>* problems = nullptr);
 
-// The same for a file whose block is to reach the meter, or be held against it: one without a
-// single settings key (empty, or a file of something else) would load as a block of defaults,
-// so it is refused too.
+// The same for a file whose block is to reach the meter, or be held against it. The tool has no
+// eyes, so it takes the file only as the window program's editors and save could have made it:
+// one with any key not as the program writes it (keysNotAsWritten) is refused, each such key
+// named with its value and what the load would make of it, before anything reaches the line;
+// and so is one without a single settings key (empty, or a file of something else).
 std::optional<DeviceData> loadFileForTheMeter(Session& session, const std::string& path, Outcome& outcome);
+
+// The keys not as written, as the JSON summary lists them.
+Json keyProblemsJson(const std::vector<KeyProblem>& problems);
 
 // The password of a choice; nothing, with the outcome set, when the choice was cancelled or refused.
 std::optional<AccessPassword> chosenPassword(Session& session, const PasswordChoice& choice, Outcome& outcome);

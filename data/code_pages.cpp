@@ -1,5 +1,6 @@
 #include "data/code_pages.h"
 
+#include <algorithm>
 #include <array>
 
 namespace taxi {
@@ -142,7 +143,44 @@ std::string utf8ToBytes(const std::array<char16_t, 128>& upper, std::string_view
     return out;
 }
 
+// The ranges of characters that text written in UTF-8 for a receipt header would hold.
+bool isTypicalOfUtf8Text(char32_t c)
+{
+    return (c >= 0xA0 && c <= 0xFF) || (c >= 0x400 && c <= 0x4FF) || (c >= 0x2010 && c <= 0x203A) || c == 0x20AC ||
+           c == 0x2116;
+}
+
 }  // namespace
+
+std::optional<std::u32string> utf8Characters(std::string_view utf8)
+{
+    std::u32string characters;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::optional<char32_t> c = nextUtf8(utf8, pos);
+        if (!c) return std::nullopt;
+        characters += *c;
+    }
+    return characters;
+}
+
+std::optional<std::string> firstCharacterNotInCp866(std::string_view utf8)
+{
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::optional<char32_t> c = nextUtf8(utf8, pos);
+        if (c && !unicodeToCp866(*c)) {
+            std::string character;
+            appendUtf8(character, *c);
+            return character;
+        }
+    }
+    return std::nullopt;
+}
+
+bool looksLikeUtf8(std::string_view bytes)
+{
+    const std::optional<std::u32string> characters = utf8Characters(bytes);
+    return characters && std::any_of(characters->begin(), characters->end(), isTypicalOfUtf8Text);
+}
 
 char32_t cp866ToUnicode(std::uint8_t byte) { return toUnicode(CP866_UPPER, byte); }
 char32_t cp1251ToUnicode(std::uint8_t byte) { return toUnicode(CP1251_UPPER, byte); }

@@ -27,10 +27,21 @@ std::string headerLineFieldText(const DeviceData& block, int line)
     return oemToUtf8(trimTrailingBlanks(headerLineText(block, line)));
 }
 
-void storeHeaderLineField(DeviceData& block, int line, std::string_view utf8)
+std::optional<HeaderLineRefusal> storeHeaderLineField(DeviceData& block, int line, std::string_view utf8)
 {
+    if (const std::optional<std::string> character = firstCharacterNotInCp866(utf8))
+        return HeaderLineRefusal{std::string(BAD_VALUE_TEXT) + "\nсимвола «" + *character +
+                                     "» нет в кодовой странице 866, таксометр его не напечатает",
+                                 *character};
     const std::string oem = utf8ToOem(utf8);
     storeHeaderLine(block, line, oem.data(), std::min<std::size_t>(oem.size(), HEADER_LINE_LENGTH));
+    return std::nullopt;
+}
+
+std::string headerLinePasteCutText(int cut)
+{
+    return "Строка клише — не длиннее " + std::to_string(HEADER_LINE_LENGTH) +
+           " символов\nконец вставленного текста не вошел, символов: " + std::to_string(cut);
 }
 
 TariffFieldTexts tariffFieldTexts(const DeviceData& block, int tariff)

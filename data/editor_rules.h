@@ -30,8 +30,16 @@ std::string editorCaption(const BlockField& field, int entry);
 // Header-line editor, line 0..4.
 std::string headerLineFieldText(const DeviceData& block,
                                 int line);  // the line's text, trailing blanks trimmed, as UTF-8
-void storeHeaderLineField(DeviceData& block, int line,
-                          std::string_view utf8);  // code page 866, at most 24 bytes, space padded
+// Stores the field in code page 866, at most 24 bytes, space padded. A character that code page
+// cannot hold is refused, never stored as "?": nothing is stored, and the refusal names it.
+struct HeaderLineRefusal {
+    std::string text;       // the message to show
+    std::string character;  // the character refused, as UTF-8
+};
+std::optional<HeaderLineRefusal> storeHeaderLineField(DeviceData& block, int line, std::string_view utf8);
+
+// The message of a paste that did not fit the header line's field, cut to fit: how much was cut.
+std::string headerLinePasteCutText(int cut);
 
 // Tariff editor, tariff index 0..8 (tariff index + 1). One field for each amount, in the order
 // of TARIFF_AMOUNTS.

@@ -11,13 +11,21 @@ namespace {
 // As many links as the system itself follows in one name before it calls it a loop.
 constexpr int MOST_LINKS = 40;
 
+// Why the last call failed, in the words of a read.
+std::string readFailureReason()
+{
+    std::string detail;
+    const SaveFailure failure = saving::lastFailure(detail);
+    return saveFailureReason({.failure = failure, .detail = detail, .link = {}});
+}
+
 }  // namespace
 
-NameResolution followTrustedLinks(fs::path& name)
+NameResolution followTrustedLinks(fs::path& name, std::string& owner)
 {
     for (int step = 0; step < MOST_LINKS; ++step) {
         fs::path target;
-        switch (saving::lookAtLink(name, target)) {
+        switch (saving::lookAtLink(name, target, owner)) {
         case saving::LinkLook::NO_LINK: return NameResolution::FOUND;
         case saving::LinkLook::FOREIGN_LINK: return NameResolution::FOREIGN_LINK;
         case saving::LinkLook::FAILED: return NameResolution::FAILED;
@@ -50,17 +58,28 @@ FileRead openAndRead(const fs::path& file, saving::Access access, std::size_t la
     return saving::readToEnd(opened, largest, bytes) ? FileRead::READ : FileRead::READ_ERROR;
 }
 
-FileRead readWholeFile(const std::string& path, std::size_t largest, std::string& bytes)
+FileRead readWholeFile(const std::string& path, std::size_t largest, std::string& bytes, std::string* why)
 {
     fs::path file = pathFromUtf8(path);
-    switch (followTrustedLinks(file)) {
-    case NameResolution::FOUND: break;
-    case NameResolution::FOREIGN_LINK: return FileRead::FOREIGN_LINK;
-    case NameResolution::FAILED: return FileRead::READ_ERROR;
+    std::string owner;
+    std::string detail;
+    FileRead read = FileRead::READ_ERROR;
+    switch (followTrustedLinks(file, owner)) {
+    case NameResolution::FOUND: {
+        saving::OpenFile opened;
+        saving::FileFacts facts;
+        read = openAndRead(file, saving::Access::READ, largest, opened, facts, bytes);
+        if (read == FileRead::READ_ERROR) detail = readFailureReason();
+        break;
     }
-    saving::OpenFile opened;
-    saving::FileFacts facts;
-    return openAndRead(file, saving::Access::READ, largest, opened, facts, bytes);
+    case NameResolution::FOREIGN_LINK:
+        read = FileRead::FOREIGN_LINK;
+        detail = owner;
+        break;
+    case NameResolution::FAILED: detail = readFailureReason(); break;
+    }
+    if (why) *why = detail;
+    return read;
 }
 
 }  // namespace taxi

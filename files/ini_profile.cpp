@@ -195,14 +195,21 @@ std::string_view unquoted(std::string_view value)
     return quoted ? value.substr(1, value.size() - 2) : value;
 }
 
-// The key's value as the reader sees it: trimmed, and without enclosing quotes.
-std::optional<std::string_view> findValue(const IniProfile& profile, std::string_view section, std::string_view key)
+// The key's value as the file holds it: trimmed, quotes kept.
+std::optional<std::string_view> findWrittenValue(const IniProfile& profile, std::string_view section,
+                                                 std::string_view key)
 {
     const std::optional<SectionRange> range = findSection(profile, section);
     if (!range) return std::nullopt;
     const std::optional<std::size_t> line = findKey(profile, *range, key);
     if (!line) return std::nullopt;
-    const std::optional<std::string_view> value = keyLine(profileLine(profile, *line))->value;
+    return keyLine(profileLine(profile, *line))->value;
+}
+
+// The key's value as the reader sees it: trimmed, and without enclosing quotes.
+std::optional<std::string_view> findValue(const IniProfile& profile, std::string_view section, std::string_view key)
+{
+    const std::optional<std::string_view> value = findWrittenValue(profile, section, key);
     if (!value) return std::nullopt;
     return unquoted(*value);
 }
@@ -293,16 +300,16 @@ std::size_t insertionLine(const IniProfile& profile, const SectionRange& range)
     return after;
 }
 
-// Whether the bytes are a text of single bytes that the reader can take. A file in UTF-16 (its
-// byte-order mark first) or holding a NUL byte is not; read as one, it gave an all-zero block.
+}  // namespace
+
+// A file in UTF-16 (its byte-order mark first) or holding a NUL byte is no byte text; read as
+// one, it gave an all-zero block.
 IniUnreadable whyNoByteText(std::string_view bytes)
 {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return IniUnreadable::UTF16;
     if (bytes.find('\0') != std::string_view::npos) return IniUnreadable::NUL_BYTE;
     return IniUnreadable::NONE;
 }
-
-}  // namespace
 
 IniProfile parseIniProfile(std::string_view bytes) { return profileOf(std::string(bytes)); }
 
@@ -320,12 +327,12 @@ IniReadStatus readIniProfile(const std::string& path, IniProfile& profile)
     return readIniProfile(path, profile, why);
 }
 
-IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUnreadable& why)
+IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUnreadable& why, std::string* detail)
 {
     profile = IniProfile{};
     why = IniUnreadable::NONE;
     std::string bytes;
-    switch (readWholeFile(path, LARGEST_SETTINGS_FILE, bytes)) {
+    switch (readWholeFile(path, LARGEST_SETTINGS_FILE, bytes, detail)) {
     case FileRead::READ:
         why = whyNoByteText(bytes);
         if (why != IniUnreadable::NONE) return IniReadStatus::UNREADABLE;
@@ -351,9 +358,26 @@ IniReadStatus profileOfFileBytes(std::string bytes, IniProfile& profile)
     return IniReadStatus::READ;
 }
 
+std::vector<std::string_view> sectionLines(const IniProfile& profile, std::string_view section)
+{
+    std::vector<std::string_view> lines;
+    const std::optional<SectionRange> range = findSection(profile, section);
+    if (!range) return lines;
+    for (std::size_t i = range->header + 1; i < range->end; ++i) lines.push_back(profileLine(profile, i));
+    return lines;
+}
+
 bool profileHasKey(const IniProfile& profile, std::string_view section, std::string_view key)
 {
     return findValue(profile, section, key).has_value();
+}
+
+std::optional<std::string> profileValueAsWritten(const IniProfile& profile, std::string_view section,
+                                                 std::string_view key)
+{
+    const std::optional<std::string_view> value = findWrittenValue(profile, section, key);
+    if (!value) return std::nullopt;
+    return std::string(*value);
 }
 
 std::string profileString(const IniProfile& profile, std::string_view section, std::string_view key,

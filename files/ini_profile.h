@@ -35,7 +35,12 @@ IniReadStatus readIniProfile(const std::string& path, IniProfile& profile);
 
 // Why a file was unreadable, for a caller that tells the operator.
 enum class IniUnreadable { NONE, NO_ACCESS, FOLDER, NOT_A_FILE, TOO_LARGE, UTF16, NUL_BYTE, READ_ERROR, FOREIGN_LINK };
-IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUnreadable& why);
+// detail, when given: the owner of a foreign link, or the system's message for a read error.
+IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUnreadable& why,
+                             std::string* detail = nullptr);
+
+// Whether the bytes are a text of single bytes that the reader can take: NONE, UTF16 or NUL_BYTE.
+IniUnreadable whyNoByteText(std::string_view bytes);
 
 // The profile of a whole file's bytes as read from it, with the same checks.
 IniReadStatus profileOfFileBytes(std::string bytes, IniProfile& profile);
@@ -46,9 +51,17 @@ IniProfile parseIniProfile(std::string_view bytes);
 // The lines as they stand, for looking at a profile as a whole.
 std::vector<std::string_view> profileLines(const IniProfile& profile);
 
+// The lines of the first section of that name, after its header line, up to the next section.
+std::vector<std::string_view> sectionLines(const IniProfile& profile, std::string_view section);
+
 // Whether the key is in its section with a value, even an empty one; a bare name without "="
 // reads as missing.
 bool profileHasKey(const IniProfile& profile, std::string_view section, std::string_view key);
+
+// The key's value as the file holds it: blanks around it trimmed, but quotes kept and nothing cut;
+// nothing when the key is missing or has no "=".
+std::optional<std::string> profileValueAsWritten(const IniProfile& profile, std::string_view section,
+                                                 std::string_view key);
 
 // A text value: the key's value cut to 199 bytes, or the default.
 std::string profileString(const IniProfile& profile, std::string_view section, std::string_view key,

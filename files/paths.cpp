@@ -19,6 +19,8 @@ std::string utf8FromPath(const fs::path& path)
     return std::string(text.begin(), text.end());
 }
 
+std::string displayPath(std::string_view utf8) { return utf8FromPath(pathFromUtf8(utf8).make_preferred()); }
+
 std::string currentDirectoryUtf8()
 {
     std::error_code error;

@@ -13,6 +13,8 @@ namespace taxi {
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 // And back: a path as UTF-8 text.
 std::string utf8FromPath(const std::filesystem::path& path);
+// A UTF-8 path as the operator is shown it: with the system's own separators.
+std::string displayPath(std::string_view utf8);
 // The current directory as UTF-8 text; empty when it cannot be known.
 std::string currentDirectoryUtf8();
 

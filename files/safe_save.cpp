@@ -28,8 +28,11 @@ constexpr std::size_t LONGEST_NAME_IN_TEMPORARY = 200;
 constexpr int NAME_ATTEMPTS = 32;
 // What replaceFileAtomically reads of the old file, to put it back when a write in place fails.
 constexpr std::size_t LARGEST_FILE_REPLACED = 64u * 1024 * 1024;
-constexpr auto LOCK_PATIENCE = std::chrono::seconds(2);
 constexpr auto LONGEST_LOCK_PAUSE = std::chrono::milliseconds(20);
+
+std::chrono::milliseconds lockPatience = std::chrono::seconds(2);
+
+InPlaceStepHook inPlaceStepHook = nullptr;
 
 std::uint64_t systemRandom()
 {
@@ -101,7 +104,7 @@ private:
     bool take(const fs::path& folder)
     {
         if (!saving::openFolderLock(folder, lock_)) return false;
-        const auto deadline = std::chrono::steady_clock::now() + LOCK_PATIENCE;
+        const auto deadline = std::chrono::steady_clock::now() + lockPatience;
         auto pause = std::chrono::milliseconds(1);
         for (;;) {
             switch (saving::tryLock(lock_)) {
@@ -147,18 +150,44 @@ void removeQuietly(const fs::path& file)
     fs::remove(file, ignored);
 }
 
-SaveResult failed(SaveFailure failure = SaveFailure::UNKNOWN) { return SaveResult{failure}; }
+SaveResult failed(SaveFailure failure) { return SaveResult{.failure = failure, .detail = {}, .link = {}}; }
 
-// The name a save reads or lands on once trusted links are followed; a foreign link is refused.
+// The failure of the system call just made, asked before anything else can change it.
+SaveResult systemFailure()
+{
+    SaveResult result;
+    result.failure = saving::lastFailure(result.detail);
+    return result;
+}
+
+// Why a file that is there could not be opened and read for the save.
+SaveResult readFailure(FileRead read)
+{
+    switch (read) {
+    case FileRead::FOLDER: return failed(SaveFailure::FOLDER_AT_NAME);
+    case FileRead::NOT_A_FILE: return failed(SaveFailure::NOT_A_FILE);
+    case FileRead::TOO_LARGE: return failed(SaveFailure::TOO_LARGE);
+    default: return systemFailure();
+    }
+}
+
+// The name a save reads or lands on once trusted links are followed; a foreign link is refused,
+// naming its owner, and the link itself when it is not the name the save was given.
 SaveResult landingName(const std::string& path, fs::path& name)
 {
     name = pathFromUtf8(path);
-    switch (followTrustedLinks(name)) {
+    std::string owner;
+    switch (followTrustedLinks(name, owner)) {
     case NameResolution::FOUND: return {};
-    case NameResolution::FOREIGN_LINK: return failed(SaveFailure::FOREIGN_LINK);
+    case NameResolution::FOREIGN_LINK: {
+        SaveResult refused = failed(SaveFailure::FOREIGN_LINK);
+        refused.detail = owner;
+        if (name != pathFromUtf8(path)) refused.link = utf8FromPath(name);
+        return refused;
+    }
     case NameResolution::FAILED: break;
     }
-    return failed();
+    return systemFailure();
 }
 
 // The file a save replaces, open for reading and writing, and what it held.
@@ -168,16 +197,60 @@ struct OldFile {
     std::optional<std::string> bytes;  // nothing: there was no file
 };
 
+// Opens and reads the file at target for writing; a missing file is no failure.
+SaveResult openOldFile(const fs::path& target, std::size_t largest, OldFile& old)
+{
+    std::string bytes;
+    const FileRead read = openAndRead(target, saving::Access::READ_WRITE, largest, old.file, old.facts, bytes);
+    switch (read) {
+    case FileRead::READ: old.bytes = std::move(bytes); return {};
+    case FileRead::MISSING: return {};
+    default: return readFailure(read);
+    }
+}
+
+bool reached(InPlaceStep step) { return !inPlaceStepHook || inPlaceStepHook(step); }
+
+// The new content at the old length: a last line of blanks, which loads as nothing, so that the
+// file loads as the new block before the cut as well. The cut then leaves the new content alone.
+std::string paddedTo(std::string_view bytes, std::uint64_t length)
+{
+    std::string padded(bytes);
+    if (padded.size() >= length) return padded;
+    const auto missing = static_cast<std::size_t>(length - padded.size());
+    if (missing < 2) return padded + ' ';
+    return padded + std::string(missing - 2, ' ') + "\r\n";
+}
+
+// Makes the open file hold exactly bytes, in the steps of InPlaceStep. A kill between any two
+// leaves the old content (before the write) or the new one, padded or cut (after it): the one
+// write is the only moment the bytes change, and a signal does not split a write of a settings
+// file's few kilobytes to a local disk. (A power cut can: the disk may keep some of its sectors.)
+SaveResult writeSteps(const saving::OpenFile& file, std::uint64_t oldLength, std::string_view bytes)
+{
+    const std::string padded = paddedTo(bytes, oldLength);
+    if (!reached(InPlaceStep::WRITE)) return failed(SaveFailure::STOPPED);
+    if (!saving::writeFromStart(file, padded)) return systemFailure();
+    if (!reached(InPlaceStep::FIRST_SYNC)) return failed(SaveFailure::STOPPED);
+    if (!saving::flushToDisk(file)) return systemFailure();
+    if (!reached(InPlaceStep::TRUNCATE)) return failed(SaveFailure::STOPPED);
+    if (!saving::truncateTo(file, bytes.size())) return systemFailure();
+    if (!reached(InPlaceStep::SECOND_SYNC)) return failed(SaveFailure::STOPPED);
+    if (!saving::flushToDisk(file)) return systemFailure();
+    return {};
+}
+
 // Where the folder takes no new file, the file itself is written, as the platform's own profile
-// functions write it, at the cost that a crash during the write leaves it half-written. A file
-// with another name is not: the write would change that other file too.
+// functions write it, but whole at every instant (writeSteps). A file with another name is not:
+// the write would change that other file too.
 SaveResult writeInPlace(const OldFile& old, std::string_view bytes)
 {
     if (old.facts.names != 1) return failed(SaveFailure::FOLDER_NOT_WRITABLE);
-    if (saving::overwriteInPlace(old.file, bytes)) return {};
+    const SaveResult written = writeSteps(old.file, old.facts.size, bytes);
+    if (written || written.failure == SaveFailure::STOPPED) return written;
     // The write failed part of the way (a full disk): the old content goes back from memory.
-    static_cast<void>(saving::overwriteInPlace(old.file, *old.bytes));
-    return failed();
+    static_cast<void>(writeSteps(old.file, old.facts.size, *old.bytes));
+    return written;
 }
 
 // What replaces the file: its bytes, the open file whose mode and owner it takes (none: those of
@@ -188,6 +261,18 @@ struct Replacement {
     OldFile* old = nullptr;
 };
 
+// The temporary written, forced to disk and closed; the file is removed on a failure.
+SaveResult writeTemporary(Temporary& temporary, const Replacement& replacement)
+{
+    SaveResult result;
+    if (!saving::writeAll(temporary.file, replacement.bytes)) result = systemFailure();
+    if (result && replacement.model) saving::takeModeAndOwner(temporary.file, *replacement.model);
+    if (result && !saving::flushToDisk(temporary.file)) result = systemFailure();
+    if (!temporary.file.close() && result) result = systemFailure();
+    if (!result) removeQuietly(temporary.path);
+    return result;
+}
+
 // Writes the bytes to a new temporary, forces them to disk and renames the temporary over target.
 SaveResult replaceByNewFile(const fs::path& target, const fs::path& folder, const Replacement& replacement)
 {
@@ -195,19 +280,21 @@ SaveResult replaceByNewFile(const fs::path& target, const fs::path& folder, cons
     switch (createTemporary(target, folder, replacement.model == nullptr, temporary)) {
     case saving::CreateOutcome::CREATED: break;
     case saving::CreateOutcome::ACCESS_DENIED:
-        return replacement.old ? writeInPlace(*replacement.old, replacement.bytes)
-                               : failed(SaveFailure::FOLDER_NOT_WRITABLE);
-    default: return failed();
+        if (replacement.old) return writeInPlace(*replacement.old, replacement.bytes);
+        return systemFailure().failure == SaveFailure::READ_ONLY_DISK ? failed(SaveFailure::READ_ONLY_DISK)
+                                                                       : failed(SaveFailure::FOLDER_NOT_WRITABLE);
+    default: return systemFailure();
     }
-    bool whole = saving::writeAll(temporary.file, replacement.bytes);
-    if (whole && replacement.model) saving::takeModeAndOwner(temporary.file, *replacement.model);
-    whole = whole && saving::flushToDisk(temporary.file);
-    whole = temporary.file.close() && whole;
+    if (const SaveResult written = writeTemporary(temporary, replacement); !written) return written;
     // Windows refuses to rename over a file that is still open.
     if (replacement.old) replacement.old->file.close();
-    if (!whole || !saving::renameOver(temporary.path, target)) {
+    if (!saving::renameOver(temporary.path, target)) {
+        SaveResult refused = systemFailure();
         removeQuietly(temporary.path);
-        return failed();
+        // Windows calls a folder in the way a denied access; either way, the folder is the reason.
+        std::error_code error;
+        if (fs::is_directory(target, error)) refused = failed(SaveFailure::FOLDER_AT_NAME);
+        return refused;
     }
     saving::flushFolder(folder);
     return {};
@@ -242,17 +329,65 @@ SaveResult replaceFileSafely(const std::string& path, std::size_t largestOld, co
     const SaveLock lock(folder);
     if (lock.held()) removeStaleTemporaries(folder, utf8Name(target));
     OldFile old;
-    std::string bytes;
-    switch (openAndRead(target, saving::Access::READ_WRITE, largestOld, old.file, old.facts, bytes)) {
-    case FileRead::READ: old.bytes = std::move(bytes); break;
-    case FileRead::MISSING: break;
-    default: return failed();
-    }
+    if (const SaveResult opened = openOldFile(target, largestOld, old); !opened) return opened;
     const std::optional<std::string> content = makeContent(old.bytes);
-    if (!content) return failed();
+    if (!content) return failed(SaveFailure::CONTENT_REFUSED);
     const bool hasOld = old.bytes.has_value();
     return replaceByNewFile(target, folder,
                             {.bytes = *content, .model = hasOld ? &old.file : nullptr, .old = hasOld ? &old : nullptr});
+}
+
+SaveResult writeFileInPlace(const std::string& path, std::size_t largestOld, std::string_view bytes)
+{
+    fs::path target;
+    if (const SaveResult landed = landingName(path, target); !landed) return landed;
+    const SaveLock lock(saving::folderOf(target));
+    OldFile old;
+    if (const SaveResult opened = openOldFile(target, largestOld, old); !opened) return opened;
+    if (!old.bytes) return failed(SaveFailure::NO_FILE);
+    return writeInPlace(old, bytes);
+}
+
+SaveResult saveAsNewFile(const std::string& path, std::string_view bytes, bool& nameTaken)
+{
+    nameTaken = false;
+    const fs::path target = pathFromUtf8(path);
+    const fs::path folder = saving::folderOf(target);
+    Temporary temporary;
+    switch (createTemporary(target, folder, true, temporary)) {
+    case saving::CreateOutcome::CREATED: break;
+    case saving::CreateOutcome::ACCESS_DENIED: {
+        const SaveResult denied = systemFailure();
+        return denied.failure == SaveFailure::READ_ONLY_DISK ? denied : failed(SaveFailure::FOLDER_NOT_WRITABLE);
+    }
+    default: return systemFailure();
+    }
+    if (const SaveResult written = writeTemporary(temporary, {.bytes = bytes}); !written) return written;
+    switch (saving::renameWithoutReplacing(temporary.path, target)) {
+    case saving::RenameOutcome::RENAMED: saving::flushFolder(folder); return {};
+    case saving::RenameOutcome::NAME_TAKEN: nameTaken = true; break;
+    case saving::RenameOutcome::FAILED: {
+        const SaveResult refused = systemFailure();
+        removeQuietly(temporary.path);
+        return refused;
+    }
+    }
+    removeQuietly(temporary.path);
+    return failed(SaveFailure::SYSTEM_ERROR);
+}
+
+InPlaceStepHook setInPlaceStepHook(InPlaceStepHook hook)
+{
+    const InPlaceStepHook previous = inPlaceStepHook;
+    inPlaceStepHook = hook;
+    return previous;
+}
+
+std::chrono::milliseconds setSaveLockPatience(std::chrono::milliseconds patience)
+{
+    const std::chrono::milliseconds previous = lockPatience;
+    lockPatience = patience;
+    return previous;
 }
 
 SaveResult replaceFileAtomically(const std::string& path, std::string_view bytes)
@@ -268,7 +403,9 @@ SaveResult copyFileSafely(const std::string& from, const std::string& to, std::s
     saving::OpenFile original;
     saving::FileFacts facts;
     std::string bytes;
-    if (openAndRead(source, saving::Access::READ, largest, original, facts, bytes) != FileRead::READ) return failed();
+    const FileRead read = openAndRead(source, saving::Access::READ, largest, original, facts, bytes);
+    if (read == FileRead::MISSING) return failed(SaveFailure::NO_FILE);
+    if (read != FileRead::READ) return readFailure(read);
     fs::path target;
     if (const SaveResult landed = landingName(to, target); !landed) return landed;
     const fs::path folder = saving::folderOf(target);

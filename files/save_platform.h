@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/save_failure.h"
+
 namespace taxi::saving {
 
 // The folder a name stands in.
@@ -51,11 +53,16 @@ private:
 };
 
 // What stands at a name, looked at through a descriptor of the name's own entry, never through
-// what a link there points to. Trusted: a link that belongs to the user this program runs as, or
-// to the owner of the folder it stands in; any other link is foreign. target: what a link holds,
-// as written in it (it may be relative to the link's folder).
+// what a link there points to. Trusted: a link that belongs to the user this program runs as;
+// any other link is foreign, whoever owns the folder it stands in (the owner of a shared folder
+// could otherwise aim a save of root's anywhere). target: what a trusted link holds, as written
+// in it (it may be relative to the link's folder); owner: the name of a foreign link's owner.
 enum class LinkLook { NO_LINK, TRUSTED_LINK, FOREIGN_LINK, FAILED };
-LinkLook lookAtLink(const std::filesystem::path& name, std::filesystem::path& target);
+LinkLook lookAtLink(const std::filesystem::path& name, std::filesystem::path& target, std::string& owner);
+
+// Why the last system call of this thread failed, as a save's reason; detail: the system's own
+// message where the reason is none of the known ones. Asked at once, before any other call.
+SaveFailure lastFailure(std::string& detail);
 
 // Opens an existing file without following a link at its name and without waiting on a pipe or
 // device there, so that everything else is checked through the open file.
@@ -104,14 +111,20 @@ CreateOutcome createExclusively(const std::filesystem::path& file, bool withPlai
 bool writeAll(const OpenFile& file, std::string_view bytes);
 bool flushToDisk(const OpenFile& file);
 
-// Makes the open file hold exactly bytes, from its start, in one write, and forces it to disk.
-bool overwriteInPlace(const OpenFile& file, std::string_view bytes);
+// Writes bytes over the open file from its start, in one write where the system takes it so.
+bool writeFromStart(const OpenFile& file, std::string_view bytes);
+// Cuts the open file, or lengthens it with zero bytes, to size bytes.
+bool truncateTo(const OpenFile& file, std::uint64_t size);
 
 // Gives the open file the mode of the open model and, where this process may, its owner and group.
 void takeModeAndOwner(const OpenFile& file, const OpenFile& model);
 
 // Puts from in the place of to in one step; false leaves both as they were.
 bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Gives from the name to only when nothing stands at to; NAME_TAKEN leaves both as they were.
+enum class RenameOutcome { RENAMED, NAME_TAKEN, FAILED };
+RenameOutcome renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Whether the entry is a temporary that this user's killed save left: a regular file of this
 // user's. A link or anything else of that name is no leftover of a save.

@@ -1,10 +1,14 @@
 // The steps of reading and saving on Linux: descriptors opened without following links or
 // waiting on pipes, fstat, flock on a lock file of the user's own, fsync.
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <system_error>
 
 #include "files/save_platform.h"
 
@@ -37,21 +41,15 @@ int openRetrying(const char* name, int flags, mode_t mode = 0)
     }
 }
 
-// The owner of the folder a name stands in, or nothing when the folder cannot be looked at.
-bool folderOwner(const fs::path& name, uid_t& owner)
+// The user's name, or the number when the system knows no name for it.
+std::string userName(uid_t user)
 {
-    const OpenFile folder(openRetrying(folderOf(name).c_str(), O_PATH | O_DIRECTORY));
-    struct stat info {};
-    if (!folder.isOpen() || ::fstat(descriptorOf(folder), &info) != 0) return false;
-    owner = info.st_uid;
-    return true;
-}
-
-bool isTrustedOwner(uid_t owner, const fs::path& name)
-{
-    if (owner == ::geteuid()) return true;
-    uid_t folder = 0;
-    return folderOwner(name, folder) && owner == folder;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return "uid " + std::to_string(user);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -64,7 +62,7 @@ bool OpenFile::close()
     return ::close(static_cast<int>(release())) == 0;
 }
 
-LinkLook lookAtLink(const fs::path& name, fs::path& target)
+LinkLook lookAtLink(const fs::path& name, fs::path& target, std::string& owner)
 {
     // O_PATH with O_NOFOLLOW opens the link itself: its owner and its text then come from the one
     // entry, whatever is renamed into its place meanwhile.
@@ -73,7 +71,10 @@ LinkLook lookAtLink(const fs::path& name, fs::path& target)
     struct stat info {};
     if (::fstat(descriptorOf(entry), &info) != 0) return LinkLook::FAILED;
     if (!S_ISLNK(info.st_mode)) return LinkLook::NO_LINK;
-    if (!isTrustedOwner(info.st_uid, name)) return LinkLook::FOREIGN_LINK;
+    if (info.st_uid != ::geteuid()) {
+        owner = userName(info.st_uid);
+        return LinkLook::FOREIGN_LINK;
+    }
     std::string text(LONGEST_LINK, '\0');
     const ssize_t length = ::readlinkat(descriptorOf(entry), "", text.data(), text.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= text.size()) return LinkLook::FAILED;
@@ -92,7 +93,8 @@ OpenOutcome openExisting(const fs::path& file, Access access, OpenFile& opened)
         return OpenOutcome::OPENED;
     }
     switch (errno) {
-    case ENOENT: return OpenOutcome::MISSING;
+    case ENOENT:
+    case ENOTDIR: return OpenOutcome::MISSING;  // no such file, or a part of its way is no folder
     case EACCES:
     case EPERM: return OpenOutcome::DENIED;
     case EISDIR: return OpenOutcome::FOLDER;
@@ -205,10 +207,17 @@ bool writeAll(const OpenFile& file, std::string_view bytes)
 
 bool flushToDisk(const OpenFile& file) { return ::fsync(descriptorOf(file)) == 0; }
 
-bool overwriteInPlace(const OpenFile& file, std::string_view bytes)
+bool writeFromStart(const OpenFile& file, std::string_view bytes)
 {
-    if (::lseek(descriptorOf(file), 0, SEEK_SET) != 0 || !writeAll(file, bytes)) return false;
-    return ::ftruncate(descriptorOf(file), static_cast<off_t>(bytes.size())) == 0 && flushToDisk(file);
+    return ::lseek(descriptorOf(file), 0, SEEK_SET) == 0 && writeAll(file, bytes);
+}
+
+bool truncateTo(const OpenFile& file, std::uint64_t size)
+{
+    for (;;) {
+        if (::ftruncate(descriptorOf(file), static_cast<off_t>(size)) == 0) return true;
+        if (errno != EINTR) return false;
+    }
 }
 
 void takeModeAndOwner(const OpenFile& file, const OpenFile& model)
@@ -226,6 +235,20 @@ void takeModeAndOwner(const OpenFile& file, const OpenFile& model)
 
 bool renameOver(const fs::path& from, const fs::path& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
+RenameOutcome renameWithoutReplacing(const fs::path& from, const fs::path& to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return RenameOutcome::RENAMED;
+    if (errno == EEXIST) return RenameOutcome::NAME_TAKEN;
+    if (errno != EINVAL && errno != ENOSYS) return RenameOutcome::FAILED;
+#endif
+    // A file system that cannot rename without replacing: a second name, which is never given
+    // over an existing one, then the first name goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno == EEXIST ? RenameOutcome::NAME_TAKEN : RenameOutcome::FAILED;
+    ::unlink(from.c_str());
+    return RenameOutcome::RENAMED;
+}
+
 bool isOwnLeftover(const fs::path& entry)
 {
     struct stat info {};
@@ -236,6 +259,24 @@ void flushFolder(const fs::path& folder)
 {
     const OpenFile opened(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
     if (opened.isOpen()) ::fsync(descriptorOf(opened));
+}
+
+SaveFailure lastFailure(std::string& detail)
+{
+    const int error = errno;
+    switch (error) {
+    case EACCES:
+    case EPERM: return SaveFailure::NO_ACCESS;
+    case EROFS: return SaveFailure::READ_ONLY_DISK;
+    case ENOSPC:
+    case EDQUOT: return SaveFailure::NO_SPACE;
+    case ENOENT:
+    case ENOTDIR: return SaveFailure::NO_FOLDER;
+    case EISDIR: return SaveFailure::FOLDER_AT_NAME;
+    default: break;
+    }
+    detail = std::system_category().message(error);
+    return SaveFailure::SYSTEM_ERROR;
 }
 
 }  // namespace taxi::saving

@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 #include <aclapi.h>
+#include <sddl.h>
 #include <winioctl.h>
 
 #include <algorithm>
@@ -116,12 +117,31 @@ bool isThisUser(PSID sid)
     return same;
 }
 
-bool isFolderOwner(PSID sid, const fs::path& name)
+std::string utf8Of(const wchar_t* text, int length)
 {
-    const OpenFile folder = adopt(::CreateFileW(folderOf(name).c_str(), READ_CONTROL, SHARE_ALL, nullptr, OPEN_EXISTING,
-                                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    Owner owner;
-    return folder.isOpen() && ownerOf(handleOf(folder), owner) && ::EqualSid(sid, owner.sid);
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    if (size > 0) ::WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+// The account's name as DOMAIN\name, or its security identifier when no name is found.
+std::string accountName(PSID sid)
+{
+    wchar_t name[256];
+    wchar_t domain[256];
+    DWORD nameLength = 256;
+    DWORD domainLength = 256;
+    SID_NAME_USE use{};
+    if (::LookupAccountSidW(nullptr, sid, name, &nameLength, domain, &domainLength, &use)) {
+        const std::string user = utf8Of(name, static_cast<int>(nameLength));
+        return domainLength > 0 ? utf8Of(domain, static_cast<int>(domainLength)) + "\\" + user : user;
+    }
+    LPWSTR text = nullptr;
+    if (!::ConvertSidToStringSidW(sid, &text)) return "?";
+    const std::string sidText = utf8Of(text, -1);
+    ::LocalFree(text);
+    return sidText.empty() ? sidText : sidText.substr(0, sidText.size() - 1);  // without the terminator
 }
 
 // The target a link's reparse data names: the substitute name without the "\??\" of the
@@ -161,7 +181,7 @@ bool OpenFile::close()
     return ::CloseHandle(reinterpret_cast<HANDLE>(release())) != 0;
 }
 
-LinkLook lookAtLink(const fs::path& name, fs::path& target)
+LinkLook lookAtLink(const fs::path& name, fs::path& target, std::string& ownerName)
 {
     // FILE_FLAG_OPEN_REPARSE_POINT opens the link itself: its owner and its target then come from
     // the one entry, whatever is renamed into its place meanwhile. Its owner is asked for only
@@ -179,7 +199,10 @@ LinkLook lookAtLink(const fs::path& name, fs::path& target)
                                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS));
     Owner owner;
     if (!withOwner.isOpen() || !ownerOf(handleOf(withOwner), owner)) return LinkLook::FAILED;
-    if (!isThisUser(owner.sid) && !isFolderOwner(owner.sid, name)) return LinkLook::FOREIGN_LINK;
+    if (!isThisUser(owner.sid)) {
+        ownerName = accountName(owner.sid);
+        return LinkLook::FOREIGN_LINK;
+    }
     return linkTarget(handleOf(entry), target) ? LinkLook::TRUSTED_LINK : LinkLook::FAILED;
 }
 
@@ -193,7 +216,8 @@ OpenOutcome openExisting(const fs::path& file, Access access, OpenFile& opened)
     opened = open(FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     if (!opened.isOpen()) {
         switch (::GetLastError()) {
-        case ERROR_FILE_NOT_FOUND: return OpenOutcome::MISSING;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return OpenOutcome::MISSING;  // no such file, or no such folder on its way
         case ERROR_ACCESS_DENIED:
             // A folder opens only as a folder; as a file it is refused as access denied.
             return isFolder(file) ? OpenOutcome::FOLDER : OpenOutcome::DENIED;
@@ -307,11 +331,17 @@ bool writeAll(const OpenFile& file, std::string_view bytes)
 
 bool flushToDisk(const OpenFile& file) { return ::FlushFileBuffers(handleOf(file)) != 0; }
 
-bool overwriteInPlace(const OpenFile& file, std::string_view bytes)
+bool writeFromStart(const OpenFile& file, std::string_view bytes)
 {
     LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) || !writeAll(file, bytes)) return false;
-    return ::SetEndOfFile(handleOf(file)) && flushToDisk(file);
+    return ::SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) && writeAll(file, bytes);
+}
+
+bool truncateTo(const OpenFile& file, std::uint64_t size)
+{
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    return ::SetFilePointerEx(handleOf(file), end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handleOf(file));
 }
 
 void takeModeAndOwner(const OpenFile&, const OpenFile&) {}
@@ -319,6 +349,14 @@ void takeModeAndOwner(const OpenFile&, const OpenFile&) {}
 bool renameOver(const fs::path& from, const fs::path& to)
 {
     return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+RenameOutcome renameWithoutReplacing(const fs::path& from, const fs::path& to)
+{
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return RenameOutcome::RENAMED;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? RenameOutcome::NAME_TAKEN
+                                                                      : RenameOutcome::FAILED;
 }
 
 // Windows keeps no owner worth comparing for a leftover: a regular file of the pattern is one.
@@ -332,5 +370,35 @@ bool isOwnLeftover(const fs::path& entry)
 // The entries of a folder are the file system's own business on Windows: MOVEFILE_WRITE_THROUGH
 // has already waited for the rename to reach the disk.
 void flushFolder(const fs::path&) {}
+
+// The quota's error code, which not every SDK's headers name.
+constexpr DWORD ERROR_DISK_QUOTA_EXCEEDED_VALUE = 1295;
+
+SaveFailure lastFailure(std::string& detail)
+{
+    const DWORD error = ::GetLastError();
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return SaveFailure::NO_ACCESS;
+    case ERROR_WRITE_PROTECT: return SaveFailure::READ_ONLY_DISK;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_QUOTA_EXCEEDED_VALUE: return SaveFailure::NO_SPACE;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND: return SaveFailure::NO_FOLDER;
+    default: break;
+    }
+    wchar_t* text = nullptr;
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::string message = length > 0 ? utf8Of(text, static_cast<int>(length)) : std::string();
+    ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    detail = message.empty() ? "ошибка системы " + std::to_string(error) : message;
+    return SaveFailure::SYSTEM_ERROR;
+}
 
 }  // namespace taxi::saving

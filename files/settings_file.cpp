@@ -1,8 +1,6 @@
 #include "files/settings_file.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "data/block_fields.h"
@@ -13,15 +11,9 @@
 
 namespace taxi {
 
-std::string startupDirectory;
-bool workingFileKeptAtExit = false;
-
 namespace {
 
 constexpr char HEADER_LINE_MARKER = '!';
-// The backup copies whatever the working file holds, even what the loader refuses as too
-// large; past this it would cost too much memory, and the working file is kept instead.
-constexpr std::uintmax_t LARGEST_BACKUP = 64u * 1024 * 1024;
 
 std::string fileOrWorkingFile(const std::optional<std::string>& path) { return path ? *path : workingFilePath(); }
 
@@ -38,32 +30,6 @@ std::string sectionOf(const BlockField& field, int entry)
 
 // The key of an entry other than a tariff's.
 std::string keyOf(const BlockField& field, int entry) { return entryName(field.file.key, field, entry, ""); }
-
-// The keys that hold an entry in its section: a tariff's amounts', or the entry's key.
-std::vector<std::string> keysOf(const BlockField& field, int entry)
-{
-    if (field.kind != FieldKind::TARIFF) return {keyOf(field, entry)};
-    std::vector<std::string> keys;
-    for (const TariffAmount& amount : TARIFF_AMOUNTS) keys.emplace_back(amount.key);
-    return keys;
-}
-
-// The values of those keys, in their order.
-std::vector<std::string> valuesOf(const DeviceData& block, const BlockField& field, int entry)
-{
-    switch (field.kind) {
-    case FieldKind::HEADER_LINE: return {maskValue(block, entry)};
-    case FieldKind::TARIFF: {
-        std::vector<std::string> values;
-        for (const TariffAmount& amount : TARIFF_AMOUNTS)
-            values.push_back(std::to_string(block.tariffs[entry].*amount.field));
-        return values;
-    }
-    case FieldKind::SWITCH_ON_TIME:
-    case FieldKind::WHOLE_NUMBER: return {std::to_string(field.numbers.read(block, entry))};
-    }
-    return {};
-}
 
 // False, with the entry left as it was, when a header line's key lacks its marker.
 bool loadEntry(const IniProfile& profile, const BlockField& field, int entry, DeviceData& block)
@@ -90,137 +56,147 @@ bool loadEntry(const IniProfile& profile, const BlockField& field, int entry, De
     return true;
 }
 
-// The folder of the working file: the start-up directory, or the current one when unset.
-std::string workingFolder() { return startupDirectory.empty() ? currentDirectoryUtf8() : startupDirectory; }
-
-// The old file is kept under the backup name before anything can write over it, so the
-// tariffs it held are not lost to the reset block. It is always a new file, renamed into place
-// whole, over an older backup too; it takes the working file's mode and owner.
-bool backUpWorkingFile()
+// Why an old file's bytes cannot be updated, or the updated bytes cannot be written.
+SaveFailure updateRefusal(IniUnreadable why)
 {
-    const std::string backup = workingFolder() + "/" + WORKING_FILE_BACKUP_NAME;
-    return static_cast<bool>(copyFileSafely(workingFilePath(), backup, LARGEST_BACKUP));
+    switch (why) {
+    case IniUnreadable::UTF16: return SaveFailure::UTF16;
+    case IniUnreadable::NUL_BYTE: return SaveFailure::NUL_BYTE;
+    default: return SaveFailure::TOO_LARGE;
+    }
 }
 
-// The file's bytes with the block's 44 keys written into them (a new file when there were none).
-std::optional<std::string> updatedFile(const DeviceData& block, const std::optional<std::string>& old)
+// The file's bytes with the block's 44 keys written into them (a new file when there were none);
+// nothing, with the reason in refusal, when they cannot be.
+std::optional<std::string> updatedFile(const DeviceData& block, const std::optional<std::string>& old,
+                                       SaveFailure& refusal)
 {
     IniProfile profile;
     // A file that exists but cannot be read cannot be updated without losing its other lines.
-    if (old && profileOfFileBytes(*old, profile) == IniReadStatus::UNREADABLE) return std::nullopt;
+    if (old && profileOfFileBytes(*old, profile) == IniReadStatus::UNREADABLE) {
+        refusal = updateRefusal(old->size() > LARGEST_SETTINGS_FILE ? IniUnreadable::TOO_LARGE : whyNoByteText(*old));
+        return std::nullopt;
+    }
     writeSettingsToProfile(block, profile);
     std::string bytes = serializeIniProfile(profile);
     // What could not be read back is not written; the old file stays as it was.
-    if (bytes.size() > LARGEST_SETTINGS_FILE) return std::nullopt;
+    if (bytes.size() > LARGEST_SETTINGS_FILE) {
+        refusal = SaveFailure::TOO_LARGE;
+        return std::nullopt;
+    }
     return bytes;
 }
 
-void report(const ErrorReporter& reporter, const std::string& text)
+// Why a header line's key stops the load.
+std::string badMarkerReason(const BlockField& field, int entry)
 {
-    if (reporter) reporter(text, ERROR_CAPTION);
+    return "ключ " + keyOf(field, entry) + ": нет знака «!» в начале строки клише";
 }
+
+std::string quoted(const std::string& path) { return "«" + displayPath(path) + "»"; }
 
 }  // namespace
 
-std::string workingFilePath() { return workingFolder() + "/" + WORKING_FILE_NAME; }
-
-bool loadSettingsFromProfile(const IniProfile& profile, DeviceData& block)
+LoadResult loadSettingsFromProfile(const IniProfile& profile, DeviceData& block)
 {
     for (const BlockField* field : BLOCK_FIELDS)
         for (int entry = 0; entry < field->count; ++entry)
-            if (!loadEntry(profile, *field, entry, block)) return false;
-    return true;
+            if (!loadEntry(profile, *field, entry, block)) return {false, badMarkerReason(*field, entry)};
+    return {true, {}};
+}
+
+std::vector<SettingsKey> settingsKeys()
+{
+    std::vector<SettingsKey> keys;
+    for (const BlockField* field : BLOCK_FIELDS)
+        for (int entry = 0; entry < field->count; ++entry) {
+            if (field->kind != FieldKind::TARIFF) {
+                keys.push_back({sectionOf(*field, entry), keyOf(*field, entry), field, entry});
+                continue;
+            }
+            for (const TariffAmount& amount : TARIFF_AMOUNTS)
+                keys.push_back({sectionOf(*field, entry), amount.key, field, entry, &amount});
+        }
+    return keys;
+}
+
+std::string writtenValue(const DeviceData& block, const SettingsKey& key)
+{
+    switch (key.field->kind) {
+    case FieldKind::HEADER_LINE: return maskValue(block, key.entry);
+    case FieldKind::TARIFF: return std::to_string(block.tariffs[key.entry].*key.amount->field);
+    case FieldKind::SWITCH_ON_TIME:
+    case FieldKind::WHOLE_NUMBER: break;
+    }
+    return std::to_string(key.field->numbers.read(block, key.entry));
 }
 
 void writeSettingsToProfile(const DeviceData& block, IniProfile& profile)
 {
-    for (const BlockField* field : BLOCK_FIELDS)
-        for (int entry = 0; entry < field->count; ++entry) {
-            const std::string section = sectionOf(*field, entry);
-            const std::vector<std::string> keys = keysOf(*field, entry);
-            const std::vector<std::string> values = valuesOf(block, *field, entry);
-            for (std::size_t i = 0; i < keys.size(); ++i) setProfileString(profile, section, keys[i], values[i]);
-        }
+    for (const SettingsKey& key : settingsKeys()) setProfileString(profile, key.section, key.key, writtenValue(block, key));
 }
 
 bool holdsSettingsKeys(const IniProfile& profile)
 {
-    for (const BlockField* field : BLOCK_FIELDS)
-        for (int entry = 0; entry < field->count; ++entry)
-            for (const std::string& key : keysOf(*field, entry))
-                if (profileHasKey(profile, sectionOf(*field, entry), key)) return true;
+    for (const SettingsKey& key : settingsKeys())
+        if (profileHasKey(profile, key.section, key.key)) return true;
     return false;
 }
 
-bool loadSettings(DeviceData& block, const std::optional<std::string>& path)
+LoadResult loadSettings(DeviceData& block, const std::optional<std::string>& path)
 {
     IniProfile profile;
+    IniUnreadable why = IniUnreadable::NONE;
+    std::string detail;
     // A missing file is no failure: every key takes its default.
-    if (readIniProfile(fileOrWorkingFile(path), profile) == IniReadStatus::UNREADABLE) return false;
+    if (readIniProfile(fileOrWorkingFile(path), profile, why, &detail) == IniReadStatus::UNREADABLE)
+        return {false, unreadableReason(why, detail)};
     return loadSettingsFromProfile(profile, block);
-}
-
-std::string saveFailureReason(const SaveResult& result)
-{
-    switch (result.failure) {
-    case SaveFailure::FOLDER_NOT_WRITABLE: return FOLDER_NOT_WRITABLE_TEXT;
-    case SaveFailure::FOREIGN_LINK: return FOREIGN_LINK_TEXT;
-    case SaveFailure::NONE:
-    case SaveFailure::UNKNOWN: break;
-    }
-    return {};
-}
-
-std::string saveFailedText(const SaveResult& result)
-{
-    const std::string reason = saveFailureReason(result);
-    return reason.empty() ? SAVE_FAILED_TEXT : std::string(SAVE_FAILED_TEXT) + "\n" + reason;
 }
 
 SaveResult saveSettings(const DeviceData& block, const std::optional<std::string>& path)
 {
-    return replaceFileSafely(fileOrWorkingFile(path), LARGEST_SETTINGS_FILE,
-                             [&block](const std::optional<std::string>& old) { return updatedFile(block, old); });
+    SaveFailure refusal = SaveFailure::CONTENT_REFUSED;
+    SaveResult saved =
+        replaceFileSafely(fileOrWorkingFile(path), LARGEST_SETTINGS_FILE, [&](const std::optional<std::string>& old) {
+            return updatedFile(block, old, refusal);
+        });
+    if (saved.failure == SaveFailure::CONTENT_REFUSED) saved.failure = refusal;
+    return saved;
 }
 
-void loadSettingsOrReset(DeviceData& block, const ErrorReporter& reporter, const std::optional<std::string>& path)
+std::string settingsFileText(const DeviceData& block)
 {
-    const bool loaded = loadSettings(block, path);
-    if (!path) workingFileKeptAtExit = !loaded && !backUpWorkingFile();
-    if (loaded) return;
-    resetDeviceData(block);
-    report(reporter, LOAD_FAILED_TEXT);
-    if (!path && workingFileKeptAtExit) report(reporter, BACKUP_FAILED_TEXT);
+    IniProfile profile;
+    writeSettingsToProfile(block, profile);
+    return serializeIniProfile(profile);
 }
 
-void openFileConfirmed(const std::string& path, DeviceData& block, DocumentState& document,
-                       const ErrorReporter& reporter)
+std::string unreadableReason(IniUnreadable why, const std::string& detail)
 {
-    document.fileName = path;
-    loadSettingsOrReset(block, reporter, path);
-    document.modified = false;
-}
-
-void saveFileConfirmed(const std::string& path, const DeviceData& block, DocumentState& document,
-                       const ErrorReporter& reporter)
-{
-    document.fileName = path;
-    const SaveResult saved = saveSettings(block, path);
-    if (saved) {
-        document.modified = false;
-        return;
+    switch (why) {
+    case IniUnreadable::NO_ACCESS: return "нет доступа";
+    case IniUnreadable::FOLDER: return "это папка";
+    case IniUnreadable::NOT_A_FILE: return "это не обычный файл";
+    case IniUnreadable::TOO_LARGE: return "файл больше 1 МиБ";
+    case IniUnreadable::UTF16: return "файл в UTF-16";
+    case IniUnreadable::NUL_BYTE: return "в файле есть байт NUL";
+    case IniUnreadable::FOREIGN_LINK:
+        return std::string(FOREIGN_LINK_TEXT) + (detail.empty() ? "" : " (" + detail + ")");
+    case IniUnreadable::READ_ERROR:
+    case IniUnreadable::NONE: break;
     }
-    report(reporter, saveFailedText(saved));
+    return detail.empty() ? "ошибка чтения" : detail;
 }
 
-void saveWorkingFileAtExit(const DeviceData& block, const ErrorReporter& reporter)
+std::string loadFailedText(const std::string& path, const std::string& reason)
 {
-    if (workingFileKeptAtExit) {
-        report(reporter, SAVE_FAILED_TEXT);
-        return;
-    }
-    const SaveResult saved = saveSettings(block);
-    if (!saved) report(reporter, saveFailedText(saved));
+    return std::string(LOAD_FAILED_TEXT) + "\n" + quoted(path) + "\n" + reason;
+}
+
+std::string saveFailedText(const std::string& path, const SaveResult& result)
+{
+    return std::string(SAVE_FAILED_TEXT) + "\n" + quoted(path) + "\n" + saveFailureReason(result);
 }
 
 }  // namespace taxi

@@ -5,8 +5,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "data/block_fields.h"
 #include "data/captions.h"
+#include "files/ini_profile.h"
 #include "files/safe_save.h"
 
 namespace taxi {
@@ -15,59 +18,92 @@ inline constexpr const char* WORKING_FILE_NAME = "dRk.cfG";
 inline constexpr const char* WORKING_FILE_BACKUP_NAME = "dRk.cfG.bak";
 inline constexpr const char* LOAD_FAILED_TEXT = "Загрузка данных из файла не произведена";
 inline constexpr const char* SAVE_FAILED_TEXT = "Запись данных в файл не произведена";
-// The second line of the save-failure message when the folder refused the new file.
-inline constexpr const char* FOLDER_NOT_WRITABLE_TEXT = "Нет прав на запись в папку";
-// Its second line when a link of another user stands at the file's name.
-inline constexpr const char* FOREIGN_LINK_TEXT = "ссылка другого пользователя";
-inline constexpr const char* BACKUP_FAILED_TEXT =
-    "Резервная копия dRk.cfG.bak не создана\nФайл dRk.cfG при выходе не будет перезаписан";
+// The last line of a failed load's message when the working file could not be backed up.
+inline constexpr const char* KEPT_AT_EXIT_TEXT = "Файл dRk.cfG при выходе не будет перезаписан";
 
 // The directory that was current when the program started (UTF-8). Program entry sets it
 // once; the working file and the file dialogs' first folder are always there.
 extern std::string startupDirectory;
 
-// Set when the working file failed to load and no backup of it could be made: the exit save
-// then leaves it as it is, since it may be the only copy of the tariffs it held.
-extern bool workingFileKeptAtExit;
+// What the exit save does with the working file, decided by its load at start-up. UPDATE: its
+// keys are written into it (it loaded, or was missing). REPLACE: it failed to load and was
+// backed up, so a whole new file takes its place, with the old one's [PORTS]. KEEP: it failed to
+// load and no backup could be made: it is left as it is, since it may be the only copy of the
+// tariffs it held, and the block goes to a rescue copy (files/exit_save.h).
+enum class WorkingFileAtExit { UPDATE, REPLACE, KEEP };
+extern WorkingFileAtExit workingFileAtExit;
 
 struct DeviceData;
 struct DocumentState;
-struct IniProfile;
 
 // Shows a modal error box (text, caption); the window layer fills it in.
 using ErrorReporter = std::function<void(const std::string& text, const std::string& caption)>;
 
 // startupDirectory + "/" + "dRk.cfG" (the current directory when startupDirectory is empty).
 std::string workingFilePath();
+// The same for "dRk.cfG.bak".
+std::string workingFileBackupPath();
+
+// Whether a load took the file, and if not, why, in the operator's words.
+struct LoadResult {
+    bool loaded = false;
+    std::string reason;
+    operator bool() const { return loaded; }
+};
 
 // Reads the file (the working file when no path is given) into block.
-// False when a header-line key does not begin with "!" or the file cannot be read.
-bool loadSettings(DeviceData& block, const std::optional<std::string>& path = std::nullopt);
+// Fails when a header-line key does not begin with "!" or the file cannot be read.
+LoadResult loadSettings(DeviceData& block, const std::optional<std::string>& path = std::nullopt);
 
 // Writes block into the file (the working file when no path is given):
 // the 44 keys in their order, applied in memory and put in place through a
 // temporary file and a rename, the read and the rename under one lock so that two saves
-// take turns (replaceFileSafely). False when the file could not be written; the old file is then whole.
+// take turns (replaceFileSafely). Fails, saying why, when the file could not be written; the
+// old file is then whole.
 SaveResult saveSettings(const DeviceData& block, const std::optional<std::string>& path = std::nullopt);
 
-// Why a save failed, in the operator's words, where it is known; empty otherwise.
-std::string saveFailureReason(const SaveResult& result);
+// The block as a file of its 44 keys alone, as a save into a new file writes it.
+std::string settingsFileText(const DeviceData& block);
 
-// The save-failure message, with the reason as its second line where one is known.
-std::string saveFailedText(const SaveResult& result);
+// Why a file that exists is no settings file that can be read, in the operator's words; detail:
+// the owner of a foreign link, or the system's message.
+std::string unreadableReason(IniUnreadable why, const std::string& detail = {});
 
-// The same two steps on a profile held in memory: the load's reads (false on a bad header-line
+// The failure messages, naming the file (as the operator sees its path) and the reason:
+// "Загрузка данных из файла не произведена" or "Запись данных в файл не произведена", then
+// the file in «», then the reason, each on a line of its own.
+std::string loadFailedText(const std::string& path, const std::string& reason);
+std::string saveFailedText(const std::string& path, const SaveResult& result);
+
+// The same two steps on a profile held in memory: the load's reads (failing on a bad header-line
 // key, with the lines before it stored) and the save's 44 writes in their order.
-bool loadSettingsFromProfile(const IniProfile& profile, DeviceData& block);
+LoadResult loadSettingsFromProfile(const IniProfile& profile, DeviceData& block);
 void writeSettingsToProfile(const DeviceData& block, IniProfile& profile);
+
+// One of the 44 keys of a settings block: where the file keeps it, and which value of the block
+// it holds (for a tariff, which of its amounts).
+struct SettingsKey {
+    std::string section;
+    std::string key;
+    const BlockField* field;
+    int entry;
+    const TariffAmount* amount = nullptr;
+};
+
+// The 44 keys, in the order a save writes them.
+std::vector<SettingsKey> settingsKeys();
+
+// The value a save writes for the key from block.
+std::string writtenValue(const DeviceData& block, const SettingsKey& key);
 
 // Whether the profile holds any of the 44 keys of a settings block. An empty file, or a file of
 // something else, holds none, and would load as a block of defaults.
 bool holdsSettingsKeys(const IniProfile& profile);
 
-// loadSettings, and on failure resetDeviceData and the load-failure message.
-// When the working file fails to load it is first copied to "dRk.cfG.bak"; when that cannot be
-// done, a second message says so and the working file is kept as it is at exit.
+// loadSettings, and on failure resetDeviceData and the load-failure message. When the working
+// file fails to load it is first copied to "dRk.cfG.bak", and the message says where the copy
+// is, or that it could not be made and the file is kept at exit; and whether the [PORTS] of the
+// file that failed could be read (readPortsSection).
 void loadSettingsOrReset(DeviceData& block, const ErrorReporter& report,
                          const std::optional<std::string>& path = std::nullopt);
 
@@ -75,13 +111,10 @@ void loadSettingsOrReset(DeviceData& block, const ErrorReporter& report,
 void openFileConfirmed(const std::string& path, DeviceData& block, DocumentState& document,
                        const ErrorReporter& report);
 
-// The save command after its dialog was confirmed with path: fileName = path, save;
-// modified = 0 on success, otherwise the save-failure message and modified stays.
+// The save command after its dialog was confirmed with path. On success fileName = path and
+// modified = 0; otherwise the save-failure message, and the document keeps its name and its
+// modified flag: the file it names is still the one the block came from.
 void saveFileConfirmed(const std::string& path, const DeviceData& block, DocumentState& document,
                        const ErrorReporter& report);
-
-// The working-file save at exit; shows the save-failure message when it cannot write, or when
-// the working file is kept (workingFileKeptAtExit).
-void saveWorkingFileAtExit(const DeviceData& block, const ErrorReporter& report);
 
 }  // namespace taxi

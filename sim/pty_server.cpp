@@ -20,6 +20,9 @@
 
 #include "link/line_backend.h"
 #include "link/line_trace.h"
+#include "link/request_frame.h"
+#include "link/transfer_layouts.h"
+#include "sim/frame_receiver.h"
 
 namespace taxi::sim {
 
@@ -109,6 +112,35 @@ private:
     std::string target_;
 };
 
+// Where each byte the program sends stands in its request frame, so that the log masks the
+// password values and the checksum as the program's own line trace does (maskedFrameText): a log
+// handed on with a bug report must not give away the passwords of a meter that was tested. A
+// frame is known by its length byte, and a quiet line ends one, as the meter's receiver tells it.
+class RequestBytes {
+public:
+    // Whether the byte, arriving at nowMs, is one the trace masks.
+    bool masked(std::uint8_t byte, long long nowMs)
+    {
+        if (at_ > 0 && nowMs - lastMs_ > RECEIVER_QUIET_MS) at_ = 0;
+        lastMs_ = nowMs;
+        if (at_ == 0) length_ = byte;
+        if (at_ == 1) command_ = byte;
+        const std::size_t position = at_++;
+        if (at_ >= std::max<std::size_t>(length_, 1)) at_ = 0;
+        const auto within = [position](std::size_t from) {
+            return position >= from && position < from + PASSWORD_VALUE_LENGTH;
+        };
+        const bool checksum = length_ >= FRAME_HEADER_LENGTH && position == length_ - 1u;
+        return within(FRAME_PASSWORD_AT) || (isPasswordCommand(command_) && within(NEW_PASSWORD_AT)) || checksum;
+    }
+
+private:
+    std::size_t at_ = 0;
+    std::size_t length_ = 0;
+    std::uint8_t command_ = 0;
+    long long lastMs_ = 0;
+};
+
 class TrafficLog {
 public:
     bool open(const std::string& path)
@@ -129,6 +161,18 @@ public:
         std::fflush(file_);
     }
 
+    // What the program sent, its passwords masked.
+    void request(const std::uint8_t* b, std::size_t n, long long nowMs)
+    {
+        if (!file_) return;
+        std::string text = hexText(b, n);
+        for (std::size_t i = 0; i < n; ++i)
+            if (incoming_.masked(b[i], nowMs)) text.replace(i * 3, 2, MASKED_BYTE);
+        std::fprintf(file_, "%10.3f in %s%s\n", static_cast<double>(nowMs - startMs_) / 1000.0, n > 0 ? " " : "",
+                     text.c_str());
+        std::fflush(file_);
+    }
+
     void note(const char* text, long long nowMs)
     {
         if (!file_) return;
@@ -139,6 +183,7 @@ public:
 private:
     std::FILE* file_ = nullptr;
     long long startMs_ = steadyClockMs();
+    RequestBytes incoming_;
 };
 
 // What is waiting to go out, and when. A stream goes out in chunks at a steady pace until
@@ -287,7 +332,7 @@ Ending serve(const MeterOnLine& meter, Pty& pty, TrafficLog& log, const sigset_t
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
             if (n > 0) {
-                log.bytes("in ", buffer, static_cast<std::size_t>(n), now);
+                log.request(buffer, static_cast<std::size_t>(n), now);
                 const Reception reception = meter(buffer, static_cast<std::size_t>(n), now);
                 if (reception.gone) return Ending::DEVICE_GONE;
                 if (reception.requestArrived) sender.stopStream();

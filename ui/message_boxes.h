@@ -1,4 +1,5 @@
-// Modal message boxes with the exact texts and captions of the program.
+// Modal message boxes with the exact texts and captions of the program, each centred on its
+// owner (on its owner's screen while the owner is not shown yet).
 #pragma once
 
 #include <string>

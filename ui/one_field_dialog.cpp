@@ -20,7 +20,7 @@ FieldLimitValidator::FieldLimitValidator(QLineEdit* field, int limit, bool digit
     connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { lengthBefore_ = int(text.size()); });
 }
 
-QValidator::State FieldLimitValidator::validate(QString& input, int&) const
+QValidator::State FieldLimitValidator::validate(QString& input, int& position) const
 {
     if (digitsOnly_) {
         for (const QChar c : input)
@@ -31,14 +31,36 @@ QValidator::State FieldLimitValidator::validate(QString& input, int&) const
     // through: the operator can delete from a long number the program showed, never lengthen it.
     const auto* field = static_cast<const QLineEdit*>(parent());
     const bool edited = field->isUndoAvailable();
-    if (edited && input.size() > limit_ && input.size() >= lengthBefore_) return Invalid;
-    return Acceptable;
+    if (!edited || input.size() <= limit_ || input.size() < lengthBefore_) return Acceptable;
+    return cutToLimit(input, position) ? Acceptable : Invalid;
 }
 
-void limitField(QLineEdit* field, int limit, bool digitsOnly)
+// A paste (more than one character at once) into a text that fitted loses the end of what was
+// pasted, the characters just before the cursor, so that the text fills the field.
+bool FieldLimitValidator::cutToLimit(QString& input, int& position) const
+{
+    const int added = int(input.size()) - lengthBefore_;
+    if (!onCut_ || added < 2 || lengthBefore_ > limit_) return false;
+    int cut = int(input.size()) - limit_;
+    int from = position - cut;
+    // Never between the two halves of a character beyond the first 65536.
+    if (from > 0 && input.at(from).isLowSurrogate() && input.at(from - 1).isHighSurrogate()) {
+        --from;
+        ++cut;
+    }
+    if (from < 0) return false;
+    input.remove(from, cut);
+    position = from;
+    onCut_(cut);
+    return true;
+}
+
+FieldLimitValidator* limitField(QLineEdit* field, int limit, bool digitsOnly)
 {
     delete field->validator();
-    field->setValidator(new FieldLimitValidator(field, limit, digitsOnly));
+    auto* validator = new FieldLimitValidator(field, limit, digitsOnly);
+    field->setValidator(validator);
+    return validator;
 }
 
 namespace {
@@ -121,9 +143,9 @@ QWidget* OneFieldDialog::control(OneFieldControl id) const
     return label(id);
 }
 
-void OneFieldDialog::setFieldLimit(OneFieldControl id, int limit)
+FieldLimitValidator* OneFieldDialog::setFieldLimit(OneFieldControl id, int limit)
 {
-    limitField(field(id), limit, id != OneFieldControl::TEXT_FIELD);
+    return limitField(field(id), limit, id != OneFieldControl::TEXT_FIELD);
 }
 
 void OneFieldDialog::showFieldSized(OneFieldControl id, int k)

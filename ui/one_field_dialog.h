@@ -50,20 +50,27 @@ enum class OneFieldControl : int {
 
 // An edit field's character limit, and for number fields the digits-only rule. The limit holds
 // for typing and pasting only: text the program puts in with setText is never cut, and an
-// over-long text put in that way may still be shortened by the operator.
+// over-long text put in that way may still be shortened by the operator. A character typed past
+// the limit is refused, as the platform's field refuses it. A paste past the limit is refused
+// too, unless the field cuts pastes (cutPastes): then its end is cut so that the text fills the
+// field, and onCut is told how many characters went, so that the operator is told.
 class FieldLimitValidator : public QValidator {
 public:
     FieldLimitValidator(QLineEdit* field, int limit, bool digitsOnly);
     State validate(QString& input, int& position) const override;
+    void cutPastes(std::function<void(int cut)> onCut) { onCut_ = std::move(onCut); }
 
 private:
+    bool cutToLimit(QString& input, int& position) const;
+
     int limit_;
     bool digitsOnly_;
     int lengthBefore_ = 0;  // length of the field's text before the edit being checked
+    std::function<void(int cut)> onCut_;
 };
 
-// Installs a FieldLimitValidator on field (the field owns it).
-void limitField(QLineEdit* field, int limit, bool digitsOnly);
+// Installs a FieldLimitValidator on field (the field owns it) and returns it.
+FieldLimitValidator* limitField(QLineEdit* field, int limit, bool digitsOnly);
 
 // Gives field the focus with its whole text selected, queued so that it takes effect after the
 // dialog has given the focus to its default button. Every dialog with fields calls it from its
@@ -77,7 +84,7 @@ public:
     void setCaption(const QString& caption);
     QLineEdit* field(OneFieldControl id) const;  // one of the three fields, else nullptr
     QLabel* label(OneFieldControl id) const;     // one of the two labels, else nullptr
-    void setFieldLimit(OneFieldControl id, int limit);
+    FieldLimitValidator* setFieldLimit(OneFieldControl id, int limit);
     void showFieldSized(OneFieldControl id, int k);
     void showAtTemplateSize(OneFieldControl id);  // a field or a label
     void setFieldLabel(OneFieldControl id, const QString& name);

@@ -2,8 +2,10 @@
 
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "data/block_fields.h"
+#include "data/captions.h"
 #include "data/editor_rules.h"
 #include "ui/message_boxes.h"
 #include "ui/one_field_dialog.h"
@@ -27,13 +29,31 @@ std::optional<DeviceData> confirmed(OneFieldDialog& dialog, const DeviceData& ed
 
 // The one field of a header line or a number: its limit and width from the row, and the row's
 // caption as the dialog's and as the field's label.
-void showCaptionedField(OneFieldDialog& dialog, OneFieldControl id, const FieldLine& at)
+FieldLimitValidator* showCaptionedField(OneFieldDialog& dialog, OneFieldControl id, const FieldLine& at)
 {
-    dialog.setFieldLimit(id, at.field->editor.fieldLimit);
+    FieldLimitValidator* limit = dialog.setFieldLimit(id, at.field->editor.fieldLimit);
     dialog.showFieldSized(id, at.field->editor.fieldCells);
     const QString caption = fromUtf8(editorCaption(*at.field, at.entry));
     dialog.setCaption(caption);
     dialog.setFieldLabel(id, caption);
+    return limit;
+}
+
+// Once the field has taken the cut paste, the operator is told what did not fit.
+void tellOfCutPastes(FieldLimitValidator* limit, QWidget* dialog)
+{
+    limit->cutPastes([dialog](int cut) {
+        QTimer::singleShot(0, dialog,
+                           [dialog, cut] { showWarningBox(dialog, headerLinePasteCutText(cut), WARNING_CAPTION); });
+    });
+}
+
+// The refused character selected in the field, so that the operator sees which one it is.
+void selectCharacter(QLineEdit* field, const std::string& character)
+{
+    const qsizetype at = field->text().indexOf(QString::fromStdString(character));
+    field->setFocus(Qt::OtherFocusReason);
+    if (at >= 0) field->setSelection(int(at), int(QString::fromStdString(character).size()));
 }
 
 }  // namespace
@@ -48,11 +68,14 @@ std::optional<DeviceData> runHeaderLineEditor(QWidget* owner, const DeviceData& 
     QLineEdit* field = dialog.field(TEXT_FIELD);
     // The same fixed font as the list, so the 24 columns look as they will on the receipt.
     field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    showCaptionedField(dialog, TEXT_FIELD, at);
+    tellOfCutPastes(showCaptionedField(dialog, TEXT_FIELD, at), &dialog);
     field->setText(fromUtf8(headerLineFieldText(block, entry)));
     dialog.setOkHandler([&] {
-        storeHeaderLineField(edited, entry, toUtf8(field));
-        return true;
+        const std::optional<HeaderLineRefusal> refusal = storeHeaderLineField(edited, entry, toUtf8(field));
+        if (!refusal) return true;
+        showErrorBox(&dialog, refusal->text, INPUT_ERROR_CAPTION);
+        selectCharacter(field, refusal->character);
+        return false;
     });
     return confirmed(dialog, edited);
 }

@@ -73,25 +73,29 @@ def as_from_the_desktop():
 
 class Run:
     """One start of the program in a fresh folder whose working file maps COM1 to the simulator,
-    which gets meter_args as well."""
+    which gets meter_args as well. The user's data folder, where rescue copies go, is the run's
+    own (data/ in the folder). place, when given, gets the folder and returns the one to start
+    the program in (a file system mounted there, say)."""
 
-    def __init__(self, build, shots, meter_args=()):
+    def __init__(self, build, shots, meter_args=(), place=None):
         self.build, self.shots = build, shots
         self.folder = tempfile.mkdtemp(prefix="taxiprog-drive-")
+        self.data = os.path.join(self.folder, "data")
+        self.start_folder = place(self.folder) if place else self.folder
         self.link = os.path.join(self.folder, "meter")
         self.meter = subprocess.Popen([os.path.join(build, "sim", "taxiprog-sim"), "--link", self.link, *meter_args],
                                       stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
         while not os.path.lexists(self.link) and time.monotonic() < deadline:
             time.sleep(0.02)
-        self.working_file = os.path.join(self.folder, "dRk.cfG")
+        self.working_file = os.path.join(self.start_folder, "dRk.cfG")
         with open(self.working_file, "wb") as f:
             f.write(b"[PORTS]\r\nCOM1=" + self.link.encode() + b"\r\n" + BLOCK)
-        on_display = dict(os.environ, QT_QPA_PLATFORM="xcb")  # the tests' offscreen setting is not for it
+        on_display = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_DATA_HOME=self.data)  # not the tests' offscreen
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan_suppressions.txt")
         on_display["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"),
                                                             "suppressions=" + suppressions]))
-        self.program = subprocess.Popen([os.path.join(build, "app", "taxiprog")], cwd=self.folder, env=on_display,
+        self.program = subprocess.Popen([os.path.join(build, "app", "taxiprog")], cwd=self.start_folder, env=on_display,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                         preexec_fn=as_from_the_desktop)
         self.problems = []
@@ -118,6 +122,14 @@ class Run:
         if self.program.returncode != 0:
             self.problems.append("exit status %d: %s" % (self.program.returncode, errors.decode(errors="replace")[-2000:]))
         return self.program.returncode == 0
+
+    def ending(self, timeout):
+        """The exit status and standard error once the program has ended by itself, or None."""
+        try:
+            _, errors = self.program.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+        return self.program.returncode, errors.decode(errors="replace")
 
     def finish(self):
         if self.program.poll() is None:

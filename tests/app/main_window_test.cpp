@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "data/window_title.h"
+#include "files/paths.h"
 #include "tests/support/file_dialog_driving.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/fresh_process_records.h"
@@ -125,7 +129,8 @@ TEST_F(MainWindowTest, AWorkingFileThatFailsToLoadIsReportedAndLeavesTheListAllZ
     const auto window = startUp();
     ASSERT_TRUE(window);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Загрузка данных из файла не произведена");
+    EXPECT_EQ(messages[0].text, loadFailedText(folder.workingFile(), "ключ mask1: нет знака «!» в начале строки клише") +
+                                    "\nПрежний файл сохранен как «" + displayPath(workingFileBackupPath()) + "»");
     EXPECT_EQ(messages[0].caption, "Ошибка");
     EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(window->dataList()->item(16)->text(), QStringLiteral("17.    Импульсов на км: 0"));
@@ -350,11 +355,14 @@ TEST_F(MainWindowTest, OpenAndSaveCommandsLoadWriteAndRetitle)
     EXPECT_EQ(title(*window).toStdString(), "Таксометр \"Ловента-7Н\" (" + saved + ")-(COM1)      ver2.0");
 }
 
-TEST_F(MainWindowTest, ASaveThatCannotWriteIsReportedAndLeavesTheModification)
+// The document keeps its name: the title goes on naming the file the block came from.
+TEST_F(MainWindowTest, ASaveThatCannotWriteIsReportedAndLeavesTheNameAndTheModification)
 {
     const auto window = startUp();
     ASSERT_TRUE(window);
-    documentState.modified = true;
+    documentState = {folder.file("a.dRk"), true};
+    window->updateTitle();
+    const QString before = title(*window);
     const std::string nowhere = folder.file("missing/c.dRk");
     ModalScript script(5000);
     script.on(isFileDialog, [&](QWidget* w) { testing::enterFileName(static_cast<QFileDialog*>(w), nowhere); });
@@ -362,10 +370,11 @@ TEST_F(MainWindowTest, ASaveThatCannotWriteIsReportedAndLeavesTheModification)
     window->button(MainWindowControl::SAVE_FILE)->click();
     EXPECT_TRUE(script.finished());
     ASSERT_EQ(script.messages.size(), 1u);
-    EXPECT_EQ(script.messages[0].text, "Запись данных в файл не произведена");
+    EXPECT_EQ(script.messages[0].text, saveFailedText(nowhere, {.failure = SaveFailure::NO_FOLDER, .detail = {}, .link = {}}));
     EXPECT_EQ(script.messages[0].caption, "Ошибка");
+    EXPECT_EQ(documentState.fileName, folder.file("a.dRk"));
     EXPECT_TRUE(documentState.modified);
-    EXPECT_EQ(title(*window), expectedTitle());
+    EXPECT_EQ(title(*window), before);
 }
 
 TEST_F(MainWindowTest, TheCloseBoxClosesThePortAndSavesTheWorkingFile)
@@ -381,19 +390,29 @@ TEST_F(MainWindowTest, TheCloseBoxClosesThePortAndSavesTheWorkingFile)
     EXPECT_FALSE(line.openDevice);
 }
 
-TEST_F(MainWindowTest, AWorkingFileThatCannotBeWrittenAtExitIsReported)
+// The block is not lost: a rescue copy holds it, and the box names the file, the reason and the
+// copy; the program then ends with a status that says the working file was not written.
+TEST_F(MainWindowTest, AWorkingFileThatCannotBeWrittenAtExitIsReportedAndRescued)
 {
     startupDirectory = folder.file("missing");  // the load finds no file: defaults, no message
     const auto window = startUp();
     ASSERT_TRUE(window);
     EXPECT_TRUE(messages.empty());
+    deviceData.pulsesPerKm = 750;
     window->show();
     ModalScript script(5000);
     script.message();
     window->close();
     EXPECT_TRUE(script.finished());
     ASSERT_EQ(script.messages.size(), 1u);
-    EXPECT_EQ(script.messages[0].text, "Запись данных в файл не произведена");
+    const std::string& text = script.messages[0].text;
+    const std::string rescued = "\nДанные сохранены в файле\n«" + displayPath(test::utf8(folder.rescueFolder()));
+    EXPECT_TRUE(text.starts_with(saveFailedText(workingFilePath(), {.failure = SaveFailure::NO_FOLDER, .detail = {}, .link = {}}) + rescued))
+        << text;
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder.rescueFolder()), {}), 1);
+    const auto copy = *std::filesystem::directory_iterator(folder.rescueFolder());
+    EXPECT_NE(test::readBytes(test::utf8(copy.path())).find("PULS=750"), std::string::npos);
+    EXPECT_EQ(window->exitStatus(), 1);
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ using testing::ModalScript;
 constexpr const char* ACCESS = "Введите пароль доступа";
 constexpr const char* PASSWORD = "007";  // value 7, three digits
 
-// A block that travels every kind of byte the layouts carry: code page 866 letters with
-// leading and inner blanks, a negative amount, a large one, and the largest pulse count.
+// A block that travels every kind of byte the layouts carry that a file written by the program
+// can hold: code page 866 letters with leading and inner blanks, the largest amount an editor
+// takes, a zero, and the largest pulse count.
 DeviceData unusualBlock()
 {
     DeviceData block{};
@@ -40,7 +41,7 @@ DeviceData unusualBlock()
         const std::string oem = utf8ToOem(lines[i]);
         std::memcpy(block.headerLines[i], oem.data(), std::min<std::size_t>(oem.size(), HEADER_LINE_LENGTH));
     }
-    for (int t = 0; t < TARIFF_COUNT; ++t) block.tariffs[t] = {2500 + t, 60000 - t, 9'999'999, -5 * t};
+    for (int t = 0; t < TARIFF_COUNT; ++t) block.tariffs[t] = {2500 + t, 60000 - t, 9'999'999, 5 * t};
     block.switchOnTimes[0] = 730;
     block.switchOnTimes[1] = 2230;
     block.pulsesPerKm = 65535;

@@ -13,6 +13,7 @@
 
 #include "data/device_data.h"
 #include "files/ini_profile.h"
+#include "data/code_pages.h"
 #include "files/settings_file.h"
 #include "meter_runs.h"
 #include "terminal_run.h"
@@ -340,8 +341,7 @@ TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
              [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter* sim) {
                  const auto frames = sim->frames();
                  ASSERT_EQ(frames.size(), 1u);
-                 EXPECT_EQ(std::vector<std::uint8_t>(frames[0].bytes.begin() + 7, frames[0].bytes.begin() + 12),
-                           (std::vector<std::uint8_t>{0, 0, 0, 42, 4}));
+                 EXPECT_EQ(frames[0].text().substr(7 * 3, 5 * 3 - 1), "** ** ** ** 04") << "four digits, masked";
                  CliProcess again(f.path(), {"read"}, {{"TAXIPROG_PASSWORD", "0042"}});
                  EXPECT_EQ(again.wait().exitCode, 0) << "the meter takes the new password";
              }},
@@ -415,13 +415,16 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
     std::vector<MeterCase> cases = {
         {.name = "unknown command", .args = {"frobnicate"}, .errHas = {"неизвестная команда «frobnicate»"}},
         {.name = "missing file", .args = {"write", "missing.dRk"}, .errHas = {"Файл «missing.dRk» не найден"}},
+        {.name = "a file in a missing folder",
+         .args = {"show", "нет/файла.dRk"},
+         .errHas = {"Файл «нет/файла.dRk» не найден"}},
         {.name = "a folder",
          .args = {"write", "folder.dRk"},
          .errHas = {"Загрузка данных из файла не произведена: «folder.dRk»: это папка"},
          .prepare = [](const TemporaryFolder& f) { std::filesystem::create_directory(f.path() / "folder.dRk"); }},
         {.name = "a header line without its mark",
          .args = {"verify", "bad.dRk"},
-         .errHas = {"Загрузка данных из файла не произведена: «bad.dRk»: строка клише без знака «!» в начале"},
+         .errHas = {"Загрузка данных из файла не произведена: «bad.dRk»: ключ mask1: нет знака «!» в начале строки клише"},
          .prepare = file("bad.dRk", "[COMMON]\r\nmask1=no marker\r\n")},
         {.name = "UTF-16",
          .args = {"verify", "wide.dRk"},
@@ -478,21 +481,6 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
          .args = {"verify", "hello.dRk"},
          .errHas = {"В файле «hello.dRk» нет ни одной настройки таксометра"},
          .prepare = file("hello.dRk", "hello\n")},
-        // Values the line cannot carry: the meter would hold something nobody chose.
-        {.name = "pulses past 16 bits",
-         .args = {"write", "big.dRk"},
-         .errHas = {"Запись в таксометр не произведена\nСтрока 17, «Импульсов на км: 70000»: число импульсов — от 0 до "
-                    "65535"},
-         .prepare = file("big.dRk", "[COMMON]\r\nPULS=70000\r\n")},
-        {.name = "switch-on times that are no clock times",
-         .args = {"write", "times.dRk"},
-         .errHas = {"Строка 15, «Время тарифа 1: 25:99»: часы — от 0 до 23, минуты — от 0 до 59\n"
-                    "Строка 16, «Время тарифа 2:  0:-5»"},
-         .prepare = file("times.dRk", "[COMMON]\r\nTIMERATE1=2599\r\nTIMERATE2=-5\r\n")},
-        {.name = "a minute of 60",
-         .args = {"write", "minute.dRk"},
-         .errHas = {"Строка 16, «Время тарифа 2: 12:60»"},
-         .prepare = file("minute.dRk", "[COMMON]\r\nTIMERATE2=1260\r\n")},
     };
 #ifndef _WIN32
     // Only root can give a link to another user.
@@ -506,6 +494,19 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
                  ASSERT_EQ(::symlink("victim", f.file("linked.dRk").c_str()), 0);
                  ASSERT_EQ(::lchown(f.file("linked.dRk").c_str(), 65534, 65534), 0);
              }});
+    // The owner of a shared folder could otherwise aim root's save at any file.
+    if (::geteuid() == 0)
+        cases.push_back(
+            {.name = "a link of the folder's owner, another user",
+             .args = {"read", "-o", "t.dRk"},
+             .errHas = {"Запись данных в файл не произведена: «t.dRk»: ссылка другого пользователя"},
+             .prepare = [](const TemporaryFolder& f) {
+                 f.write("victim", "root's own bytes");
+                 ASSERT_EQ(::symlink(f.file("victim").c_str(), f.file("t.dRk").c_str()), 0);
+                 ASSERT_EQ(::lchown(f.file("t.dRk").c_str(), 65534, 65534), 0);
+                 ASSERT_EQ(::chown(f.path().c_str(), 65534, 65534), 0);
+                 ASSERT_EQ(::chmod(f.path().c_str(), 01777), 0);
+             }});
 #endif
     std::vector<MeterCase> table;
     for (MeterCase c : cases) {
@@ -516,6 +517,65 @@ TEST(CliAgainstTheMeter, UsageMistakesStopBeforeTheLine)
         };
         table.push_back(std::move(c));
     }
+    runAll(table);
+}
+
+// CHANGED_FILE with one of its lines replaced (nothing: the line left out).
+std::string changedFileWith(const std::string& line, const std::optional<std::string>& instead)
+{
+    std::string file = CHANGED_FILE;
+    const std::size_t at = file.find(line + "\r\n");
+    EXPECT_NE(at, std::string::npos) << line;
+    file.replace(at, line.size() + 2, instead ? *instead + "\r\n" : "");
+    return file;
+}
+
+// The tool has no eyes: a file with a value nobody chose is refused before anything reaches the
+// line, each such key named with what the load would make of it; show warns of the same keys.
+TEST(CliAgainstTheMeter, WriteAndVerifyTakeAFileOnlyAsTheProgramWritesIt)
+{
+    const struct {
+        const char* what;
+        std::string line;
+        std::optional<std::string> instead;
+        std::string named;
+    } cases[] = {
+        {"a number in another form", "MOV=4122", "MOV=41.22",
+         "[RATES4] MOV=41.22: загрузка даст 41 — не целое число в записи программы"},
+        {"pulses below 200", "PULS=1000", "PULS=50", "[COMMON] PULS=50: загрузка даст 200 — от 200 до 65535"},
+        {"pulses past 16 bits", "PULS=1000", "PULS=70000", "[COMMON] PULS=70000: загрузка даст 70000 — от 200 до 65535"},
+        {"a switch-on time that is no clock time", "TIMERATE1=600", "TIMERATE1=2599",
+         "[COMMON] TIMERATE1=2599: загрузка даст 2599 — часы — от 0 до 23, минуты — от 0 до 59"},
+        {"a header line in UTF-8", "mask3=" + utf8ToOem("!СТРОКА 3"), "mask3=!СТРОКА 3",
+         "[COMMON] mask3=!СТРОКА 3: загрузка даст «" + oemToUtf8("СТРОКА 3") +
+             "» — строка записана в UTF-8, а не в кодовой странице 866"},
+        {"a missing key", "ABON=9400", std::nullopt, "[RATES9] ABON (нет): загрузка даст 0 — нет ключа"},
+    };
+    std::vector<MeterCase> table;
+    for (const auto& c : cases) {
+        const std::string file = changedFileWith(c.line, c.instead);
+        const auto prepare = [file](const TemporaryFolder& f) { f.write("park.dRk", file); };
+        for (const char* command : {"write", "verify"})
+            table.push_back({.name = c.what,
+                             .args = {command, "park.dRk"},
+                             .exitCode = 2,
+                             .errHas = {"Файл «park.dRk» не передан: ключей не в том виде, в каком их пишет "
+                                        "программа: 1\ntaxiprog-cli: " + c.named},
+                             .frames = 0,
+                             .prepare = prepare});
+        table.push_back({.name = c.what,
+                         .sim = {"none"},
+                         .args = {"show", "park.dRk"},
+                         .errHas = {"taxiprog-cli: предупреждение: " + c.named + "\n"},
+                         .outHas = {"17.    Импульсов на км:"},
+                         .prepare = prepare});
+    }
+    table.push_back({.name = "the warnings in the summary",
+                     .sim = {"none"},
+                     .args = {"show", "park.dRk", "--json"},
+                     .outHas = {R"("warnings":[{"section":"RATES9","key":"ABON","value":null,"loadsAs":"0",)"
+                                R"("problem":"нет ключа"}])"},
+                     .prepare = [](const TemporaryFolder& f) { f.write("park.dRk", changedFileWith("ABON=9400", {})); }});
     runAll(table);
 }
 
@@ -689,6 +749,19 @@ TEST(CliAgainstTheMeter, TheConventionsOfAUnixTool)
          .args = {"ports", "--device", "/dev/null"},
          .exitCode = 3,
          .errHas = {"taxiprog-cli: /dev/null: Порт не открывается: это не последовательный порт\n"}},
+        // A device named directly has no port number: the list and the summary's port agree on it.
+        {.name = "ports --device",
+         .args = {"ports", "--device", "{pty}", "--json"},
+         .errHas = {"/dev/pts/"},
+         .check =
+             [](const TemporaryFolder&, const CliResult& r, const testing::SimMeter* sim) {
+                 const nlohmann::json j = nlohmann::json::parse(r.out);
+                 ASSERT_EQ(j["ports"].size(), 1u);
+                 EXPECT_EQ(j["ports"][0]["port"], nullptr);
+                 EXPECT_EQ(j["ports"][0]["device"], sim->device());
+                 EXPECT_EQ(j["port"], (nlohmann::json{{"number", nullptr}, {"device", sim->device()}}));
+                 EXPECT_EQ(r.err.find("1  COM1"), std::string::npos) << r.err;
+             }},
         {.name = "a password from a file with a byte-order mark",
          .sim = {"--taximeter-password", "4242"},
          .args = {"read", "--password-file", "pass.txt"},

@@ -185,8 +185,7 @@ TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
         int messages = 0;
 
         loadSettingsOrReset(block, [&](const std::string& text, const std::string&) {
-            if (text == BACKUP_FAILED_TEXT) return;  // the backup's own message is the backup tests' business
-            EXPECT_EQ(text, LOAD_FAILED_TEXT);
+            EXPECT_TRUE(text.starts_with(loadFailedText(folder.workingFile(), ""))) << text;
             ++messages;
         });
 

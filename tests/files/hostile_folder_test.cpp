@@ -23,6 +23,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,8 +43,22 @@ const std::string SETTINGS_FILE_NAME = "park.dRk";
 const std::string FIRST_TEMPORARY_NAME = "park.dRk.taxiprog-0000000000000001.tmp";
 
 const Texts NO_MESSAGE;
-const Texts BACKUP_REFUSED = {LOAD_FAILED_TEXT, BACKUP_FAILED_TEXT};
-const Texts BACKUP_MADE = {LOAD_FAILED_TEXT};
+const Texts BACKUP_MADE = {"load failed, backed up"};
+
+// A message as these tests tell it apart: a failed load and what came of the backup, or a failed
+// save and its reason.
+std::string gist(const std::string& text)
+{
+    const std::size_t lastLine = text.rfind('\n');
+    if (text.starts_with(LOAD_FAILED_TEXT)) {
+        if (text.find("Прежний файл сохранен как") != std::string::npos) return "load failed, backed up";
+        const std::string notMade = " не создана: ";
+        const std::size_t because = text.find(notMade) + notMade.size();
+        return "load failed, no backup: " + text.substr(because, text.find('\n', because) - because);
+    }
+    if (text.starts_with(SAVE_FAILED_TEXT)) return "save failed: " + text.substr(lastLine + 1);
+    return text;
+}
 
 // The names in the folder that a save writes, replaces or takes its turn on.
 enum class Name { SETTINGS_FILE, WORKING_FILE, BACKUP, TEMPORARY, LOCK };
@@ -70,7 +85,7 @@ struct Scene {
     Scene() : previousSource(setTemporaryNameSource(countingFromOne))
     {
         nextRandomPart = 1;
-        workingFileKeptAtExit = false;
+        workingFileAtExit = WorkingFileAtExit::UPDATE;
         writeBytes(victim(), VICTIM_BYTES);
         fs::permissions(test::fsPath(victim()), fs::perms::owner_read | fs::perms::owner_write);
         resetDeviceData(block);
@@ -92,7 +107,7 @@ struct Scene {
     {
         if (!fs::exists(at(Name::WORKING_FILE))) folder.writeWorkingFile(BAD_WORKING_FILE);
         Texts shown;
-        loadSettingsOrReset(block, [&](const std::string& text, const std::string&) { shown.push_back(text); });
+        loadSettingsOrReset(block, [&](const std::string& text, const std::string&) { shown.push_back(gist(text)); });
         return shown;
     }
     // The save command into the settings file, and what it showed.
@@ -101,7 +116,7 @@ struct Scene {
         Texts shown;
         DocumentState document;
         saveFileConfirmed(folder.file(SETTINGS_FILE_NAME), block, document,
-                          [&](const std::string& text, const std::string&) { shown.push_back(text); });
+                          [&](const std::string& text, const std::string&) { shown.push_back(gist(text)); });
         return shown;
     }
     // The flow that writes at the name.
@@ -114,6 +129,9 @@ struct Scene {
 };
 
 #ifndef _WIN32
+
+Texts backupRefused(const std::string& why) { return {"load failed, no backup: " + why}; }
+Texts saveRefused(const std::string& why) { return {"save failed: " + why}; }
 
 struct FileState {
     std::string bytes;
@@ -130,8 +148,15 @@ FileState stateOf(const std::string& path)
 }
 
 // Who the planted link belongs to: the user the program runs as, another user, or another user
-// who owns the folder the link stands in.
+// who owns the folder the link stands in (and could otherwise aim a save of root's anywhere).
 enum class Owner { SELF, OTHER, FOLDER_OWNER };
+
+// The reason a save or a backup gives for a link of the other user's.
+std::string foreignLinkReason()
+{
+    const passwd* other = ::getpwuid(test::NOBODY);
+    return std::string(FOREIGN_LINK_TEXT) + " (" + (other ? other->pw_name : "uid 65534") + ")";
+}
 // What the flow does with it: refuses it as another user's, follows it, or never looks through it.
 enum class Ends { REFUSED, FOLLOWED, LEFT_ALONE };
 
@@ -145,10 +170,10 @@ struct PlantedLink {
 const PlantedLink PLANTED_LINKS[] = {
     {"another user's link at the settings file", Name::SETTINGS_FILE, Owner::OTHER, Ends::REFUSED},
     {"the program user's link at the settings file", Name::SETTINGS_FILE, Owner::SELF, Ends::FOLLOWED},
-    {"the folder owner's link at the settings file", Name::SETTINGS_FILE, Owner::FOLDER_OWNER, Ends::FOLLOWED},
+    {"the folder owner's link at the settings file", Name::SETTINGS_FILE, Owner::FOLDER_OWNER, Ends::REFUSED},
     {"another user's link at the backup", Name::BACKUP, Owner::OTHER, Ends::REFUSED},
     {"the program user's link at the backup", Name::BACKUP, Owner::SELF, Ends::FOLLOWED},
-    {"the folder owner's link at the backup", Name::BACKUP, Owner::FOLDER_OWNER, Ends::FOLLOWED},
+    {"the folder owner's link at the backup", Name::BACKUP, Owner::FOLDER_OWNER, Ends::REFUSED},
     {"another user's link at the temporary", Name::TEMPORARY, Owner::OTHER, Ends::LEFT_ALONE},
     {"the program user's link at the temporary", Name::TEMPORARY, Owner::SELF, Ends::LEFT_ALONE},
     {"another user's link at the lock", Name::LOCK, Owner::OTHER, Ends::LEFT_ALONE},
@@ -177,8 +202,7 @@ void plantAndCheck(const PlantedLink& plant)
     EXPECT_EQ(fs::read_symlink(link, error), test::fsPath(scene.victim())) << "the link stays as it was";
     switch (plant.ends) {
     case Ends::REFUSED:
-        EXPECT_EQ(shown,
-                  backup ? BACKUP_REFUSED : Texts{"Запись данных в файл не произведена\nссылка другого пользователя"});
+        EXPECT_EQ(shown, backup ? backupRefused(foreignLinkReason()) : saveRefused(foreignLinkReason()));
         EXPECT_EQ(after, before);
         break;
     case Ends::FOLLOWED:
@@ -206,7 +230,7 @@ TEST(HostileFolder, TheProgramUsersOwnLinksAreFollowedAndNoneAtATemporaryOrTheLo
         if (plant.owner == Owner::SELF) plantAndCheck(plant);
 }
 
-TEST(HostileFolder, AnotherUsersLinkIsRefusedUnlessThatUserOwnsTheFolder)
+TEST(HostileFolder, AnotherUsersLinkIsRefusedWhoeverOwnsTheFolder)
 {
     if (!test::canPlayAnotherUser()) GTEST_SKIP() << "only root can give a link to another user";
     for (const PlantedLink& plant : PLANTED_LINKS)
@@ -223,8 +247,8 @@ TEST(HostileFolder, APipeAtAnyNameNeverBlocks)
         Texts shown;
         Pipe pipe;
     } cases[] = {
-        {Name::SETTINGS_FILE, {"Запись данных в файл не произведена"}, Pipe::STAYS},
-        {Name::WORKING_FILE, BACKUP_REFUSED, Pipe::STAYS},
+        {Name::SETTINGS_FILE, saveRefused("на месте файла стоит не обычный файл (канал, устройство)"), Pipe::STAYS},
+        {Name::WORKING_FILE, backupRefused("на месте файла стоит не обычный файл (канал, устройство)"), Pipe::STAYS},
         {Name::BACKUP, BACKUP_MADE, Pipe::REPLACED},
         {Name::TEMPORARY, NO_MESSAGE, Pipe::STAYS},
         {Name::LOCK, NO_MESSAGE, Pipe::STAYS},

@@ -2,16 +2,21 @@
 // the old one's mode and owner, temporaries of killed saves go, and two savers take turns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "data/device_data.h"
 #include "files/safe_save.h"
+#include "files/settings_file.h"
 #include "temp_folder.h"
+#include "unprivileged.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -275,6 +280,93 @@ TEST_F(SafeSave, TwoSaversOfOneFileTakeTurns)
     const std::string last = readBytes(target);
     EXPECT_EQ(last.substr(0, last.find('\n')), std::to_string(2 * SAVES_EACH));
     EXPECT_TRUE(last.ends_with("\n" + padding));
+}
+
+// The step a write in place is stopped before; none: it runs to its end.
+std::optional<InPlaceStep> stopBefore;
+
+bool stopsAtTheChosenStep(InPlaceStep next)
+{
+    if (next != stopBefore) return true;
+#ifndef _WIN32
+    ::_exit(0);  // killed there: no destructor, no cleanup, the kernel closes the file
+#else
+    return false;  // the writer gives up there and touches nothing more, as a killed one would
+#endif
+}
+
+// The write in place as a killed process leaves it when it dies before the step.
+void writeInPlaceStoppedBefore(const std::string& path, const std::string& bytes, std::optional<InPlaceStep> step)
+{
+    stopBefore = step;
+    const InPlaceStepHook previous = setInPlaceStepHook(stopsAtTheChosenStep);
+#ifndef _WIN32
+    if (step) {
+        static_cast<void>(test::runInChild([&] {
+            static_cast<void>(writeFileInPlace(path, 1 << 20, bytes));
+            return std::string();
+        }));
+    } else {
+        EXPECT_TRUE(writeFileInPlace(path, 1 << 20, bytes));
+    }
+#else
+    static_cast<void>(writeFileInPlace(path, 1 << 20, bytes));
+#endif
+    setInPlaceStepHook(previous);
+}
+
+// A block as it loads from a file, header lines padded with spaces.
+DeviceData blockWithPulses(std::int32_t pulses)
+{
+    DeviceData block{};
+    for (int line = 0; line < HEADER_LINE_COUNT; ++line) storeHeaderLine(block, line, "", 0);
+    storeHeaderLine(block, 4, "last line", 9);
+    block.pulsesPerKm = pulses;
+    return block;
+}
+
+// Whatever moment the writer dies at, the file loads as the whole old block or the whole new
+// one: the new content is padded to the old length before the cut, so no old tail follows it.
+TEST_F(SafeSave, AWriteInPlaceKilledAtAnyStepLeavesTheOldBlockOrTheNew)
+{
+    const DeviceData oldBlock = blockWithPulses(300);
+    const DeviceData newBlock = blockWithPulses(450);
+    const std::string plain = settingsFileText(oldBlock);
+    const struct {
+        const char* what;
+        std::string old;
+    } files[] = {
+        {"a new content shorter than the old", plain + "; a long comment that the new content lacks\r\n" + plain},
+        {"a new content longer than the old", "[COMMON]\r\nPULS=300\r\nmask5=!last line\r\n"},
+    };
+    const std::string fresh = settingsFileText(newBlock);
+    const std::optional<InPlaceStep> steps[] = {InPlaceStep::WRITE, InPlaceStep::FIRST_SYNC, InPlaceStep::TRUNCATE,
+                                                InPlaceStep::SECOND_SYNC, std::nullopt};
+    for (const auto& f : files) {
+        for (const std::optional<InPlaceStep> step : steps) {
+            SCOPED_TRACE(std::string(f.what) + ", stopped before step " +
+                         (step ? std::to_string(static_cast<int>(*step)) : "none"));
+            const std::string path = folder.file("in place.dRk");
+            writeBytes(path, f.old);
+
+            writeInPlaceStoppedBefore(path, fresh, step);
+
+            DeviceData loaded{};
+            ASSERT_TRUE(loadSettings(loaded, path));
+            const bool written = step != InPlaceStep::WRITE;
+            EXPECT_EQ(std::memcmp(&loaded, written ? &newBlock : &oldBlock, sizeof loaded), 0);
+            const std::string bytes = readBytes(path);
+            if (!written) {
+                EXPECT_EQ(bytes, f.old);
+                continue;
+            }
+            // The new content, then nothing of the old: at most the blanks that pad it.
+            EXPECT_TRUE(bytes.starts_with(fresh));
+            EXPECT_EQ(bytes.find_first_not_of(" \r\n", fresh.size()), std::string::npos) << bytes.substr(fresh.size());
+            const bool cut = !step || step == InPlaceStep::SECOND_SYNC;
+            EXPECT_EQ(bytes.size(), cut ? fresh.size() : std::max(fresh.size(), f.old.size()));
+        }
+    }
 }
 
 TEST(SafeSaveNames, OnlyTheSavesOwnTemporariesMatch)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <system_error>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,7 +12,10 @@
 
 #include "data/block_compare.h"
 #include "data/device_data.h"
+#include "files/exit_save.h"
 #include "files/ini_profile.h"
+#include "files/paths.h"
+#include "files/ports_section.h"
 #include "files/settings_file.h"
 #include "temp_folder.h"
 #include "unprivileged.h"
@@ -41,7 +47,7 @@ struct Message {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override { workingFileKeptAtExit = false; }
+    void SetUp() override { workingFileAtExit = WorkingFileAtExit::UPDATE; }
 
     void setLine(int i, const std::string& bytes)
     {
@@ -422,18 +428,65 @@ TEST_F(SettingsFile, PathsOutsideAsciiWork)
     EXPECT_EQ(deviceData.tariffs[4].SET, 1234);
 }
 
-TEST_F(SettingsFile, AFailedLoadResetsTheBlockAndSaysSo)
+// What an exit save left, as a test reads it: the reason it failed, or "", and what the rescue
+// copy holds, or its reason.
+struct ExitLeft {
+    std::string reason;
+    std::string rescued;
+};
+
+ExitLeft exitSave(const DeviceData& block)
 {
-    writeBytes(folder.workingFile(), "[COMMON]\r\nmask1=!ok\r\nmask2=bad\r\n[RATES1]\r\nMOV=7\r\n");
-    deviceData.tariffs[3].MOV = 99;
+    const ExitSave save = saveWorkingFileAtExit(block, {2026, 5, 1, 14, 22, 5});
+    if (save.saved) return {};
+    return {saveFailureReason(save.saved),
+            save.rescue.saved ? readBytes(save.rescue.path) : "no copy: " + saveFailureReason(save.rescue.saved)};
+}
 
-    loadSettingsOrReset(deviceData, reporter());
+std::string quotedPath(const std::string& path) { return "«" + displayPath(path) + "»"; }
 
-    const DeviceData zero{};
-    EXPECT_EQ(std::memcmp(&deviceData, &zero, sizeof deviceData), 0);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Загрузка данных из файла не произведена");
-    EXPECT_EQ(messages[0].caption, "Ошибка");
+TEST_F(SettingsFile, AFailedLoadResetsTheBlockAndNamesTheFileTheReasonAndTheBackup)
+{
+    const struct {
+        const char* what;
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        {"a header line without its marker", "[COMMON]\r\nmask1=!ok\r\nmask2=bad\r\n[RATES1]\r\nMOV=7\r\n",
+         "ключ mask2: нет знака «!» в начале строки клише"},
+        {"a NUL byte", std::string("[COMMON]\r\nmask1=!o\0k\r\n[RATES1]\r\nMOV=7\r\n", 35), "в файле есть байт NUL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(folder.workingFile(), c.content);
+        deviceData.tariffs[3].MOV = 99;
+        messages.clear();
+
+        loadSettingsOrReset(deviceData, reporter());
+
+        const DeviceData zero{};
+        EXPECT_EQ(std::memcmp(&deviceData, &zero, sizeof deviceData), 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, std::string(LOAD_FAILED_TEXT) + "\n" + quotedPath(folder.workingFile()) + "\n" +
+                                        c.reason + "\nПрежний файл сохранен как " +
+                                        quotedPath(folder.file(WORKING_FILE_BACKUP_NAME)));
+        EXPECT_EQ(messages[0].caption, "Ошибка");
+        EXPECT_EQ(readBytes(folder.file(WORKING_FILE_BACKUP_NAME)), c.content);
+    }
+}
+
+// A path that leads nowhere, whichever part of it is missing, names a missing file, not an
+// unreadable one ("C:\\нет\\файла.dRk" on Windows gave a read error).
+TEST_F(SettingsFile, AFileWhoseFolderIsNotThereIsMissing)
+{
+    writeBytes(folder.file("plain.dRk"), "[RATES1]\r\nMOV=5\r\n");
+    for (const std::string& path : {folder.file("нет/файла.dRk"), folder.file("plain.dRk/файла.dRk")}) {
+        SCOPED_TRACE(path);
+        IniProfile profile;
+        IniUnreadable why = IniUnreadable::NONE;
+        EXPECT_EQ(readIniProfile(path, profile, why), IniReadStatus::MISSING);
+        EXPECT_EQ(why, IniUnreadable::NONE);
+    }
 }
 
 TEST_F(SettingsFile, AGoodLoadSaysNothing)
@@ -444,31 +497,48 @@ TEST_F(SettingsFile, AGoodLoadSaysNothing)
     EXPECT_EQ(deviceData.tariffs[1].STOP, 5);
 }
 
-TEST_F(SettingsFile, AWorkingFileThatFailsToLoadIsBackedUpBeforeTheExitSave)
+// The backup keeps the old file whole, so the exit save writes a new one: the block's keys and
+// the old file's port mapping, which a bad byte elsewhere in it does not spoil.
+TEST_F(SettingsFile, AWorkingFileThatFailsToLoadIsBackedUpAndReplacedWholeWithItsPorts)
 {
-    const std::string bad = "[COMMON]\r\nmask1=no marker\r\n[RATES1]\r\nMOV=12345\r\n";
+    const std::string bad = std::string("; note\r\n[PORTS]\r\nCOM1=/dev/ttyUSB3\r\nCOM2=bad\0name\r\n"
+                                        "[COMMON]\r\nmask1=!a\0b\r\n[RATES1]\r\nMOV=12345\r\n",
+                                        82);
     writeBytes(folder.workingFile(), bad);
     writeBytes(folder.file(WORKING_FILE_BACKUP_NAME), "an older backup");
 
     loadSettingsOrReset(deviceData, reporter());
-    saveWorkingFileAtExit(deviceData, reporter());
+    EXPECT_EQ(workingFileAtExit, WorkingFileAtExit::REPLACE);
+    EXPECT_EQ(readPortsSection(folder.workingFile(), 4), (std::map<int, std::string>{{1, "/dev/ttyUSB3"}}));
+    deviceData.tariffs[0].MOV = 700;
+    EXPECT_EQ(exitSave(deviceData).reason, "");
 
     EXPECT_EQ(readBytes(folder.file(WORKING_FILE_BACKUP_NAME)), bad);
-    EXPECT_NE(readBytes(folder.workingFile()), bad);
+    const std::string saved = readBytes(folder.workingFile());
+    EXPECT_TRUE(saved.starts_with("[PORTS]\r\nCOM1=/dev/ttyUSB3\r\n[COMMON]\r\nmask1=!\r\n")) << saved;
+    DeviceData reread{};
+    ASSERT_TRUE(loadSettings(reread));
+    EXPECT_EQ(reread.tariffs[0].MOV, 700);
     EXPECT_EQ(messages.size(), 1u);
 }
 
-TEST_F(SettingsFile, AWorkingFileThatCannotBeBackedUpIsKeptAtExitAndBothSaySo)
+TEST_F(SettingsFile, AWorkingFileThatCannotBeBackedUpIsKeptAtExitAndTheBlockRescued)
 {
     const std::string bad = "[COMMON]\r\nmask1=no marker\r\n[RATES1]\r\nMOV=12345\r\n";
     writeBytes(folder.workingFile(), bad);
     std::filesystem::create_directory(folder.path() / WORKING_FILE_BACKUP_NAME);  // the backup's place is taken
 
     loadSettingsOrReset(deviceData, reporter());
-    saveWorkingFileAtExit(deviceData, reporter());
+    deviceData.tariffs[0].MOV = 700;
+    const ExitLeft left = exitSave(deviceData);
 
     EXPECT_EQ(readBytes(folder.workingFile()), bad);
-    EXPECT_EQ(texts(), (std::vector<std::string>{LOAD_FAILED_TEXT, BACKUP_FAILED_TEXT, SAVE_FAILED_TEXT}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.ends_with("\nРезервная копия " + quotedPath(folder.file(WORKING_FILE_BACKUP_NAME)) +
+                                           " не создана: на месте файла стоит папка\n" + KEPT_AT_EXIT_TEXT))
+        << messages[0].text;
+    EXPECT_EQ(left.reason, saveFailureReason({.failure = SaveFailure::KEPT, .detail = {}, .link = {}}));
+    EXPECT_NE(left.rescued.find("[RATES1]\r\nMOV=700\r\n"), std::string::npos) << left.rescued;
 }
 
 TEST_F(SettingsFile, AnotherFileThatFailsToLoadIsNotBackedUp)
@@ -477,7 +547,8 @@ TEST_F(SettingsFile, AnotherFileThatFailsToLoadIsNotBackedUp)
     loadSettingsOrReset(deviceData, reporter(), folder.file("other.dRk"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / WORKING_FILE_BACKUP_NAME));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "other.dRk.bak"));
-    EXPECT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, loadFailedText(folder.file("other.dRk"), "ключ mask1: нет знака «!» в начале строки клише"));
 }
 
 TEST_F(SettingsFile, OpeningTakesThePathAndClearsModifiedWhetherOrNotTheLoadWorks)
@@ -501,6 +572,7 @@ TEST_F(SettingsFile, OpeningTakesThePathAndClearsModifiedWhetherOrNotTheLoadWork
     }
 }
 
+// A save that fails leaves the document as it was: its name is still the file the block came from.
 TEST_F(SettingsFile, SavingTakesThePathAndClearsModifiedOnlyWhenTheFileWasWritten)
 {
     const struct {
@@ -513,14 +585,14 @@ TEST_F(SettingsFile, SavingTakesThePathAndClearsModifiedOnlyWhenTheFileWasWritte
 
         saveFileConfirmed(c.path, deviceData, documentState, reporter());
 
-        EXPECT_EQ(documentState.fileName, c.path);
+        EXPECT_EQ(documentState.fileName, c.written ? c.path : "before");
         EXPECT_EQ(documentState.modified, !c.written);
         EXPECT_EQ(std::filesystem::exists(test::fsPath(c.path)), c.written);
         if (c.written) {
             EXPECT_TRUE(messages.empty());
         } else {
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0].text, "Запись данных в файл не произведена");
+            EXPECT_EQ(messages[0].text, "Запись данных в файл не произведена\n" + quotedPath(c.path) + "\nнет такой папки");
             EXPECT_EQ(messages[0].caption, "Ошибка");
         }
     }
@@ -534,14 +606,13 @@ TEST_F(SettingsFile, ASaveThatTheFolderRefusesSaysWhyAndKeepsTheFile)
         const char* what;
         std::filesystem::perms folderMode;
         std::optional<std::filesystem::perms> fileMode;  // nothing: no file yet
-        std::string text;
+        std::string reason;
     } cases[] = {
-        {"a new file in a read-only folder", std::filesystem::perms(0555), std::nullopt,
-         "Запись данных в файл не произведена\nНет прав на запись в папку"},
+        {"a new file in a read-only folder", std::filesystem::perms(0555), std::nullopt, "Нет прав на запись в папку"},
         {"a read-only file in a read-only folder", std::filesystem::perms(0555), std::filesystem::perms(0444),
-         "Запись данных в файл не произведена"},
+         "нет прав доступа к файлу"},
         {"a read-only file in a folder open to all", std::filesystem::perms(0777), std::filesystem::perms(0444),
-         "Запись данных в файл не произведена"},
+         "нет прав доступа к файлу"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -564,7 +635,7 @@ TEST_F(SettingsFile, ASaveThatTheFolderRefusesSaysWhyAndKeepsTheFile)
         });
         if (!outcome) GTEST_SKIP() << "no user whom permission bits keep out";
 
-        EXPECT_EQ(*outcome, c.text + "|modified");
+        EXPECT_EQ(*outcome, std::string(SAVE_FAILED_TEXT) + "\n" + quotedPath(path) + "\n" + c.reason + "|modified");
         EXPECT_EQ(std::filesystem::exists(place / "file.dRk"), c.fileMode.has_value());
         if (c.fileMode) {
             EXPECT_EQ(readBytes(path), old);
@@ -582,18 +653,18 @@ TEST_F(SettingsFile, AWritableWorkingFileInAFolderThatTakesNoNewFileIsWrittenInP
         const char* what;
         bool secondName;        // the file has another name (a hard link) in the folder
         long largestWrite = 0;  // the largest file this process may write (0: no limit)
-        std::string text;
+        std::string reason;
         Ends ends;
     } cases[] = {
-        {.what = "a writable file", .secondName = false, .text = "", .ends = Ends::WRITTEN},
+        {.what = "a writable file", .secondName = false, .reason = "", .ends = Ends::WRITTEN},
         {.what = "a file with a second name",
          .secondName = true,
-         .text = "Запись данных в файл не произведена\nНет прав на запись в папку",
+         .reason = "Нет прав на запись в папку",
          .ends = Ends::KEPT},
         {.what = "a write that fails part of the way",
          .secondName = false,
          .largestWrite = 100,
-         .text = "Запись данных в файл не произведена",
+         .reason = std::system_category().message(EFBIG),
          .ends = Ends::KEPT},
     };
     fillVariedBlock();
@@ -614,15 +685,12 @@ TEST_F(SettingsFile, AWritableWorkingFileInAFolderThatTakesNoNewFileIsWrittenInP
                 const rlimit limit{static_cast<rlim_t>(c.largestWrite), static_cast<rlim_t>(c.largestWrite)};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
-            messages.clear();
-            saveWorkingFileAtExit(deviceData, reporter());
-            std::string seen;
-            for (const std::string& text : texts()) seen += text;
-            return seen;
+            const ExitSave save = saveWorkingFileAtExit(deviceData, {});
+            return save.saved ? std::string() : saveFailureReason(save.saved);
         });
         if (!outcome) GTEST_SKIP() << "no user whom permission bits keep out";
 
-        EXPECT_EQ(*outcome, c.text);
+        EXPECT_EQ(*outcome, c.reason);
         const std::string after = readBytes(workingFilePath());
         if (c.ends == Ends::KEPT) {
             EXPECT_EQ(after, old);
@@ -637,12 +705,45 @@ TEST_F(SettingsFile, AWritableWorkingFileInAFolderThatTakesNoNewFileIsWrittenInP
 }
 #endif
 
-TEST_F(SettingsFile, AnExitSaveThatCannotWriteSaysSo)
+// Whatever keeps the working file from taking the block at exit, a rescue copy holds it, and
+// the message names the working file, the reason and the copy.
+TEST_F(SettingsFile, AnExitSaveThatCannotWriteRescuesTheBlockAndSaysWhereAndWhy)
+{
+    deviceData.pulsesPerKm = 750;
+    std::filesystem::create_directory(folder.path() / WORKING_FILE_NAME);  // a folder at the working file's name
+
+    const ExitSave save = saveWorkingFileAtExit(deviceData, {2026, 5, 1, 14, 22, 5});
+    const ExitSave second = saveWorkingFileAtExit(deviceData, {2026, 5, 1, 14, 22, 5});
+
+    ASSERT_FALSE(save.saved);
+    ASSERT_TRUE(save.rescue.saved) << saveFailureReason(save.rescue.saved);
+    EXPECT_EQ(save.rescue.path, test::utf8(folder.rescueFolder() / "dRk.cfG-2026-05-01-142205.dRk"));
+    EXPECT_EQ(second.rescue.path, test::utf8(folder.rescueFolder() / "dRk.cfG-2026-05-01-142205-2.dRk"))
+        << "a second copy in the same second takes a name of its own";
+    DeviceData rescued{};
+    ASSERT_TRUE(loadSettings(rescued, save.rescue.path));
+    EXPECT_EQ(rescued.pulsesPerKm, 750);
+    EXPECT_EQ(exitSaveFailedText(save), "Запись данных в файл не произведена\n" + quotedPath(folder.workingFile()) +
+                                            "\nна месте файла стоит папка\nДанные сохранены в файле\n" +
+                                            quotedPath(save.rescue.path));
+    EXPECT_EQ(exitSaveFailedLine(save), "Запись данных в файл не произведена: " + quotedPath(folder.workingFile()) +
+                                            ": на месте файла стоит папка; данные сохранены в " +
+                                            quotedPath(save.rescue.path));
+}
+
+TEST_F(SettingsFile, AnExitSaveWithNowhereToRescueTheBlockSaysSoToo)
 {
     startupDirectory = folder.file("gone");
-    saveWorkingFileAtExit(deviceData, reporter());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Запись данных в файл не произведена");
+    test::writeBytes(test::utf8(folder.path() / "data"), "a file where the data folder should be");
+
+    const ExitSave save = saveWorkingFileAtExit(deviceData, {});
+
+    EXPECT_FALSE(save.saved);
+    EXPECT_FALSE(save.rescue.saved);
+    EXPECT_EQ(exitSaveFailedLine(save), "Запись данных в файл не произведена: " +
+                                            quotedPath(folder.file("gone") + "/dRk.cfG") +
+                                            ": нет такой папки; запасная копия данных не создана: " +
+                                            saveFailureReason(save.rescue.saved));
 }
 
 }  // namespace

@@ -179,8 +179,30 @@ TEST(SimProcess, DeviceGoesAwayAndTrafficIsLogged)
 
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find(" in  08 70 00 00 00 00 00 88\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" in  08 70 ** ** ** ** 00 **\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" out 17 71 "), std::string::npos) << text;
+}
+
+// A log handed on with a report gives no password away: their values and the checksums are
+// masked in what the program sent, as in its own line trace; the rest stays as it came.
+TEST(SimProcess, TheTrafficLogMasksThePasswordsAsTheLineTraceDoes)
+{
+    test::WorkingFolder folder;
+    const std::string log = folder.file("traffic.log");
+    test::SimProcess sim({"--log", log, "--taximeter-password", "4321"});
+    ASSERT_TRUE(sim.started()) << sim.failure();
+    PlainClient client(sim.ptyPath());
+    std::uint8_t payload[PASSWORD_BYTES];
+    writePasswordBytes(payload, {987654, 6});
+    const RequestFrame request = buildRequestFrame(0x99, FRAME_HEADER_LENGTH + PASSWORD_BYTES, payload, {4321, 4});
+    const Bytes frame(request.bytes.begin(), request.bytes.begin() + request.length);
+    EXPECT_FALSE(client.ask(frame).empty());
+    sim.stop();
+
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" in  0D 99 ** ** ** ** 04 ** ** ** ** 06 **\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("10 E1"), std::string::npos) << "4321 in the clear";
 }
 
 // A trickle goes at its own pace, a byte at a time, and starts afresh with each request.

@@ -15,8 +15,21 @@
 namespace taxi::testing {
 
 struct LoggedFrame {
-    std::vector<std::uint8_t> bytes;
-    double seconds = 0;  // arrival, from the simulator's start
+    std::vector<std::uint8_t> bytes;  // a byte the log masks (a password's, the checksum) as 0
+    std::vector<bool> masked;         // which of them the log masks as "**"
+    double seconds = 0;               // arrival, from the simulator's start
+
+    // As the log has it: hex, "**" for a masked byte; what maskedFrameText gives for a whole frame.
+    std::string text() const
+    {
+        static constexpr char DIGITS[] = "0123456789ABCDEF";
+        std::string hex;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (i > 0) hex += ' ';
+            hex += masked[i] ? std::string("**") : std::string{DIGITS[bytes[i] >> 4], DIGITS[bytes[i] & 0x0F]};
+        }
+        return hex;
+    }
 };
 
 class SimMeter {
@@ -46,8 +59,12 @@ public:
             LoggedFrame frame;
             std::string direction;
             if (!(fields >> frame.seconds >> direction) || direction != "in") continue;
-            unsigned byte = 0;
-            while (fields >> std::hex >> byte) frame.bytes.push_back(static_cast<std::uint8_t>(byte));
+            std::string byte;
+            while (fields >> byte) {
+                const bool hidden = byte == "**";
+                frame.bytes.push_back(hidden ? 0 : static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
+                frame.masked.push_back(hidden);
+            }
             found.push_back(std::move(frame));
         }
         return found;

@@ -11,6 +11,7 @@
 // these two, tests hold in a folder named in any script.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,10 +81,55 @@ private:
     std::filesystem::path path_;
 };
 
-// A temporary folder that is the start-up directory while the object lives.
+// The user's data folder, where rescue copies go, made a folder of the test's own while the
+// object lives: $XDG_DATA_HOME, or on Windows %LOCALAPPDATA%.
+class DataFolderHere {
+public:
+    explicit DataFolderHere(const std::filesystem::path& folder)
+    {
+#ifdef _WIN32
+        if (const wchar_t* value = ::_wgetenv(VARIABLE)) previous_ = value;
+        had_ = ::_wgetenv(VARIABLE) != nullptr;
+        ::_wputenv_s(VARIABLE, folder.c_str());
+#else
+        if (const char* value = std::getenv(VARIABLE)) previous_ = value;
+        had_ = std::getenv(VARIABLE) != nullptr;
+        ::setenv(VARIABLE, folder.c_str(), 1);
+#endif
+    }
+    ~DataFolderHere()
+    {
+#ifdef _WIN32
+        ::_wputenv_s(VARIABLE, had_ ? previous_.c_str() : L"");
+#else
+        if (had_)
+            ::setenv(VARIABLE, previous_.c_str(), 1);
+        else
+            ::unsetenv(VARIABLE);
+#endif
+    }
+    DataFolderHere(const DataFolderHere&) = delete;
+    DataFolderHere& operator=(const DataFolderHere&) = delete;
+
+private:
+#ifdef _WIN32
+    static constexpr const wchar_t* VARIABLE = L"LOCALAPPDATA";
+    std::wstring previous_;
+#else
+    static constexpr const char* VARIABLE = "XDG_DATA_HOME";
+    std::string previous_;
+#endif
+    bool had_ = false;
+};
+
+// A temporary folder that is the start-up directory while the object lives, with the user's
+// data folder in it ("data"), so that a rescue copy a test makes is the test's own.
 class WorkingFolder : public TemporaryFolder {
 public:
-    WorkingFolder() : previous_(taxi::startupDirectory) { taxi::startupDirectory = utf8(path()); }
+    WorkingFolder() : previous_(taxi::startupDirectory), data_(path() / "data")
+    {
+        taxi::startupDirectory = utf8(path());
+    }
     ~WorkingFolder() { taxi::startupDirectory = previous_; }
 
     std::string workingFile() const { return file(taxi::WORKING_FILE_NAME); }
@@ -91,8 +137,12 @@ public:
     // Writes the working file with exactly these bytes.
     void writeWorkingFile(const std::string& bytes) const { writeBytes(workingFile(), bytes); }
 
+    // The folder where rescue copies go while the object lives (made by the first of them).
+    std::filesystem::path rescueFolder() const { return path() / "data" / "taxiprog"; }
+
 private:
     std::string previous_;
+    DataFolderHere data_;
 };
 
 }  // namespace taxi::test

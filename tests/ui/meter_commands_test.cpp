@@ -17,6 +17,7 @@
 #include "data/device_data.h"
 #include "data/window_title.h"
 #include "files/settings_file.h"
+#include "link/line_trace.h"
 #include "link/link_test.h"
 #include "link/default_serial_backend.h"
 #include "link/request_frame.h"
@@ -389,9 +390,10 @@ TEST_F(MeterCommandsTest, EachPasswordCommandSendsItsNewPassword)
         EXPECT_EQ(script.messages[0], (SeenMessage{c.success, "Ок", QMessageBox::NoIcon}));
         const auto frames = meter_->frames();
         ASSERT_EQ(frames.size(), 1u) << c.prompt;
-        // The access password (empty) in the frame's fields, the new one (1234, six characters) as payload.
-        const std::vector<std::uint8_t> expected{13, c.command, 0, 0, 0, 0, 0, 0, 0, 0x04, 0xD2, 6};
-        EXPECT_EQ(std::vector<std::uint8_t>(frames[0].bytes.begin(), frames[0].bytes.end() - 1), expected);
+        // The access password (empty) in the frame's fields, the new one (1234, six characters) as
+        // payload; the simulator's log masks both values and the checksum, as the line trace does.
+        const std::vector<std::uint8_t> expected{13, c.command, 0, 0, 0, 0, 0, 0, 0, 0x04, 0xD2, 6, 0};
+        EXPECT_EQ(frames[0].text(), maskedFrameText(expected.data(), expected.size()));
         meter_.reset();
     }
 }
@@ -521,8 +523,10 @@ TEST_F(MeterCommandsTest, LinkTestGreenWithAMeterAndRedWithout)
         // The second request goes out in the tick that shows "Пищим...", just before Cancel.
         const auto frames = meter_->framesOnceThere(2);
         ASSERT_EQ(frames.size(), 2u) << c.name;
-        EXPECT_EQ(frames[0].bytes, (std::vector<std::uint8_t>{8, 0x70, 0, 0, 0, 7, 3, 0x7E}));
-        EXPECT_EQ(frames[1].bytes, (std::vector<std::uint8_t>{8, 0x70, 0, 0, 3, 0x4F, 1, 0x35}));  // 847, count 1
+        // The log masks the passwords' values: their counts tell the access password (three digits)
+        // from the substitute 847 (count 1).
+        EXPECT_EQ(frames[0].text(), "08 70 ** ** ** ** 03 **");
+        EXPECT_EQ(frames[1].text(), "08 70 ** ** ** ** 01 **");
         meter_.reset();
     }
 }

@@ -24,6 +24,7 @@
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
+#include "ui/message_boxes.h"
 #include "ui/password_prompt.h"
 #include "ui/port_dialog.h"
 #include "ui/tariff_editor.h"
@@ -146,6 +147,23 @@ TEST_F(ScreenCentring, WindowsWithoutOwnerAreCentredOnThePrimaryScreen)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     expectCentredOn(window.frameGeometry(), QGuiApplication::primaryScreen());
+}
+
+// A message box is centred on its owner, as the platform's are; one whose owner is not on screen
+// yet (the working file's load failure at start-up) on the screen the owner is placed on.
+TEST_F(ScreenCentring, MessageBoxesAreCentredOnTheirOwner)
+{
+    const QRect shownOwner = frameOfOpenedWindow([this] { showErrorBox(&owner, "Сообщение\nв две строки", "Ошибка"); });
+    ASSERT_FALSE(shownOwner.isNull());
+    const QPoint offset = shownOwner.center() - owner.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << "centre off by " << offset.x() << "," << offset.y();
+
+    QWidget hidden;
+    hidden.setGeometry(1100, 40, 300, 200);
+    expectCentredOn(frameOfOpenedWindow([&] { showErrorBox(&hidden, "Сообщение", "Ошибка"); }), screenNamed("right"));
+    MainWindow starting;  // not shown yet: it will be centred on the primary screen
+    expectCentredOn(frameOfOpenedWindow([&] { showErrorBox(&starting, "Сообщение", "Ошибка"); }),
+                    QGuiApplication::primaryScreen());
 }
 
 }  // namespace

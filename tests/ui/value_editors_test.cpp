@@ -1,5 +1,7 @@
 #include "ui/value_editors.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -11,6 +13,7 @@
 
 #include "data/data_list.h"
 #include "data/device_data.h"
+#include "data/editor_rules.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 #include "ui/char_cell.h"
@@ -93,6 +96,69 @@ TEST_F(ValueEditors, HeaderLineEditorOpensTrimmedAndStoresWhatIsTyped)
     EXPECT_TRUE(focused);
     // 24 characters typed (the 25th refused), in code page 866, leading spaces kept.
     EXPECT_EQ(headerLineText(deviceData, 2), std::string("  \x83\xae\xe0\xae\xa4-24   12345678901", 24));
+}
+
+// A character that code page 866 cannot hold would reach the receipt as "?": it is refused,
+// named and selected, and the editor stays open.
+TEST_F(ValueEditors, HeaderLineEditorRefusesACharacterCodePage866CannotHold)
+{
+    const struct {
+        QString typed;
+        std::string refused;
+    } cases[] = {{QStringLiteral("«ЮГ»"), "«"}, {QStringLiteral("Цена 5 €"), "€"}};
+    for (const auto& c : cases) {
+        script.messages.clear();
+        QString selected;
+        const int result = runEditor(0, runHeaderLineEditor, [&](QWidget* w) {
+            typeInto(fieldOf(w, OneFieldControl::TEXT_FIELD), c.typed);
+            script.message();
+            script.on(ModalScript::titled("Клише: строка 1"), [&](QWidget* again) {
+                selected = fieldOf(again, OneFieldControl::TEXT_FIELD)->selectedText();
+                QTest::keyClick(again, Qt::Key_Escape);
+            });
+            pressLater(w, Qt::Key_Return);
+        });
+        EXPECT_EQ(result, 0);
+        ASSERT_EQ(script.messages.size(), 1u);
+        EXPECT_EQ(script.messages[0], (testing::SeenMessage{"Неверное значение\nсимвола «" + c.refused +
+                                                                "» нет в кодовой странице 866, таксометр его не напечатает",
+                                                            "Ошибка ввода", QMessageBox::Critical}));
+        EXPECT_EQ(selected, QString::fromStdString(c.refused));
+        EXPECT_EQ(headerLineText(deviceData, 0), "") << "nothing stored";
+    }
+}
+
+// A paste that does not fit is cut to fill the field, and the operator is told how much went.
+TEST_F(ValueEditors, HeaderLineEditorCutsAPasteThatDoesNotFitAndSaysSo)
+{
+    const struct {
+        QString before;
+        QString pasted;
+        QString after;
+        int cut;
+    } cases[] = {
+        {QString(), QStringLiteral("ООО «Такси» г. Москва, ул. Мира"), QStringLiteral("ООО «Такси» г. Москва, у"), 7},
+        {QStringLiteral("Такси-24, тел. 222-30-0"), QStringLiteral("05"), QStringLiteral("Такси-24, тел. 222-30-00"), 1},
+    };
+    for (const auto& c : cases) {
+        script.messages.clear();
+        QString shown;
+        runEditor(0, runHeaderLineEditor, [&](QWidget* w) {
+            QLineEdit* field = fieldOf(w, OneFieldControl::TEXT_FIELD);
+            typeInto(field, c.before);
+            QApplication::clipboard()->setText(c.pasted);
+            script.message();
+            script.on(ModalScript::titled("Клише: строка 1"), [&](QWidget* again) {
+                shown = fieldOf(again, OneFieldControl::TEXT_FIELD)->text();
+                QTest::keyClick(again, Qt::Key_Escape);
+            });
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        });
+        EXPECT_EQ(shown, c.after) << c.pasted.toStdString();
+        ASSERT_EQ(script.messages.size(), 1u);
+        EXPECT_EQ(script.messages[0].text, headerLinePasteCutText(c.cut));
+        EXPECT_EQ(script.messages[0].caption, "Внимание");
+    }
 }
 
 TEST_F(ValueEditors, CancelStoresNothing)

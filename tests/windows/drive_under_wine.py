@@ -5,7 +5,9 @@ against taxiprog-sim, and checks that the two agree on the meter's side and on d
 Each flow starts a fresh simulator and a fresh program in a fresh folder, drives it from the
 keyboard as an operator would (port dialog, command button, prompts, the windows that must
 follow), and closes the main window with its close box, which saves the working file (the
-session-end flow ends the session instead: SIGTERM on Linux, Wine's end of session). For
+session-end flows end the session instead: SIGTERM on Linux, Wine's end of session; the
+exit-save flows put a folder in the working file's place, and the edit must be in the rescue
+copy, the same on both systems). For
 each flow it compares, Windows against Linux:
   - the frames the simulator received: bytes and order, and their spacing in 55 ms ticks
     (within the outside drive's allowance for a loaded machine);
@@ -85,9 +87,13 @@ class LinuxProgram:
         return link.encode()
 
     def start(self, folder):
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_DATA_HOME=os.path.join(folder, "data"))
         return subprocess.Popen([self.executable], cwd=folder, env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def rescue_folder(self, folder):
+        """Where the program puts a rescue copy: the run's own data folder."""
+        return os.path.join(folder, "data", "taxiprog")
 
     def end_session(self, process):
         """What a logout sends a program here."""
@@ -158,8 +164,15 @@ class WindowsProgram:
         self.wine("wineboot", "--end-session", check=False)
 
     def start(self, folder):
+        shutil.rmtree(self.rescue_folder(folder), ignore_errors=True)
         return subprocess.Popen([os.path.join(WINE_BIN, "wine64"), self.executable], cwd=folder, env=self.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def rescue_folder(self, folder):
+        """%LOCALAPPDATA%\\taxiprog of the prefix's user, which Wine sets whatever the environment says."""
+        users = os.path.join(self.env["WINEPREFIX"], "drive_c", "users")
+        user = next((name for name in sorted(os.listdir(users)) if name != "Public"), "root")
+        return os.path.join(users, user, "AppData", "Local", "taxiprog")
 
     def close(self):
         self.wineserver("-k")
@@ -253,7 +266,7 @@ class Run:
             raise Problem("the program did not end at the close box")
         files = {}
         for name in sorted(os.listdir(self.folder)):
-            if name.endswith((".dRk", ".cfG")):
+            if name.endswith((".dRk", ".cfG")) and os.path.isfile(os.path.join(self.folder, name)):
                 with open(os.path.join(self.folder, name), "rb") as f:
                     files[name] = f.read().replace(PORTS_LINE + self.port_entry + b"\r\n", PORTS_LINE + b"<port>\r\n")
         return files
@@ -323,14 +336,15 @@ def takes_focus(window, timeout=5):
 
 def frames_in(log):
     """The frames the simulator received, each with the time its first byte came, from its log
-    (one read a line: seconds, "in" or "out", the bytes in hex)."""
+    (one read a line: seconds, "in" or "out", the bytes in hex, a masked one as 00)."""
     frames, current, started = [], b"", 0.0
     with open(log) as f:
         for line in f:
             parts = line.split()
             if len(parts) < 3 or parts[1] != "in":
                 continue
-            for byte in bytes.fromhex("".join(parts[2:])):
+            # The log masks the passwords' values and the checksums ("**"): both programs alike.
+            for byte in bytes.fromhex("".join("00" if part == "**" else part for part in parts[2:])):
                 if not current:
                     started = float(parts[0])
                 current += bytes([byte])
@@ -434,12 +448,7 @@ def link_test(run):
 
 def session_end(run):
     """Logout after an edit, with no close box: the working file must hold the edit all the same."""
-    editor = run.press_until(run.main, ["Home", *(["Down"] * 16), "Return"], "Количество импульсов на 1 км")
-    focus_surely(editor)
-    type_text("750")
-    keys("Return")
-    wait_for(lambda: not window_exists(editor), 5)
-    time.sleep(0.5)
+    edit_pulses(run)
     run.program.end_session(run.process)
     run.main = None  # gone with the session: no close box to press
     if not wait_for(lambda: run.process.poll() is not None, 30):
@@ -449,13 +458,79 @@ def session_end(run):
             raise Problem("the working file lacks the edit after the end of the session")
 
 
+def edit_pulses(run):
+    editor = run.press_until(run.main, ["Home", *(["Down"] * 16), "Return"], "Количество импульсов на 1 км")
+    focus_surely(editor)
+    type_text("750")
+    keys("Return")
+    wait_for(lambda: not window_exists(editor), 5)
+    time.sleep(0.5)
+
+
+def exit_save_blocked(run):
+    """A folder takes the working file's place after an edit: the close box shows the failure,
+    naming the file, the reason and the rescue copy, which holds the edit; the exit status says
+    the working file was not written."""
+    edit_pulses(run)
+    working = os.path.join(run.folder, "dRk.cfG")
+    os.remove(working)
+    os.mkdir(working)
+    press_close_box(run.main)
+    run.main = None  # closed already
+    box = run.window("Ошибка", timeout=30)
+    run.shot("exit-save-failed", box)
+    run.acknowledge(box)
+    if not wait_for(lambda: run.process.poll() is not None, 30):
+        raise Problem("the program did not end after the failed exit save")
+    if run.process.returncode != 1:
+        raise Problem("exit status %s after a failed exit save" % run.process.returncode)
+    folder = run.program.rescue_folder(run.folder)
+    copies = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    if len(copies) != 1 or not copies[0].startswith("dRk.cfG-") or not copies[0].endswith(".dRk"):
+        raise Problem("rescue copies in %s: %s" % (folder, copies))
+    with open(os.path.join(folder, copies[0]), "rb") as f:
+        rescued = f.read()
+    if b"PULS=750\r\n" not in rescued:
+        raise Problem("the rescue copy lacks the edit")
+    run.rescued = rescued
+
+
+def session_end_save_blocked(run):
+    """The session ends after an edit while a folder stands at the working file's name: nobody is
+    there to answer a box, so none shows; the edit is in the rescue copy all the same."""
+    edit_pulses(run)
+    working = os.path.join(run.folder, "dRk.cfG")
+    os.remove(working)
+    os.mkdir(working)
+    run.program.end_session(run.process)
+    run.main = None
+    boxed = False
+    deadline = time.monotonic() + 30
+    while run.process.poll() is None and time.monotonic() < deadline:
+        boxed = boxed or bool(xdo("search", "--onlyvisible", "--name", "^Ошибка$"))
+        time.sleep(0.05)
+    if run.process.poll() is None:
+        raise Problem("the program outlived the end of the session")
+    if boxed:
+        raise Problem("a box showed at the end of the session")
+    folder = run.program.rescue_folder(run.folder)
+    copies = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    if len(copies) != 1:
+        raise Problem("rescue copies in %s: %s" % (folder, copies))
+    with open(os.path.join(folder, copies[0]), "rb") as f:
+        run.rescued = f.read()
+    if b"PULS=750\r\n" not in run.rescued:
+        raise Problem("the rescue copy lacks the edit")
+
+
 # The session's end comes last: it ends everything Wine runs.
 FLOWS = {"read": read, "edit-and-save": edit_and_save, "write": write, "date-and-time": date_and_time,
          "password": password, "password-mismatch": password_mismatch, "link-test": link_test,
-         "session-end": session_end}
+         "exit-save-blocked": exit_save_blocked, "session-end": session_end,
+         "session-end-save-blocked": session_end_save_blocked}
 # The link test runs until Esc: only the frames both runs sent in its first cycles are compared.
 COMPARED_FRAMES = {"link-test": 4}
-OFF_THE_LINE = {"edit-and-save", "password-mismatch", "session-end"}
+OFF_THE_LINE = {"edit-and-save", "password-mismatch", "exit-save-blocked", "session-end", "session-end-save-blocked"}
 
 
 def run_flow(program, name, sim, link, shots):
@@ -465,6 +540,8 @@ def run_flow(program, name, sim, link, shots):
         run.open_main_window()
         FLOWS[name](run)
         files = run.close_and_collect()
+        if getattr(run, "rescued", None) is not None:
+            files["rescue copy"] = run.rescued
     except Problem as problem:
         problems.append(str(problem))
     finally:
