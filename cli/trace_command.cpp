@@ -97,8 +97,11 @@ std::string eventLine(const TimelineEvent& e)
     if (e.timeWentBack) line += " — время назад";
     line += "\n";
     if (e.block)
-        for (int i = 0; i < DATA_LINE_COUNT; ++i)
-            line += UNDER_THE_EVENT + shown(dataListLineText(*e.block, i).value_or("")) + "\n";
+        for (int i = 0; i < DATA_LINE_COUNT; ++i) {
+            std::string listLine = dataListLineText(*e.block, i).value_or("");
+            listLine.erase(listLine.find_last_not_of(' ') + 1);  // the blanks that pad a header line
+            line += UNDER_THE_EVENT + shown(listLine) + "\n";
+        }
     for (const LineDifference& d : e.differences) {
         const auto bytes = [](const std::string& hex) { return hex.empty() ? std::string() : " (" + hex + ")"; };
         line += std::string(UNDER_THE_EVENT) + "в таксометре: " + shown(d.first) + bytes(d.firstBytes) + "\n";
