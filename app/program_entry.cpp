@@ -5,10 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <future>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/exit_requests.h"
 #include "app/main_window.h"
@@ -26,23 +24,6 @@
 namespace taxi {
 
 namespace {
-
-// The platform's serial backend. Where it lists the system's serial devices (Qt SerialPort),
-// the first list is made on a second thread while the application starts: making it takes
-// about as long as the rest of the way to the port dialog, whose probe needs it. Every later
-// list is made when asked for.
-SerialBackend backendListingAhead()
-{
-    SerialBackend backend = defaultSerialBackend();
-    if (!backend.listPorts) return backend;
-    auto first =
-        std::make_shared<std::future<std::vector<ListedPort>>>(std::async(std::launch::async, backend.listPorts));
-    backend.listPorts = [list = backend.listPorts, first] {
-        if (first->valid()) return first->get();
-        return list();
-    };
-    return backend;
-}
 
 // The devices the working file's [PORTS] names, read again at every open, so an edit of the file
 // counts from the next open on.
@@ -83,7 +64,7 @@ int runProgram(int argc, char** argv)
     startupDirectory = currentDirectoryUtf8();
     namePortsFromWorkingFile();
     startLineTrace(pathFromEnvironment(LINE_TRACE_VARIABLE));
-    setSerialBackend(backendListingAhead());
+    setSerialBackend(defaultSerialBackend());
     QApplication application(argc, argv);
     // A signal or the end of the session leaves by the close box's way, from the port dialog on.
     watchExitRequests(application, endProgramAsAtCloseBox);
