@@ -3,10 +3,16 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
+#include <future>
 #include <memory>
 #include <string>
+
+#ifdef TAXIPROG_FONT_CONFIGURATION_AHEAD
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "app/exit_requests.h"
 #include "app/main_window.h"
@@ -24,6 +30,27 @@
 namespace taxi {
 
 namespace {
+
+// Where the system's fonts come from fontconfig, its configuration is read on a second thread while
+// the application connects to the display. The port dialog measures its font before it can size
+// itself, and reading that configuration is most of the measuring; the dialog then finds it read.
+class FontConfigurationAhead {
+public:
+    FontConfigurationAhead()
+    {
+#ifdef TAXIPROG_FONT_CONFIGURATION_AHEAD
+        read_ = std::async(std::launch::async, [] { FcInit(); });
+#endif
+    }
+    // Before the first font is looked up.
+    void wait()
+    {
+        if (read_.valid()) read_.wait();
+    }
+
+private:
+    std::future<void> read_;
+};
 
 // The devices the working file's [PORTS] names, read again at every open, so an edit of the file
 // counts from the next open on.
@@ -59,6 +86,7 @@ int runMainWindow()
 
 int runProgram(int argc, char** argv)
 {
+    FontConfigurationAhead fonts;
     // First of all, before any window: the working file and the dialogs' first folder are
     // always in the directory the program was started in.
     startupDirectory = currentDirectoryUtf8();
@@ -70,9 +98,12 @@ int runProgram(int argc, char** argv)
     watchExitRequests(application, endProgramAsAtCloseBox);
     QTranslator russianQtTexts;
     installRussianQtTexts(application, russianQtTexts);
-    // The port dialog opens before the main window and without an owner: give it the icon too.
-    QApplication::setWindowIcon(programIcon());
+    // The port dialog opens before the main window and without an owner: give it the icon too,
+    // once it is on screen. The window system takes every size of the icon as the window is
+    // made, which would read and unpack all seven pictures before the first window shows.
+    QTimer::singleShot(0, [] { QApplication::setWindowIcon(programIcon()); });
     prepareFileDialogs(startupDirectory);
+    fonts.wait();
     return runMainWindow();
 }
 
