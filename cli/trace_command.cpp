@@ -113,8 +113,8 @@ std::string eventLine(const TimelineEvent& e)
 std::string countsText(const TraceSummary& s)
 {
     std::string text = "Итого запросов: " + std::to_string(s.requests) + " — с ответом: " + std::to_string(s.answers) +
-                       ", с негодным ответом: " + std::to_string(s.garbled) + ", без ответа: " +
-                       std::to_string(s.silent);
+                       ", с негодным ответом: " + std::to_string(s.garbled) +
+                       ", без ответа: " + std::to_string(s.silent);
     const auto more = [&](int n, const char* name) {
         if (n > 0) text += std::string(", ") + name + ": " + std::to_string(n);
     };

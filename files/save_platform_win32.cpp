@@ -221,10 +221,12 @@ bool describe(const OpenFile& file, FileFacts& facts)
     if (!isLink(handleOf(file), link)) return false;
     const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const DWORD type = ::GetFileType(handleOf(file));
-    const bool plain = type == FILE_TYPE_DISK && !folder && !link &&
-                       (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
+    const bool plain =
+        type == FILE_TYPE_DISK && !folder && !link && (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
     facts.kind = plain ? FileKind::REGULAR : folder ? FileKind::FOLDER : FileKind::OTHER;
-    facts.other = type == FILE_TYPE_CHAR ? OtherKind::DEVICE : type == FILE_TYPE_PIPE ? OtherKind::PIPE : OtherKind::UNKNOWN;
+    facts.other = type == FILE_TYPE_CHAR   ? OtherKind::DEVICE
+                  : type == FILE_TYPE_PIPE ? OtherKind::PIPE
+                                           : OtherKind::UNKNOWN;
     facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     facts.names = info.nNumberOfLinks;
     return true;

@@ -26,7 +26,7 @@ struct TracedRequest {
 
 struct TracedEnding {
     std::string operation;  // "чтение", "запись", "дата и время", "пароль СО", "проверка связи"
-    std::string text;  // the program's words for the ending
+    std::string text;                                   // the program's words for the ending
     ExchangeEnding ending = ExchangeEnding::CANCELLED;  // as the engine would have it, where it tells
 };
 

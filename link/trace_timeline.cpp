@@ -338,7 +338,8 @@ private:
         if (judge_.engineOperation() != ExchangeOperation::WRITE || !wellFormed(e.bytes)) return;
         const std::optional<int> request = writeRequestOf(e.bytes[1].value);
         const std::optional<std::vector<std::uint8_t>> payload = payloadOf(e.bytes);
-        if (e.kind == TraceEventKind::SENT && request && payload) written_[static_cast<std::size_t>(*request)] = *payload;
+        if (e.kind == TraceEventKind::SENT && request && payload)
+            written_[static_cast<std::size_t>(*request)] = *payload;
     }
 
     void received(const TraceEvent& e)
@@ -502,10 +503,10 @@ private:
             std::string lines;
             for (const LineDifference& d : check.differences)
                 lines += (lines.empty() ? "" : ", ") + twoDigits(d.index + 1);
-            check.fields.push_back("таксометр держит не то, что записано: " +
-                                   countText(static_cast<long long>(check.differences.size()), "строка", "строки",
-                                             "строк") +
-                                   " (" + lines + ")");
+            check.fields.push_back(
+                "таксометр держит не то, что записано: " +
+                countText(static_cast<long long>(check.differences.size()), "строка", "строки", "строк") + " (" +
+                lines + ")");
         }
         emit(check);
         TracedEnding summaryLine{"сверка с записью", check.fields.front(),
@@ -528,8 +529,8 @@ private:
         for (std::uint8_t b : bytes) sum += b;
         r.checksumHolds = sum % 256 == 0;
         r.accepted = replyAccepted(bytes.data(), bytes.size());
-        const bool settings = blockAsked && request == CommandCode::READ_SETTINGS && r.accepted &&
-                              r.code == ReplyCode::SETTINGS_FOLLOW;
+        const bool settings =
+            blockAsked && request == CommandCode::READ_SETTINGS && r.accepted && r.code == ReplyCode::SETTINGS_FOLLOW;
         // A block cut on its way is missed, as the engine misses it.
         const bool cut = settings && !readReplyHoldsItsFields(static_cast<std::int32_t>(r.length));
         if (cut) r.accepted = false;

@@ -26,7 +26,7 @@ enum class TimelineKind {
     PORT_REFUSED,
     PORT_CLOSED,
     REQUEST,
-    NOT_SENT,     // a request the system refused to write
+    NOT_SENT,  // a request the system refused to write
     REPLY,
     NO_ANSWER,
     CANCELLED,    // an answer no longer awaited: the operator cancelled first
@@ -48,13 +48,13 @@ struct TimelineEvent {
     bool timeWentBack = false;  // its stamp is earlier than the one of the line before it
     TimelineKind kind = TimelineKind::PORT_CLOSED;
     std::string name;  // "чтение настроек", "блок настроек", "нет ответа", ...
-    std::vector<std::string> fields;  // what it carries, in words: list lines, digit counts, the device
-    std::uint8_t code = 0;            // REQUEST, NOT_SENT: the command; REPLY: the code the program reads
-    std::size_t length = 0;           // REQUEST, NOT_SENT, REPLY, DISCARDED: bytes
-    bool checksumHolds = false;       // REPLY
-    bool accepted = false;            // REPLY: taken as an answer
-    std::vector<ReplyRun> runs;       // REPLY
-    std::optional<DeviceData> block;  // REPLY: the whole settings block it carries
+    std::vector<std::string> fields;          // what it carries, in words: list lines, digit counts, the device
+    std::uint8_t code = 0;                    // REQUEST, NOT_SENT: the command; REPLY: the code the program reads
+    std::size_t length = 0;                   // REQUEST, NOT_SENT, REPLY, DISCARDED: bytes
+    bool checksumHolds = false;               // REPLY
+    bool accepted = false;                    // REPLY: taken as an answer
+    std::vector<ReplyRun> runs;               // REPLY
+    std::optional<DeviceData> block;          // REPLY: the whole settings block it carries
     std::vector<LineDifference> differences;  // READ_BACK: the meter's line first, the written second
 };
 

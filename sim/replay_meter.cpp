@@ -201,8 +201,8 @@ ReplayMeter::ReplayMeter(StepSource steps, std::function<void(const std::string&
 
 ReplayMeter::ReplayMeter(std::vector<ReplayStep> steps, std::function<void(const std::string&)> report)
     : ReplayMeter(
-          [all = std::make_shared<std::vector<ReplayStep>>(std::move(steps)), next = std::size_t{0}]() mutable
-          -> std::optional<ReplayStep> {
+          [all = std::make_shared<std::vector<ReplayStep>>(std::move(steps)),
+           next = std::size_t{0}]() mutable -> std::optional<ReplayStep> {
               if (next == all->size()) return std::nullopt;
               return (*all)[next++];
           },
@@ -256,8 +256,8 @@ void ReplayMeter::reportMismatch(const Bytes& frame)
                        named(maskedFrameText(frame.data(), frame.size()), frame[1]) + ", не следующий в журнале";
     if (const ReplayStep* step = expected()) {
         const std::uint8_t command = step->request.size() > 1 ? step->request[1].value : 0;
-        text += ": ожидался " + named(traceBytesText(step->request), command) + " из строки " +
-                std::to_string(step->line);
+        text +=
+            ": ожидался " + named(traceBytesText(step->request), command) + " из строки " + std::to_string(step->line);
     } else {
         text += ": в журнале больше нет запросов";
     }

@@ -69,9 +69,9 @@ TEST(TraceCommand, TellsATraceAndNamesTheLinesItPassedOver)
 TEST(TraceCommand, ShowsWhatATraceHoldsAndNothingRaw)
 {
     TemporaryFolder folder;
-    const CliResult told = traceOf(folder, line(0, "open /dev/x\x1b]0;PWNED\a\x1b[2J") +
-                                               line(1, "open-failed COM1: \x1b]52;c;ZWNobw==\x07 \xff"),
-                                   false);
+    const CliResult told = traceOf(
+        folder, line(0, "open /dev/x\x1b]0;PWNED\a\x1b[2J") + line(1, "open-failed COM1: \x1b]52;c;ZWNobw==\x07 \xff"),
+        false);
     EXPECT_EQ(told.exitCode, 0);
     EXPECT_EQ(told.out.find('\x1b'), std::string::npos) << told.out;
     EXPECT_NE(told.out.find("• порт открыт: /dev/x\\x1b]0;PWNED\\x07\\x1b[2J\n"), std::string::npos) << told.out;

@@ -103,7 +103,8 @@ DeviceData fixtureBlock()
 void writeOf(TraceText& t, const DeviceData& block)
 {
     for (int i = 0; i < HEADER_LINE_COUNT; ++i)
-        t.sent(headerLineCommand(i), std::vector<std::uint8_t>(block.headerLines[i], block.headerLines[i] + HEADER_LINE_LENGTH))
+        t.sent(headerLineCommand(i),
+               std::vector<std::uint8_t>(block.headerLines[i], block.headerLines[i] + HEADER_LINE_LENGTH))
             .received(WRITE_ACK);
     for (int i = 0; i < TARIFF_COUNT; ++i) {
         const std::array<std::uint8_t, 20> payload = tariffPayload(block, i);
@@ -145,11 +146,11 @@ TEST(TraceReading, EveryLineTheTraceWritesAndNothingElse)
                              "     0.123 in  08 70 00 00 00 00 00 88\n" +  // 12: the simulator's log
                              stamp + " open \n" +                          // 13: no device
                              stamp + " send-failed 08 70 ** ** ** ** 06 **: Устройство отключено\r" +  // 14
-                             stamp + " read-failed Ошибка ввода-вывода\r" +                           // 15
-                             stamp + " discarded 03 97 66\r\n" +                                     // 16
-                             stamp + " discarded 03 ** 66\n" +                                       // 17
-                             stamp + " sent " + std::string(LONGEST_TRACE_LINE, '0') + "\n" +        // 18: too long
-                             stamp + " sent 08 70 ";                                                  // 19: cut
+                             stamp + " read-failed Ошибка ввода-вывода\r" +                            // 15
+                             stamp + " discarded 03 97 66\r\n" +                                       // 16
+                             stamp + " discarded 03 ** 66\n" +                                         // 17
+                             stamp + " sent " + std::string(LONGEST_TRACE_LINE, '0') + "\n" +          // 18: too long
+                             stamp + " sent 08 70 ";                                                   // 19: cut
     const TraceReading reading = readTrace(text);
     EXPECT_EQ(reading.skippedLines, (std::vector<int>{6, 7, 9, 10, 11, 12, 13, 17, 18, 19}));
     ASSERT_EQ(reading.events.size(), 9u);
@@ -349,25 +350,22 @@ TEST(TraceTimeline, HowEachExchangeEnded)
          {std::string("запись: ") + WRITE_DONE_TEXT, "чтение: Считано из таксометра",
           "сверка с записью: таксометр держит записанное"}},
         {"a read cancelled while its answer was awaited",
-         [](TraceText& t) {
-             t.open().sent(READ_SETTINGS).at(300).close();
-         },
+         [](TraceText& t) { t.open().sent(READ_SETTINGS).at(300).close(); },
          {"чтение: Обмен отменен"}},
         {"a read missed once, then cancelled before its retry",
-         [](TraceText& t) {
-             t.open().sent(READ_SETTINGS).at(1000).close();
-         },
+         [](TraceText& t) { t.open().sent(READ_SETTINGS).at(1000).close(); },
          {"чтение: Обмен отменен"}},
         {"the link test cancelled while a verdict was awaited",
          [](TraceText& t) {
-             t.open().sent(READ_SETTINGS).received(withChecksum({3, 0x97})).sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD);
+             t.open()
+                 .sent(READ_SETTINGS)
+                 .received(withChecksum({3, 0x97}))
+                 .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD);
              t.sent(READ_SETTINGS).at(2900).close();
          },
          {"проверка связи: Таксометр ответил в 1 цикле из 1, последний цикл отменен до ответа"}},
         {"the line fails at a read, and the port is closed",
-         [](TraceText& t) {
-             t.open().sent(READ_SETTINGS).line("read-failed Устройство отключено").close();
-         },
+         [](TraceText& t) { t.open().sent(READ_SETTINGS).line("read-failed Устройство отключено").close(); },
          {"чтение: Сбой линии: Устройство отключено"}},
         {"the shift open at a password",
          [](TraceText& t) {
@@ -430,15 +428,15 @@ TEST(TraceTimeline, EveryRequestIsCountedOnce)
     TraceText trace;
     trace.open()
         .sent(READ_SETTINGS)
-        .received(withChecksum({3, 0x97}))                // answered
-        .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD)     // substitute
-        .line("discarded 03 97 66")                       // its answer, thrown away by the next send's clearing
-        .sent(READ_SETTINGS)                              // silent
-        .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD)     // substitute
+        .received(withChecksum({3, 0x97}))             // answered
+        .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD)  // substitute
+        .line("discarded 03 97 66")                    // its answer, thrown away by the next send's clearing
+        .sent(READ_SETTINGS)                           // silent
+        .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD)  // substitute
         .sent(READ_SETTINGS)
-        .received({3, 0x97, 0x00})                        // garbled
-        .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD)     // substitute
-        .sent(READ_SETTINGS)                              // cancelled
+        .received({3, 0x97, 0x00})                     // garbled
+        .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD)  // substitute
+        .sent(READ_SETTINGS)                           // cancelled
         .at(7500)
         .close();
     trace.at(20000).open().line("send-failed 08 70 ** ** ** ** 06 **: Устройство отключено").close();
@@ -459,7 +457,8 @@ TEST(TraceTimeline, EveryRequestIsCountedOnce)
                                 "чтение: Сбой линии: Устройство отключено"}));
     std::vector<std::string> told;
     for (const TimelineEvent& e : t.events)
-        if (e.kind == TimelineKind::DISCARDED || e.kind == TimelineKind::CANCELLED || e.kind == TimelineKind::NOT_SENT) {
+        if (e.kind == TimelineKind::DISCARDED || e.kind == TimelineKind::CANCELLED ||
+            e.kind == TimelineKind::NOT_SENT) {
             std::string line = e.name;
             for (const std::string& f : e.fields) line += "; " + f;
             told.push_back(line);

@@ -19,8 +19,14 @@ TEST(VisibleText, EscapesWhatCouldActOnATerminal)
         {"a window title and a cleared screen", "x\x1b]0;PWNED\a\x1b[2J", "x\\x1b]0;PWNED\\x07\\x1b[2J"},
         {"a write to the clipboard", "\x1b]52;c;ZWNobw==\x1b\\", "\\x1b]52;c;ZWNobw==\\x1b\\"},
         {"back space, return, tab, nul and delete", std::string("a\b\r\t\0\x7f", 6), "a\\x08\\x0d\\x09\\x00\\x7f"},
-        {"a C1 control sequence introducer", "\xc2\x9b" "2J", "\\u009b2J"},
-        {"the direction turned", "abc\xe2\x80\xae" "fed", "abc\\u202efed"},
+        {"a C1 control sequence introducer",
+         "\xc2\x9b"
+         "2J",
+         "\\u009b2J"},
+        {"the direction turned",
+         "abc\xe2\x80\xae"
+         "fed",
+         "abc\\u202efed"},
         {"bytes that are no UTF-8", "\xff\xc3(\xe2\x82", "\\xff\\xc3(\\xe2\\x82"},
         {"an overlong slash and a surrogate", "\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
         {"a character past the planes", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},

@@ -30,7 +30,7 @@ TEST(OutOfMemory, EndsWithAMessageAndTwo)
         {
             endOnOutOfMemory();
             // Past every handler, as an exception thrown where nothing catches it is.
-            [] () noexcept {
+            []() noexcept {
                 std::vector<std::string> lines;
                 lines.reserve(hugeSize);
             }();

@@ -163,8 +163,10 @@ TEST(ReplayMeter, AFileThatHoldsNoTraceIsNoneToReplay)
     int steps = 0;
     while (noisy.next()) ++steps;
     EXPECT_EQ(steps, 3);
-    EXPECT_EQ(ReplayFile(folder.file("missing.txt"), {}).error(), "Файл «" + folder.file("missing.txt") + "» не найден");
-    EXPECT_EQ(ReplayFile(folder.path().string(), {}).error(), "«" + folder.path().string() + "» — папка, а не файл журнала");
+    EXPECT_EQ(ReplayFile(folder.file("missing.txt"), {}).error(),
+              "Файл «" + folder.file("missing.txt") + "» не найден");
+    EXPECT_EQ(ReplayFile(folder.path().string(), {}).error(),
+              "«" + folder.path().string() + "» — папка, а не файл журнала");
 }
 
 }  // namespace
