@@ -54,8 +54,10 @@ public:
 
     void received(const TraceEvent& e)
     {
-        const long long at = std::max(sentMs_, e.stampMs - requestMs_ - REPLY_LEAD_MS);
-        add(valuesOf(e.bytes), at);
+        const long long recordedMs = e.stampMs - requestMs_;
+        long long at = recordedMs - REPLY_LEAD_MS;
+        if (runs_ == 0) at = step_.afterOpen ? recordedMs - AFTER_OPEN_LEAD_MS : tickOf(recordedMs) - REPLY_LEAD_MS;
+        add(valuesOf(e.bytes), std::max(sentMs_, at));
         ++runs_;
         lastRunMs_ = e.stampMs - requestMs_;
     }
@@ -71,6 +73,15 @@ public:
     }
 
 private:
+    // The tick a first run was read at: the one at or just before its recorded delay, for a
+    // request sent at a tick; never later than the recorded delay.
+    static long long tickOf(long long recordedMs)
+    {
+        constexpr long long STAMP_SLACK_MS = 2;  // a stamp each end of the delay, to the millisecond
+        const long long tick = (recordedMs + STAMP_SLACK_MS) / EXCHANGE_TICK_MS * EXCHANGE_TICK_MS;
+        return std::min(recordedMs, tick > 0 ? tick : recordedMs);
+    }
+
     void add(Bytes bytes, long long atMs)
     {
         if (sentBytes_ + bytes.size() > LONGEST_ANSWER) {
@@ -105,9 +116,11 @@ std::optional<ReplayStep> ReplaySteps::next()
     while (!request_) {
         std::optional<TraceEvent> e = events_();
         if (!e) return std::nullopt;
+        if (e->kind == TraceEventKind::OPEN) opened_ = true;
         if (isRequest(*e)) request_ = std::move(e);
     }
-    ReplayStep step{std::move(request_->bytes), {}, request_->line, false};
+    ReplayStep step{std::move(request_->bytes), {}, request_->line, false, opened_};
+    opened_ = false;
     const long long requestMs = request_->stampMs;
     const bool sent = request_->kind == TraceEventKind::SENT;
     request_.reset();
@@ -117,6 +130,7 @@ std::optional<ReplayStep> ReplaySteps::next()
             request_ = std::move(e);
             break;
         }
+        if (e->kind == TraceEventKind::OPEN) opened_ = true;
         if (!sent) continue;
         if (e->kind == TraceEventKind::RECEIVED) answer.received(*e);
         if (e->kind == TraceEventKind::DISCARDED) answer.discarded(*e);

@@ -21,9 +21,15 @@ namespace taxi::sim {
 
 // A trace stamps a run when the program read it; the first run of an answer is read at the tick
 // the program collects, and a reply that came in just before it would be missed if it came later.
-// So each run goes out this much ahead of its recorded delay after the request, and the pauses
-// between the runs are the trace's.
+// So each run goes out this much ahead of its recorded delay after the request, the pauses between
+// the runs being the trace's; a first run recorded late, after its tick (a loaded machine), goes
+// out this much ahead of the tick instead.
 inline constexpr long long REPLY_LEAD_MS = 4;
+// The first request after the port was opened goes out at the end of the step that opened it, and
+// the opening takes the program a time of its own, from one to some sixty milliseconds here: the
+// collection that tick brings comes as much sooner after that request as the replaying program
+// opens its port more slowly. So the first run of its answer goes out this far ahead.
+inline constexpr long long AFTER_OPEN_LEAD_MS = 100;
 // The most an answer holds; a trace's program reads a reply of at most 1000 bytes.
 inline constexpr std::size_t LONGEST_ANSWER = 64 * 1024;
 
@@ -33,6 +39,7 @@ struct ReplayStep {
     std::vector<Piece> answer;       // nothing where the program read nothing
     int line = 0;                    // the request's line in the trace
     bool cut = false;                // the answer was longer than LONGEST_ANSWER
+    bool afterOpen = false;          // the first request since the port was opened
 };
 
 using TraceEventSource = std::function<std::optional<TraceEvent>()>;
@@ -47,6 +54,7 @@ public:
 private:
     TraceEventSource events_;
     std::optional<TraceEvent> request_;  // the next step's request, read ahead
+    bool opened_ = false;                // the port was opened since the request before it
 };
 
 std::vector<ReplayStep> replaySteps(const std::vector<TraceEvent>& events);

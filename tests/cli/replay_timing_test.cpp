@@ -1,6 +1,7 @@
 // A recorded read and write replayed to taxiprog-cli: each reply leaves the replaying meter within
 // 5 ms of its delay after the request in the recording, so a customer's timing is seen on the
-// bench as it was; and the client's exchange is the recorded one.
+// bench as it was; and the client's exchange is the recorded one. The answer to the first request
+// after the port was opened leaves 100 ms ahead: how long the opening takes is the program's own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "cli_process.h"
 #include "link/trace_reading.h"
+#include "sim/replay_meter.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/sim_meter.h"
 #include "tests/support/working_folder.h"
@@ -18,14 +20,24 @@ namespace {
 
 constexpr long long MOST_DEVIATION_MS = 5;
 
-// Each run the trace's program read, as its delay after the request before it.
+// Each run the trace's program read, as the delay after the request before it at which the replay
+// is to send it.
 std::vector<long long> recordedDelays(const std::string& trace)
 {
     std::vector<long long> delays;
     long long requestMs = 0;
+    bool opened = false;
+    bool firstRun = false;
     for (const TraceEvent& e : readTrace(trace).events) {
-        if (e.kind == TraceEventKind::SENT) requestMs = e.stampMs;
-        if (e.kind == TraceEventKind::RECEIVED) delays.push_back(e.stampMs - requestMs);
+        if (e.kind == TraceEventKind::OPEN) opened = true;
+        if (e.kind == TraceEventKind::SENT) {
+            requestMs = e.stampMs;
+            firstRun = opened;
+            opened = false;
+        }
+        if (e.kind != TraceEventKind::RECEIVED) continue;
+        delays.push_back(e.stampMs - requestMs - (firstRun ? sim::AFTER_OPEN_LEAD_MS : 0));
+        firstRun = false;
     }
     return delays;
 }

@@ -36,23 +36,34 @@ using Frame = std::vector<std::uint8_t>;
 
 constexpr const char* ACCESS = "Введите пароль доступа";
 
-// The requests the meter got, cut into frames by their length byte. The date and time a clock
-// request carries are the computer's clock at that moment, which no replay repeats.
-std::vector<Frame> requestsOf(const testing::SimMeter& sim)
+// The requests the meter got, cut into frames by their length byte, once it has logged as many as
+// the program sent: a program that ended right after its last write may have ended before the
+// simulator read it. The date and time a clock request carries are the computer's clock at that
+// moment, which no replay repeats.
+std::vector<Frame> requestsOf(const testing::SimMeter& sim, std::size_t sent)
 {
-    std::vector<std::uint8_t> stream;
-    for (const auto& piece : sim.frames()) stream.insert(stream.end(), piece.bytes.begin(), piece.bytes.end());
     std::vector<Frame> frames;
-    for (std::size_t at = 0; at < stream.size() && stream[at] > 0;) {
-        const std::size_t end = std::min(stream.size(), at + stream[at]);
-        Frame frame(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                    stream.begin() + static_cast<std::ptrdiff_t>(end));
-        if (frame.size() > 1 && (frame[1] == CommandCode::SET_DATE || frame[1] == CommandCode::SET_TIME))
-            std::fill(frame.begin() + 7, frame.end(), 0);
-        frames.push_back(std::move(frame));
-        at = end;
+    for (const auto& piece : sim.framesOnceThere(sent)) {
+        std::vector<std::uint8_t> stream = piece.bytes;
+        for (std::size_t at = 0; at < stream.size() && stream[at] > 0;) {
+            const std::size_t end = std::min(stream.size(), at + stream[at]);
+            Frame frame(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                        stream.begin() + static_cast<std::ptrdiff_t>(end));
+            if (frame.size() > 1 && (frame[1] == CommandCode::SET_DATE || frame[1] == CommandCode::SET_TIME))
+                std::fill(frame.begin() + 7, frame.end(), 0);
+            frames.push_back(std::move(frame));
+            at = end;
+        }
     }
     return frames;
+}
+
+// How many requests a trace says its program sent.
+std::size_t sentIn(const std::string& traceText)
+{
+    std::size_t sent = 0;
+    for (const TraceEvent& e : readTrace(traceText).events) sent += e.kind == TraceEventKind::SENT;
+    return sent;
 }
 
 // What the program sent and read, as its trace holds it: each frame sent (a clock request's date
@@ -135,7 +146,7 @@ protected:
         for (const auto& m : script.messages) shown.push_back(m.text);
         EXPECT_EQ(shown, c.windowMessages);
         if (c.windowEnding) c.windowEnding(recordedFolder);
-        EXPECT_EQ(requestsOf(replay), recorded);
+        EXPECT_EQ(requestsOf(replay, recorded.size()), recorded);
         EXPECT_EQ(WEXITSTATUS(replay.stop()), 0) << "the window program asked for exactly the trace's requests";
     }
 };
@@ -243,7 +254,8 @@ TEST_F(TraceRoundTrip, EachMeterCommandRecordedWithAFaultAndReplayed)
                 .exitCode = c.exitCode,
                 .prepare = c.prepare,
                 .check = [&recorded, i](const TemporaryFolder& f, const CliResult& r, const testing::SimMeter* sim) {
-                    recorded[i] = {r, requestsOf(*sim), f.read("trace.txt"), f.file("trace.txt")};
+                    const std::string trace = f.read("trace.txt");
+                    recorded[i] = {r, requestsOf(*sim, sentIn(trace)), trace, f.file("trace.txt")};
                     recorded[i].cli.err = withoutThePty(r.err, sim->device());
                     recorded[i].cli.out = withoutThePty(r.out, sim->device());
                 }}));
@@ -276,7 +288,7 @@ TEST_F(TraceRoundTrip, EachMeterCommandRecordedWithAFaultAndReplayed)
                           .check = [&, i](const TemporaryFolder& f, const CliResult& r, const testing::SimMeter* sim) {
                               EXPECT_EQ(withoutThePty(r.err, sim->device()), recorded[i].cli.err) << "the same ending";
                               EXPECT_EQ(withoutThePty(r.out, sim->device()), recorded[i].cli.out);
-                              EXPECT_EQ(requestsOf(*sim), recorded[i].frames);
+                              EXPECT_EQ(requestsOf(*sim, recorded[i].frames.size()), recorded[i].frames);
                               EXPECT_EQ(tracedExchange(f.read("trace.txt")), tracedExchange(recorded[i].trace));
                               if (std::filesystem::exists(runs[i]->folder().path() / "out.dRk")) {
                                   EXPECT_EQ(f.read("out.dRk"), runs[i]->folder().read("out.dRk")) << "byte for byte";

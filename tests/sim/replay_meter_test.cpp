@@ -39,20 +39,32 @@ const std::string TRACE = line(0, "open /dev/ttyUSB0") + sentLine(1, READ) + lin
 
 std::vector<ReplayStep> stepsOf(const std::string& text) { return replaySteps(readTrace(text).events); }
 
+// Each run goes out a little ahead of the moment its program read it, the first run of a request
+// sent right after the port opened far ahead: that program's opening took a time of its own.
 TEST(ReplayMeter, StepsAreTheTracesRequestsWithTheRunsTheirProgramRead)
 {
-    const std::vector<ReplayStep> steps = stepsOf(TRACE);
-    ASSERT_EQ(steps.size(), 3u);
+    const Bytes header = frame(0x62, Bytes(24, ' '), CUSTOMERS);
+    const std::vector<ReplayStep> steps =
+        stepsOf(TRACE + sentLine(2800, header) + receivedLine(3303, ACK) + sentLine(3310, header) +
+                receivedLine(3804, ACK));
+    ASSERT_EQ(steps.size(), 5u);
     EXPECT_EQ(traceBytesText(steps[0].request), "08 70 ** ** ** ** 06 **");
     EXPECT_EQ(steps[0].line, 2);
     EXPECT_TRUE(steps[0].answer.empty()) << "the first read went unanswered";
     ASSERT_EQ(steps[1].answer.size(), 2u);
+    EXPECT_TRUE(steps[1].afterOpen);
     EXPECT_EQ(steps[1].answer[0].bytes, (Bytes{0x05, 0x71}));
-    EXPECT_EQ(steps[1].answer[0].delayMs, 709 - REPLY_LEAD_MS) << "ahead of the moment its program read it";
+    EXPECT_EQ(steps[1].answer[0].delayMs, 709 - AFTER_OPEN_LEAD_MS);
     EXPECT_EQ(steps[1].answer[1].bytes, (Bytes{0x00, 0x00, 0x8A}));
-    EXPECT_EQ(steps[1].answer[1].delayMs, 26) << "the pause between the runs as the trace has it";
+    EXPECT_EQ(steps[1].answer[0].delayMs + steps[1].answer[1].delayMs, 735 - REPLY_LEAD_MS)
+        << "the second run at the moment its program read it, less the lead";
     ASSERT_EQ(steps[2].answer.size(), 1u);
-    EXPECT_EQ(steps[2].answer[0].delayMs, 495 - REPLY_LEAD_MS);
+    EXPECT_EQ(steps[2].answer[0].delayMs, 495 - AFTER_OPEN_LEAD_MS);
+    EXPECT_FALSE(steps[3].afterOpen);
+    ASSERT_EQ(steps[3].answer.size(), 1u);
+    EXPECT_EQ(steps[3].answer[0].delayMs, 495 - REPLY_LEAD_MS) << "read 8 ms after its tick: the tick is the time";
+    ASSERT_EQ(steps[4].answer.size(), 1u);
+    EXPECT_EQ(steps[4].answer[0].delayMs, 494 - REPLY_LEAD_MS);
 }
 
 // Bytes a send's clearing threw away came after the collection before it: they go out half way
