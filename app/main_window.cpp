@@ -89,9 +89,13 @@ constexpr Qt::WindowType MAIN_WINDOW_KIND =
 
 QIcon programIcon()
 {
+    // Each picture is given with its size, which its name holds ("taxiprog-48.png"), so none is
+    // read before a window asks for it.
     QIcon icon;
-    for (const QString& file : QDir(QStringLiteral(":/taxiprog")).entryList({QStringLiteral("taxiprog-*.png")}))
-        icon.addFile(QStringLiteral(":/taxiprog/") + file);
+    for (const QString& file : QDir(QStringLiteral(":/taxiprog")).entryList({QStringLiteral("taxiprog-*.png")})) {
+        const int side = QStringView(file).sliced(9).chopped(4).toInt();
+        icon.addFile(QStringLiteral(":/taxiprog/") + file, QSize(side, side));
+    }
     return icon;
 }
 

@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 #include <csignal>
 #include <future>
 #include <memory>
 #include <string>
-#include <vector>
+
+#ifdef TAXIPROG_FONT_CONFIGURATION_AHEAD
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "app/exit_requests.h"
 #include "app/main_window.h"
@@ -28,22 +32,26 @@ namespace taxi {
 
 namespace {
 
-// The platform's serial backend. Where it lists the system's serial devices (Qt SerialPort),
-// the first list is made on a second thread while the application starts: making it takes
-// about as long as the rest of the way to the port dialog, whose probe needs it. Every later
-// list is made when asked for.
-SerialBackend backendListingAhead()
-{
-    SerialBackend backend = defaultSerialBackend();
-    if (!backend.listPorts) return backend;
-    auto first =
-        std::make_shared<std::future<std::vector<ListedPort>>>(std::async(std::launch::async, backend.listPorts));
-    backend.listPorts = [list = backend.listPorts, first] {
-        if (first->valid()) return first->get();
-        return list();
-    };
-    return backend;
-}
+// Where the system's fonts come from fontconfig, its configuration is read on a second thread while
+// the application connects to the display. The port dialog measures its font before it can size
+// itself, and reading that configuration is most of the measuring; the dialog then finds it read.
+class FontConfigurationAhead {
+public:
+    FontConfigurationAhead()
+    {
+#ifdef TAXIPROG_FONT_CONFIGURATION_AHEAD
+        read_ = std::async(std::launch::async, [] { FcInit(); });
+#endif
+    }
+    // Before the first font is looked up.
+    void wait()
+    {
+        if (read_.valid()) read_.wait();
+    }
+
+private:
+    std::future<void> read_;
+};
 
 // The devices the working file's [PORTS] names, read again at every open, so an edit of the file
 // counts from the next open on.
@@ -81,6 +89,7 @@ int runMainWindow()
 
 int runProgram(int argc, char** argv)
 {
+    FontConfigurationAhead fonts;
     // First of all, before any window: the working file and the dialogs' first folder are
     // always in the directory the program was started in.
     startupDirectory = currentDirectoryUtf8();
@@ -91,15 +100,18 @@ int runProgram(int argc, char** argv)
 #endif
     namePortsFromWorkingFile();
     startLineTrace(pathFromEnvironment(LINE_TRACE_VARIABLE));
-    setSerialBackend(backendListingAhead());
+    setSerialBackend(defaultSerialBackend());
     QApplication application(argc, argv);
     // A signal or the end of the session leaves by the close box's way, from the port dialog on.
     watchExitRequests(application, endProgramAsAtCloseBox);
     QTranslator russianQtTexts;
     installRussianQtTexts(application, russianQtTexts);
-    // The port dialog opens before the main window and without an owner: give it the icon too.
-    QApplication::setWindowIcon(programIcon());
+    // The port dialog opens before the main window and without an owner: give it the icon too,
+    // once it is on screen. The window system takes every size of the icon as the window is
+    // made, which would read and unpack all seven pictures before the first window shows.
+    QTimer::singleShot(0, [] { QApplication::setWindowIcon(programIcon()); });
     prepareFileDialogs(startupDirectory);
+    fonts.wait();
     return runMainWindow();
 }
 

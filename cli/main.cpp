@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/core_records.h"
 #include "cli/json_text.h"
+#include "cli/out_of_memory.h"
 #include "cli/progress_bar.h"
 #include "cli/serial_line.h"
 #include "cli/terminal.h"
@@ -114,6 +115,7 @@ int run(const CliOptions& options)
 
 int main(int argc, char** argv)
 {
+    endOnOutOfMemory();
     cancelOnSignals();
     const ParsedCommandLine parsed = parseCommandLine(utf8Arguments(argc, argv));
     if (!parsed.error.empty()) return badUsage(parsed);

@@ -72,8 +72,11 @@ OpenOutcome openExisting(const std::filesystem::path& file, Access access, OpenF
 
 // What the open file is. Regular: a plain file on disk; other: a pipe, a device, a link.
 enum class FileKind { REGULAR, FOLDER, OTHER };
+// What an other file is, where the system says, so that a refusal can name it.
+enum class OtherKind { UNKNOWN, DEVICE, PIPE, SOCKET };
 struct FileFacts {
     FileKind kind = FileKind::OTHER;
+    OtherKind other = OtherKind::UNKNOWN;
     std::uint64_t size = 0;
     std::uint64_t names = 0;  // how many names (hard links) the file has
 };
@@ -81,6 +84,9 @@ bool describe(const OpenFile& file, FileFacts& facts);
 
 // Reads the file from its start to its end into bytes; false past largest bytes or on an error.
 bool readToEnd(const OpenFile& file, std::size_t largest, std::string& bytes);
+
+// Reads the next bytes of the file, at most size: how many came (0 at its end), or -1 on an error.
+long long readSome(const OpenFile& file, char* buffer, std::size_t size);
 
 // The saves in one folder take turns on one lock, held from before the old file is read until
 // the new one is in place. Where the platform lets the lock be something that no other user can

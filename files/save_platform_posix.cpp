@@ -107,6 +107,10 @@ bool describe(const OpenFile& file, FileFacts& facts)
     struct stat info {};
     if (::fstat(descriptorOf(file), &info) != 0) return false;
     facts.kind = S_ISREG(info.st_mode) ? FileKind::REGULAR : S_ISDIR(info.st_mode) ? FileKind::FOLDER : FileKind::OTHER;
+    facts.other = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? OtherKind::DEVICE
+                  : S_ISFIFO(info.st_mode)                       ? OtherKind::PIPE
+                  : S_ISSOCK(info.st_mode)                       ? OtherKind::SOCKET
+                                                                 : OtherKind::UNKNOWN;
     facts.size = static_cast<std::uint64_t>(info.st_size);
     facts.names = static_cast<std::uint64_t>(info.st_nlink);
     return true;
@@ -123,6 +127,15 @@ bool readToEnd(const OpenFile& file, std::size_t largest, std::string& bytes)
         if (got == 0) return true;
         if (bytes.size() + static_cast<std::size_t>(got) > largest) return false;
         bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+long long readSome(const OpenFile& file, char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = ::read(descriptorOf(file), buffer, size);
+        if (got >= 0) return got;
+        if (errno != EINTR) return -1;
     }
 }
 

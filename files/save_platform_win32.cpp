@@ -244,9 +244,13 @@ bool describe(const OpenFile& file, FileFacts& facts)
     bool link = false;
     if (!isLink(handleOf(file), link)) return false;
     const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const bool plain = ::GetFileType(handleOf(file)) == FILE_TYPE_DISK && !folder && !link &&
-                       (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
+    const DWORD type = ::GetFileType(handleOf(file));
+    const bool plain =
+        type == FILE_TYPE_DISK && !folder && !link && (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
     facts.kind = plain ? FileKind::REGULAR : folder ? FileKind::FOLDER : FileKind::OTHER;
+    facts.other = type == FILE_TYPE_CHAR   ? OtherKind::DEVICE
+                  : type == FILE_TYPE_PIPE ? OtherKind::PIPE
+                                           : OtherKind::UNKNOWN;
     facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     facts.names = info.nNumberOfLinks;
     return true;
@@ -263,6 +267,14 @@ bool readToEnd(const OpenFile& file, std::size_t largest, std::string& bytes)
         if (bytes.size() + got > largest) return false;
         bytes.append(buffer, got);
     }
+}
+
+long long readSome(const OpenFile& file, char* buffer, std::size_t size)
+{
+    DWORD got = 0;
+    const DWORD most = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+    if (!::ReadFile(handleOf(file), buffer, most, &got, nullptr)) return -1;
+    return got;
 }
 
 std::string folderLockName() { return ".taxiprog-save.lock"; }

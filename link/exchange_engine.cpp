@@ -407,6 +407,13 @@ std::optional<ExchangeEnding> endingAfter(ExchangeOperation operation, std::uint
     }
 }
 
+int ticksToJudgement(ExchangeOperation operation, std::uint8_t request)
+{
+    if (operation == ExchangeOperation::WRITE) return WRITE_WAIT + 1;
+    if (request == CommandCode::SET_DATE || request == CommandCode::SET_TIME) return CLOCK_WAIT + 1;
+    return READ_WAIT + 1;
+}
+
 int openPortOrAsk(const int& portNumber, const WindowHost& window, std::string& failure)
 {
     while (!openPort(portNumber, failure)) {

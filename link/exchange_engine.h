@@ -55,6 +55,10 @@ void cancelExchange(Exchange& exchange, const WindowHost& window);
 std::optional<ExchangeEnding> endingAfter(ExchangeOperation operation, std::uint8_t request,
                                           std::optional<std::uint8_t> code, int misses);
 
+// Ticks from the step that sends request in operation to the step that judges its answer; a
+// line trace's timeline tells by it an answer that was awaited from one that was judged missing.
+int ticksToJudgement(ExchangeOperation operation, std::uint8_t request);
+
 // Opens portNumber, or shows the port message and the port dialog until a port opens (1)
 // or the operator gives up (0, the window already ended with 0; failure then says why the
 // last port tried did not open).

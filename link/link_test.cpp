@@ -39,6 +39,8 @@ void judgeAndBeep(LinkTest& test, const MeterRecords& records, const WindowHost&
 
 }  // namespace
 
+int linkTestTicksToVerdict() { return VERDICT_WAIT + 1; }
+
 bool openLinkTest(LinkTest& test, const MeterRecords& records, const WindowHost& window)
 {
     test.running = false;

@@ -30,6 +30,9 @@ struct LinkTest {
     std::string portFailure;
 };
 
+// Ticks from the request with the operator's password to its verdict.
+int linkTestTicksToVerdict();
+
 // Opening the window: the port (or false when the operator gave up), then the timer.
 bool openLinkTest(LinkTest& test, const MeterRecords& records, const WindowHost& window);
 void linkTestTick(LinkTest& test, const MeterRecords& records, const WindowHost& window);

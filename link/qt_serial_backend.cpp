@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
-#include <QSerialPortInfo>
 #include <QThread>
 
 #include <memory>
@@ -194,30 +193,13 @@ struct QtLine {
     }
 };
 
-std::vector<ListedPort> systemSerialPorts()
-{
-    std::vector<ListedPort> ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        const std::string device = info.systemLocation().toStdString();
-        ports.push_back({device, isUsbAdapter(device)});
-    }
-    return ports;
-}
-
 }  // namespace
-
-bool isUsbAdapter(std::string_view device)
-{
-    const std::size_t slash = device.find_last_of("/\\");
-    const std::string_view name = slash == std::string_view::npos ? device : device.substr(slash + 1);
-    return name.starts_with("ttyUSB") || name.starts_with("ttyACM");
-}
 
 SerialBackend qtSerialBackend()
 {
     SerialBackend backend = backendOverLine(std::make_shared<QtLine>());
     backend.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    backend.listPorts = systemSerialPorts;
+    backend.listPorts = [] { return linuxSerialPorts(); };
     return backend;
 }
 

@@ -114,9 +114,14 @@ int collectReply(Reply& reply)
         pausedMs += COLLECTION_PAUSE_MS;
         if (lineClockMs(pausedMs) - startMs >= COLLECTION_LIMIT_MS) break;  // judged with what it has
     }
-    if (reply.buffer[1] == ReplyCode::NOT_A_REPLY) return 0;
-    if (byteSum(reply.buffer.data(), static_cast<std::size_t>(reply.count)) != 0) return 0;
-    return reply.count;
+    return replyAccepted(reply.buffer.data(), static_cast<std::size_t>(reply.count)) ? reply.count : 0;
+}
+
+bool replyAccepted(const std::uint8_t* bytes, std::size_t count)
+{
+    if (count == 0) return false;
+    if (count > 1 && bytes[1] == ReplyCode::NOT_A_REPLY) return false;
+    return byteSum(bytes, count) == 0;
 }
 
 }  // namespace taxi

@@ -90,4 +90,8 @@ void sendWithSubstitutePassword(std::uint8_t command);
 // count when not empty, summing to 0 modulo 256 and byte 1 not 0x54; else 0.
 int collectReply(Reply& reply);
 
+// The judgement of what a collection gathered, by which collectReply answers and a line trace's
+// timeline tells a reply the program took.
+bool replyAccepted(const std::uint8_t* bytes, std::size_t count);
+
 }  // namespace taxi

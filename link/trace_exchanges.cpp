@@ -12,22 +12,20 @@ namespace taxi {
 
 namespace {
 
-constexpr const char* CUT_SHORT_TEXT = "Обмен прерван";
-
 bool isWriteRequest(std::uint8_t command)
 {
     return headerLineOfCommand(command).has_value() || tariffOfCommand(command).has_value();
 }
 
-// "в 1 цикле из 3", "в 2 циклах из 3".
-std::string cyclesText(int found, int cycles)
-{
-    const bool one = found % 10 == 1 && found % 100 != 11;
-    return "Таксометр ответил в " + std::to_string(found) + (one ? " цикле из " : " циклах из ") +
-           std::to_string(cycles);
-}
-
 }  // namespace
+
+// "в 1 цикле из 3", "в 2 циклах из 3"; and a last cycle left without its verdict.
+std::string ExchangeJudge::cyclesText() const
+{
+    const bool one = found_ % 10 == 1 && found_ % 100 != 11;
+    return "Таксометр ответил в " + std::to_string(found_) + (one ? " цикле из " : " циклах из ") +
+           std::to_string(cycles_) + (cycleCancelled_ ? ", последний цикл отменен до ответа" : "");
+}
 
 ExchangeJudge::Operation ExchangeJudge::operationOf(const TracedRequest& r)
 {
@@ -60,13 +58,13 @@ std::string ExchangeJudge::operationName() const
     return "обмен";
 }
 
-TracedEnding ExchangeJudge::end(const std::string& text)
+TracedEnding ExchangeJudge::end(const std::string& text, ExchangeEnding ending)
 {
-    TracedEnding ending{operationName(), text};
+    TracedEnding ended{operationName(), text, ending};
     operation_ = Operation::NONE;
     misses_ = cycles_ = found_ = 0;
-    lastWasMiss_ = false;
-    return ending;
+    lastWasMiss_ = cycleCancelled_ = false;
+    return ended;
 }
 
 std::optional<TracedEnding> ExchangeJudge::beforeRequest(const TracedRequest& r)
@@ -77,8 +75,14 @@ std::optional<TracedEnding> ExchangeJudge::beforeRequest(const TracedRequest& r)
         operation_ = operationOf(r);
         command_ = r.command;
         span_ = r.span;
+        ++begun_;
     }
     return cutShort;
+}
+
+void ExchangeJudge::linkTestFound()
+{
+    if (operation_ == Operation::READ) operation_ = Operation::LINK_TEST;
 }
 
 std::optional<TracedEnding> ExchangeJudge::afterAnswer(const TracedRequest& r)
@@ -91,6 +95,24 @@ std::optional<TracedEnding> ExchangeJudge::afterAnswer(const TracedRequest& r)
         return std::nullopt;  // the link test goes on until it is cancelled
     }
     return r.accepted ? answer(r) : miss(r);
+}
+
+std::optional<TracedEnding> ExchangeJudge::cancelled(const TracedRequest& r)
+{
+    if (operation_ == Operation::NONE || !r.judged) return std::nullopt;
+    if (operation_ == Operation::LINK_TEST) {
+        cycleCancelled_ = true;
+        return end(cyclesText(), ExchangeEnding::CANCELLED);
+    }
+    return end(CANCELLED_TEXT, ExchangeEnding::CANCELLED);
+}
+
+std::optional<TracedEnding> ExchangeJudge::portClosed(const std::string& lineFailure)
+{
+    if (operation_ == Operation::NONE) return std::nullopt;
+    if (operation_ == Operation::LINK_TEST) return end(cyclesText(), ExchangeEnding::CANCELLED);
+    if (!lineFailure.empty()) return end("Сбой линии: " + lineFailure, ExchangeEnding::CANCELLED);
+    return end(CANCELLED_TEXT, ExchangeEnding::CANCELLED);
 }
 
 ExchangeOperation ExchangeJudge::engineOperation() const
@@ -129,13 +151,13 @@ std::optional<TracedEnding> ExchangeJudge::miss(const TracedRequest& r)
     ++misses_;
     const std::optional<ExchangeEnding> ending = endingAfter(engineOperation(), r.command, std::nullopt, misses_);
     if (!ending) return std::nullopt;
-    return end(endingText(*ending));
+    return end(endingText(*ending), *ending);
 }
 
 std::optional<TracedEnding> ExchangeJudge::answer(const TracedRequest& r)
 {
     const std::optional<ExchangeEnding> ending = endingAfter(engineOperation(), r.command, r.code, misses_);
-    if (ending) return end(endingText(*ending));
+    if (ending) return end(endingText(*ending), *ending);
     if (operation_ == Operation::WRITE) misses_ = 0;
     return std::nullopt;
 }
@@ -147,15 +169,16 @@ std::vector<TracedEnding> ExchangeJudge::portRefused(const std::string& reason)
     std::vector<TracedEnding> endings;
     if (!lastWasMiss_)
         if (std::optional<TracedEnding> cutShort = atEnd()) endings.push_back(std::move(*cutShort));
-    endings.push_back(end(std::string(PORT_NOT_OPEN_TEXT) + (reason.empty() ? "" : " " + reason)));
+    endings.push_back(
+        end(std::string(PORT_NOT_OPEN_TEXT) + (reason.empty() ? "" : " " + reason), ExchangeEnding::PORT_REFUSED));
     return endings;
 }
 
 std::optional<TracedEnding> ExchangeJudge::atEnd()
 {
     if (operation_ == Operation::NONE) return std::nullopt;
-    if (operation_ == Operation::LINK_TEST) return end(cyclesText(found_, cycles_));
-    return end(CUT_SHORT_TEXT);
+    if (operation_ == Operation::LINK_TEST) return end(cyclesText(), ExchangeEnding::CANCELLED);
+    return end(CUT_SHORT_TEXT, ExchangeEnding::CANCELLED);
 }
 
 }  // namespace taxi

@@ -1,5 +1,6 @@
 #include "link/trace_reading.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "link/line_trace.h"
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::size_t STAMP_LENGTH = 24;  // "2026-12-22T06:18:00.123Z"
+constexpr std::size_t READ_PIECE = 64 * 1024;
 
 std::optional<int> digits(std::string_view text, std::size_t at, std::size_t count)
 {
@@ -49,6 +51,17 @@ std::optional<std::vector<TraceByte>> traceBytes(std::string_view text, bool mas
     }
 }
 
+// "08 70 ** ...: reason" of a frame the system would not write; a line without the reason is taken too.
+bool bytesAndReason(std::string_view text, TraceEvent& event)
+{
+    const std::size_t colon = text.find(": ");
+    std::optional<std::vector<TraceByte>> bytes = traceBytes(text.substr(0, colon), true);
+    if (!bytes) return false;
+    event.bytes = std::move(*bytes);
+    if (colon != std::string_view::npos) event.reason = text.substr(colon + 2);
+    return true;
+}
+
 // What follows the stamp: the event the line records, or nothing for a line of something else.
 std::optional<TraceEvent> traceEvent(std::string_view what)
 {
@@ -56,6 +69,11 @@ std::optional<TraceEvent> traceEvent(std::string_view what)
     auto after = [&](std::string_view word) -> std::optional<std::string_view> {
         if (what.size() <= word.size() || !what.starts_with(word) || what[word.size()] != ' ') return std::nullopt;
         return what.substr(word.size() + 1);
+    };
+    auto takeBytes = [&](std::string_view text, bool maskAllowed) {
+        std::optional<std::vector<TraceByte>> bytes = traceBytes(text, maskAllowed);
+        if (bytes) event.bytes = std::move(*bytes);
+        return bytes.has_value();
     };
     if (what == "close") {
         event.kind = TraceEventKind::CLOSE;
@@ -69,14 +87,19 @@ std::optional<TraceEvent> traceEvent(std::string_view what)
         if (colon != std::string_view::npos) event.reason = refused->substr(colon + 2);
     } else if (const std::optional<std::string_view> sent = after("sent")) {
         event.kind = TraceEventKind::SENT;
-        std::optional<std::vector<TraceByte>> bytes = traceBytes(*sent, true);
-        if (!bytes) return std::nullopt;
-        event.bytes = std::move(*bytes);
+        if (!takeBytes(*sent, true)) return std::nullopt;
+    } else if (const std::optional<std::string_view> notSent = after("send-failed")) {
+        event.kind = TraceEventKind::SEND_FAILED;
+        if (!bytesAndReason(*notSent, event)) return std::nullopt;
     } else if (const std::optional<std::string_view> received = after("received")) {
         event.kind = TraceEventKind::RECEIVED;
-        std::optional<std::vector<TraceByte>> bytes = traceBytes(*received, false);
-        if (!bytes) return std::nullopt;
-        event.bytes = std::move(*bytes);
+        if (!takeBytes(*received, false)) return std::nullopt;
+    } else if (const std::optional<std::string_view> readFailed = after("read-failed")) {
+        event.kind = TraceEventKind::READ_FAILED;
+        event.reason = *readFailed;
+    } else if (const std::optional<std::string_view> discarded = after("discarded")) {
+        event.kind = TraceEventKind::DISCARDED;
+        if (!takeBytes(*discarded, false)) return std::nullopt;
     } else {
         return std::nullopt;
     }
@@ -84,6 +107,8 @@ std::optional<TraceEvent> traceEvent(std::string_view what)
         return std::nullopt;
     return event;
 }
+
+}  // namespace
 
 std::optional<TraceEvent> traceLine(std::string_view line)
 {
@@ -94,8 +119,6 @@ std::optional<TraceEvent> traceLine(std::string_view line)
     if (event) event->stampMs = *stamp;
     return event;
 }
-
-}  // namespace
 
 std::optional<long long> traceStampMs(std::string_view s)
 {
@@ -113,24 +136,82 @@ std::optional<long long> traceStampMs(std::string_view s)
     return static_cast<long long>(sinceEpoch.count());
 }
 
+TraceReader::TraceReader(TraceSource source) : source_(std::move(source)), buffer_(READ_PIECE) {}
+
+int TraceReader::nextByte()
+{
+    if (at_ == filled_) {
+        if (ended_) return -1;
+        filled_ = source_ ? source_(buffer_.data(), buffer_.size()) : 0;
+        at_ = 0;
+        if (filled_ == 0) {
+            ended_ = true;
+            return -1;
+        }
+    }
+    return static_cast<unsigned char>(buffer_[at_++]);
+}
+
+bool TraceReader::nextLine()
+{
+    line_.clear();
+    lineTooLong_ = false;
+    int c = nextByte();
+    if (c < 0) return false;
+    for (; c >= 0 && c != '\n'; c = nextByte()) {
+        if (c == '\r') {
+            // CR LF is one line end, and a CR alone is one too.
+            const int after = nextByte();
+            if (after >= 0 && after != '\n') --at_;
+            break;
+        }
+        if (line_.size() < LONGEST_TRACE_LINE)
+            line_ += static_cast<char>(c);
+        else
+            lineTooLong_ = true;  // passed over as it is read, never gathered
+    }
+    ++number_;
+    if (number_ == 1 && std::string_view(line_).starts_with(BYTE_ORDER_MARK)) line_.erase(0, BYTE_ORDER_MARK.size());
+    return true;
+}
+
+void TraceReader::skip(int line)
+{
+    if (skipped_.named.size() < SKIPPED_LINES_NAMED) skipped_.named.push_back(line);
+    ++skipped_.count;
+}
+
+std::optional<TraceEvent> TraceReader::next()
+{
+    while (nextLine()) {
+        std::optional<TraceEvent> event = lineTooLong_ ? std::nullopt : traceLine(line_);
+        if (!event) {
+            skip(number_);
+            continue;
+        }
+        event->line = number_;
+        ++events_;
+        return event;
+    }
+    return std::nullopt;
+}
+
+TraceSource textSource(std::string_view text)
+{
+    return [text](char* buffer, std::size_t size) mutable {
+        const std::size_t n = std::min(size, text.size());
+        std::copy_n(text.data(), n, buffer);
+        text.remove_prefix(n);
+        return n;
+    };
+}
+
 TraceReading readTrace(std::string_view text)
 {
     TraceReading reading;
-    if (text.starts_with(BYTE_ORDER_MARK)) text.remove_prefix(BYTE_ORDER_MARK.size());
-    int number = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++number;
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if (std::optional<TraceEvent> event = traceLine(line)) {
-            event->line = number;
-            reading.events.push_back(std::move(*event));
-        } else {
-            reading.skippedLines.push_back(number);
-        }
-    }
+    TraceReader reader(textSource(text));
+    while (std::optional<TraceEvent> event = reader.next()) reading.events.push_back(std::move(*event));
+    reading.skippedLines = reader.skipped().named;
     return reading;
 }
 

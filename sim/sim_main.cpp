@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/out_of_memory.h"
 #include "sim/pty_server.h"
 #include "sim/replay_meter.h"
 #include "sim/sim_options.h"
@@ -16,20 +17,21 @@ void warn(const std::string& text) { std::fprintf(stderr, "taxiprog-sim: %s\n", 
 
 int replay(const SimOptions& options)
 {
-    LoadedReplay loaded = loadReplay(*options.replayFile);
-    for (int line : loaded.skippedLines) warn("строка " + std::to_string(line) + " — не строка журнала, пропущена");
-    if (!loaded.error.empty()) {
-        warn(loaded.error);
+    ReplayFile trace(*options.replayFile, warn);
+    if (!trace.error().empty()) {
+        warn(trace.error());
         return 2;
     }
-    ReplayMeter meter(std::move(loaded.steps), warn);
+    ReplayMeter meter([&trace] { return trace.next(); }, warn);
     const int served = servePty(
         [&](const std::uint8_t* b, std::size_t n, long long now) { return meter.receive(b, n, now); }, options);
+    const bool followed = meter.followedTheTrace();
+    const std::size_t inTrace = meter.requestsInTrace();
+    if (const std::string skipped = trace.skippedSummary(); !skipped.empty()) warn(skipped);
     if (served != 0) return served;
-    if (meter.followedTheTrace()) return 0;
+    if (followed) return 0;
     warn("клиент спросил не ровно то, что в журнале: запросы журнала — " + std::to_string(meter.requestsServed()) +
-         " из " + std::to_string(meter.requestsInTrace()) + ", запросы не из журнала — " +
-         std::to_string(meter.mismatches()));
+         " из " + std::to_string(inTrace) + ", запросы не из журнала — " + std::to_string(meter.mismatches()));
     return 1;
 }
 
@@ -37,6 +39,7 @@ int replay(const SimOptions& options)
 
 int main(int argc, char** argv)
 {
+    endOnOutOfMemory();
     const std::vector<std::string> args(argv + 1, argv + argc);
     SimOptions options;
     std::string error;

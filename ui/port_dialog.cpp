@@ -91,12 +91,22 @@ public:
         connect(ok_, &QPushButton::clicked, this, &PortDialog::accept);
         connect(cancel, &QPushButton::clicked, this, &PortDialog::reject);
 
-        const DeviceListOnce listOnce;
-        applyProbe(probePorts(portNumber_));
         ok_->setFocus(Qt::OtherFocusReason);
     }
 
     void accept() override { done(confirmPortChoice(portNumber_, checkedPort())); }
+
+    // The probe opens each port in turn, which takes its time: it runs as soon as the window has
+    // been put on screen, before the window draws itself or takes a key or a click, so what the
+    // operator sees first and can choose is the probe's result, but the window shows sooner.
+    void setVisible(bool visible) override
+    {
+        QDialog::setVisible(visible);
+        if (!visible || probed_) return;
+        probed_ = true;
+        const DeviceListOnce listOnce;
+        applyProbe(probePorts(portNumber_));
+    }
 
 protected:
     // The dialog may be the first window of the run, with no owner: bring it to the front.
@@ -130,6 +140,7 @@ private:
     }
 
     int& portNumber_;
+    bool probed_ = false;
     std::array<QRadioButton*, PORT_BUTTON_COUNT> portButtons_{};
     QPushButton* ok_ = nullptr;
 };

@@ -4,6 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "cli_process.h"
 #include "link/line_trace.h"
 #include "tests/support/working_folder.h"
@@ -41,7 +46,7 @@ TEST(TraceCommand, TellsATraceAndNamesTheLinesItPassedOver)
                         "    5770 мс   104,9 т  ■ чтение: Неверный пароль доступа\n"
                         "    5770 мс   104,9 т  • порт закрыт\n"
                         "\n"
-                        "Итого: запросов 1, ответов 1, без ответа 0\n"
+                        "Итого запросов: 1 — с ответом: 1, с негодным ответом: 0, без ответа: 0\n"
                         "  чтение: Неверный пароль доступа\n");
 
     const CliResult json = traceOf(folder, TRACE, true);
@@ -57,6 +62,56 @@ TEST(TraceCommand, TellsATraceAndNamesTheLinesItPassedOver)
     EXPECT_EQ(parsed["summary"]["ending"], "Неверный пароль доступа");
     EXPECT_EQ(parsed["summary"]["skippedLines"], nlohmann::json::array({2, 6}));
     EXPECT_EQ(parsed["summary"]["result"], "ok");
+}
+
+// Nothing of a customer's trace reaches the terminal raw: the escapes that retitle the window and
+// clear the screen are shown as text, and a settings reply is shown as its list lines.
+TEST(TraceCommand, ShowsWhatATraceHoldsAndNothingRaw)
+{
+    TemporaryFolder folder;
+    const CliResult told = traceOf(
+        folder, line(0, "open /dev/x\x1b]0;PWNED\a\x1b[2J") + line(1, "open-failed COM1: \x1b]52;c;ZWNobw==\x07 \xff"),
+        false);
+    EXPECT_EQ(told.exitCode, 0);
+    EXPECT_EQ(told.out.find('\x1b'), std::string::npos) << told.out;
+    EXPECT_NE(told.out.find("• порт открыт: /dev/x\\x1b]0;PWNED\\x07\\x1b[2J\n"), std::string::npos) << told.out;
+    EXPECT_NE(told.out.find("COM1; \\x1b]52;c;ZWNobw==\\x07 \\xff"), std::string::npos) << told.out;
+}
+
+// Files that are no trace are refused by what they are, before a byte of them is read: so a
+// device that never ends or a pipe that nobody writes cannot hold the command, and a file past
+// the limit is not read at all.
+TEST(TraceCommand, RefusesWhatIsNoTraceFileByItsKind)
+{
+    TemporaryFolder folder;
+    ASSERT_EQ(mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    {
+        std::ofstream big(folder.file("big.txt"));
+    }
+    std::filesystem::resize_file(folder.file("big.txt"), 600ull * 1024 * 1024);  // sparse: takes no disk
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", "«/dev/zero» — устройство, а не файл журнала"},
+        {"pipe", "«pipe» — канал, а не файл журнала"},
+        {".", "«.» — папка, а не файл журнала"},
+        {"big.txt", "Файл «big.txt» слишком велик: 600 МБ, а предел — 512 МБ"},
+        {"nothing.txt", "Файл «nothing.txt» не найден"},
+    };
+    for (const auto& c : cases) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(c.path + (json ? " --json" : ""));
+            std::vector<std::string> args{"trace", c.path};
+            if (json) args.push_back("--json");
+            const CliResult r = CliProcess(folder.path(), args).wait();
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.err, "taxiprog-cli: " + c.message + "\n");
+            if (json) {
+                EXPECT_EQ(nlohmann::json::parse(r.out)["summary"]["message"], c.message);
+            }
+        }
+    }
 }
 
 TEST(TraceCommand, AFileWithoutATraceEndsWithTwo)
@@ -84,12 +139,6 @@ TEST(TraceCommand, AFileWithoutATraceEndsWithTwo)
         EXPECT_EQ(parsed["summary"]["result"], "bad-usage");
         EXPECT_EQ(parsed["summary"]["message"], c.message);
     }
-    const CliResult missing = CliProcess(folder.path(), {"trace", "nothing.txt"}).wait();
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.err, "taxiprog-cli: Файл «nothing.txt» не найден\n");
-    const CliResult aFolder = CliProcess(folder.path(), {"trace", "."}).wait();
-    EXPECT_EQ(aFolder.exitCode, 2);
-    EXPECT_EQ(aFolder.err, "taxiprog-cli: Файл «.» не читается\n");
 }
 
 }  // namespace

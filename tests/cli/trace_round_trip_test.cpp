@@ -36,25 +36,34 @@ using Frame = std::vector<std::uint8_t>;
 
 constexpr const char* ACCESS = "Введите пароль доступа";
 
-// The requests the meter got, cut into frames by their length byte, once at least `expected`
-// reads of them are in the meter's log: a window that ends right after a send has put its last
-// frame on the line before the meter has logged it. The date and time a clock request carries
-// are the computer's clock at that moment, which no replay repeats.
-std::vector<Frame> requestsOf(const testing::SimMeter& sim, std::size_t expected = 0)
+// The requests the meter got, cut into frames by their length byte, once it has logged as many as
+// the program sent: a program that ended right after its last write may have ended before the
+// simulator read it. The date and time a clock request carries are the computer's clock at that
+// moment, which no replay repeats.
+std::vector<Frame> requestsOf(const testing::SimMeter& sim, std::size_t sent)
 {
-    std::vector<std::uint8_t> stream;
-    for (const auto& piece : sim.framesOnceThere(expected)) stream.insert(stream.end(), piece.bytes.begin(), piece.bytes.end());
     std::vector<Frame> frames;
-    for (std::size_t at = 0; at < stream.size() && stream[at] > 0;) {
-        const std::size_t end = std::min(stream.size(), at + stream[at]);
-        Frame frame(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                    stream.begin() + static_cast<std::ptrdiff_t>(end));
-        if (frame.size() > 1 && (frame[1] == CommandCode::SET_DATE || frame[1] == CommandCode::SET_TIME))
-            std::fill(frame.begin() + 7, frame.end(), 0);
-        frames.push_back(std::move(frame));
-        at = end;
+    for (const auto& piece : sim.framesOnceThere(sent)) {
+        std::vector<std::uint8_t> stream = piece.bytes;
+        for (std::size_t at = 0; at < stream.size() && stream[at] > 0;) {
+            const std::size_t end = std::min(stream.size(), at + stream[at]);
+            Frame frame(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                        stream.begin() + static_cast<std::ptrdiff_t>(end));
+            if (frame.size() > 1 && (frame[1] == CommandCode::SET_DATE || frame[1] == CommandCode::SET_TIME))
+                std::fill(frame.begin() + 7, frame.end(), 0);
+            frames.push_back(std::move(frame));
+            at = end;
+        }
     }
     return frames;
+}
+
+// How many requests a trace says its program sent.
+std::size_t sentIn(const std::string& traceText)
+{
+    std::size_t sent = 0;
+    for (const TraceEvent& e : readTrace(traceText).events) sent += e.kind == TraceEventKind::SENT;
+    return sent;
 }
 
 // What the program sent and read, as its trace holds it: each frame sent (a clock request's date
@@ -72,14 +81,6 @@ std::vector<std::string> tracedExchange(const std::string& traceText)
         exchange.back() += " " + traceBytesText(e.bytes);
     }
     return exchange;
-}
-
-// How many frames the trace says were sent.
-std::size_t framesSent(const std::string& traceText)
-{
-    std::size_t sent = 0;
-    for (const TraceEvent& e : readTrace(traceText).events) sent += e.kind == TraceEventKind::SENT ? 1 : 0;
-    return sent;
 }
 
 // taxiprog-cli's words with the simulator's pty, which is another in every run, taken out.
@@ -254,7 +255,7 @@ TEST_F(TraceRoundTrip, EachMeterCommandRecordedWithAFaultAndReplayed)
                 .prepare = c.prepare,
                 .check = [&recorded, i](const TemporaryFolder& f, const CliResult& r, const testing::SimMeter* sim) {
                     const std::string trace = f.read("trace.txt");
-                    recorded[i] = {r, requestsOf(*sim, framesSent(trace)), trace, f.file("trace.txt")};
+                    recorded[i] = {r, requestsOf(*sim, sentIn(trace)), trace, f.file("trace.txt")};
                     recorded[i].cli.err = withoutThePty(r.err, sim->device());
                     recorded[i].cli.out = withoutThePty(r.out, sim->device());
                 }}));

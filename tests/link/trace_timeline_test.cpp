@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
+#include "data/data_list.h"
 #include "data/device_data.h"
 #include "link/command_texts.h"
 #include "link/line_trace.h"
+#include "link/link_names.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "tests/support/fixtures.h"
@@ -29,7 +33,8 @@ std::vector<std::uint8_t> withChecksum(std::vector<std::uint8_t> bytes)
 
 const std::vector<std::uint8_t> WRITE_ACK = withChecksum({3, 0x91});
 
-// A trace as the program writes it, built line by line with the program's own frames.
+// A trace as the program writes it, built line by line with the program's own frames. Unless a
+// line is given its moment, each request's answer or miss comes after every exchange's wait.
 class TraceText {
 public:
     TraceText& at(long long ms)
@@ -45,7 +50,9 @@ public:
     {
         const RequestFrame f = buildRequestFrame(
             command, static_cast<std::uint8_t>(FRAME_HEADER_LENGTH + payload.size()), payload.data(), password);
-        return line("sent " + maskedFrameText(f.bytes.data(), f.length));
+        line("sent " + maskedFrameText(f.bytes.data(), f.length));
+        ms_ += AFTER_ANY_WAIT_MS;
+        return *this;
     }
     TraceText& received(const std::vector<std::uint8_t>& bytes)
     {
@@ -58,8 +65,10 @@ public:
     }
     const std::string& text() const { return text_; }
 
-private:
     TraceText& line(const std::string& what) { return raw(traceStamp(START_MS + ms_) + " " + what); }
+
+private:
+    static constexpr long long AFTER_ANY_WAIT_MS = 1200;
     std::string text_;
     long long ms_ = 0;
 };
@@ -78,6 +87,48 @@ std::vector<std::string> endingsOf(const Timeline& t)
     return texts;
 }
 
+// The block the read reply fixture carries.
+DeviceData fixtureBlock()
+{
+    const std::vector<std::uint8_t> bytes = test::readReplyFixture();
+    Reply reply;
+    std::copy(bytes.begin(), bytes.end(), reply.buffer.begin());
+    reply.count = static_cast<std::int32_t>(bytes.size());
+    DeviceData block{};
+    decodeReadReplyBlock(reply, block);
+    return block;
+}
+
+// A whole write of the block, every request acknowledged; tariff 5 is missed once first.
+void writeOf(TraceText& t, const DeviceData& block)
+{
+    for (int i = 0; i < HEADER_LINE_COUNT; ++i)
+        t.sent(headerLineCommand(i),
+               std::vector<std::uint8_t>(block.headerLines[i], block.headerLines[i] + HEADER_LINE_LENGTH))
+            .received(WRITE_ACK);
+    for (int i = 0; i < TARIFF_COUNT; ++i) {
+        const std::array<std::uint8_t, 20> payload = tariffPayload(block, i);
+        const std::vector<std::uint8_t> bytes(payload.begin(), payload.end());
+        t.sent(tariffCommand(i), bytes);
+        if (i == 4) t.sent(tariffCommand(i), bytes);
+        t.received(WRITE_ACK);
+    }
+}
+
+std::vector<TimelineKind> kindsOf(const Timeline& t)
+{
+    std::vector<TimelineKind> kinds;
+    for (const TimelineEvent& e : t.events) kinds.push_back(e.kind);
+    return kinds;
+}
+
+std::vector<TraceEvent> eventsOf(TraceReader& reader)
+{
+    std::vector<TraceEvent> events;
+    while (std::optional<TraceEvent> e = reader.next()) events.push_back(std::move(*e));
+    return events;
+}
+
 TEST(TraceReading, EveryLineTheTraceWritesAndNothingElse)
 {
     const std::string stamp = traceStamp(START_MS + 1234);
@@ -94,10 +145,15 @@ TEST(TraceReading, EveryLineTheTraceWritesAndNothingElse)
                              stamp + " closed\n" +                         // 11
                              "     0.123 in  08 70 00 00 00 00 00 88\n" +  // 12: the simulator's log
                              stamp + " open \n" +                          // 13: no device
-                             stamp + " sent 08 70 ";                       // 14: cut, no line end
+                             stamp + " send-failed 08 70 ** ** ** ** 06 **: Устройство отключено\r" +  // 14
+                             stamp + " read-failed Ошибка ввода-вывода\r" +                            // 15
+                             stamp + " discarded 03 97 66\r\n" +                                       // 16
+                             stamp + " discarded 03 ** 66\n" +                                         // 17
+                             stamp + " sent " + std::string(LONGEST_TRACE_LINE, '0') + "\n" +          // 18: too long
+                             stamp + " sent 08 70 ";                                                   // 19: cut
     const TraceReading reading = readTrace(text);
-    EXPECT_EQ(reading.skippedLines, (std::vector<int>{6, 7, 9, 10, 11, 12, 13, 14}));
-    ASSERT_EQ(reading.events.size(), 6u);
+    EXPECT_EQ(reading.skippedLines, (std::vector<int>{6, 7, 9, 10, 11, 12, 13, 17, 18, 19}));
+    ASSERT_EQ(reading.events.size(), 9u);
     const TraceEvent& opened = reading.events[0];
     EXPECT_EQ(opened.kind, TraceEventKind::OPEN);
     EXPECT_EQ(opened.device, "/dev/serial/by-id/usb-FTDI if00");
@@ -110,11 +166,46 @@ TEST(TraceReading, EveryLineTheTraceWritesAndNothingElse)
     EXPECT_EQ(reading.events[3].bytes, (std::vector<TraceByte>{{0x03, false}, {0x9C, false}, {0x61, false}}));
     EXPECT_EQ(reading.events[4].kind, TraceEventKind::CLOSE);
     EXPECT_EQ(reading.events[5].line, 8);
+    EXPECT_EQ(reading.events[6].kind, TraceEventKind::SEND_FAILED);
+    EXPECT_EQ(traceBytesText(reading.events[6].bytes), "08 70 ** ** ** ** 06 **");
+    EXPECT_EQ(reading.events[6].reason, "Устройство отключено");
+    EXPECT_EQ(reading.events[7].kind, TraceEventKind::READ_FAILED);
+    EXPECT_EQ(reading.events[7].reason, "Ошибка ввода-вывода");
+    EXPECT_EQ(reading.events[7].line, 15) << "a CR alone ends a line";
+    EXPECT_EQ(reading.events[8].kind, TraceEventKind::DISCARDED);
+    EXPECT_EQ(traceBytesText(reading.events[8].bytes), "03 97 66");
+
+    // The same events, whatever pieces the trace comes in.
+    std::string rest = text;
+    TraceReader byteByByte([&rest](char* buffer, std::size_t) -> std::size_t {
+        if (rest.empty()) return 0;
+        buffer[0] = rest[0];
+        rest.erase(0, 1);
+        return 1;
+    });
+    const std::vector<TraceEvent> again = eventsOf(byteByByte);
+    ASSERT_EQ(again.size(), reading.events.size());
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].line, reading.events[i].line);
+        EXPECT_EQ(again[i].bytes, reading.events[i].bytes);
+    }
 
     EXPECT_TRUE(readTrace("").events.empty());
     EXPECT_TRUE(readTrace("").skippedLines.empty());
     for (long long ms : {0LL, 951868799999LL, START_MS + 61001})
         EXPECT_EQ(traceStampMs(traceStamp(ms)), ms) << traceStamp(ms);
+}
+
+TEST(TraceReading, PassedOverLinesAreCountedButOnlyTheFirstNamed)
+{
+    std::string text;
+    for (int i = 0; i < 250; ++i) text += "noise\n";
+    text += traceStamp(START_MS) + " close\n";
+    TraceReader reader(textSource(text));
+    EXPECT_EQ(eventsOf(reader).size(), 1u);
+    EXPECT_EQ(reader.skipped().count, 250);
+    ASSERT_EQ(reader.skipped().named.size(), SKIPPED_LINES_NAMED);
+    EXPECT_EQ(reader.skipped().named.back(), static_cast<int>(SKIPPED_LINES_NAMED));
 }
 
 // Two misses, then a reply in two runs: the read a support engineer is sent most.
@@ -166,7 +257,7 @@ TEST(TraceTimeline, ReadWithTwoMissesThenASplitReply)
     EXPECT_EQ(answer.line, 9) << "the line of its first run";
     EXPECT_EQ(t.summary.requests, 3);
     EXPECT_EQ(t.summary.answers, 1);
-    EXPECT_EQ(t.summary.misses, 2);
+    EXPECT_EQ(t.summary.misses(), 2);
 }
 
 // What a request carries, as the list shows it; a password only as its digit count.
@@ -253,16 +344,29 @@ TEST(TraceTimeline, HowEachExchangeEnded)
         {"a whole write, then its read-back",
          [&](TraceText& t) {
              t.open();
-             for (int i = 0; i < HEADER_LINE_COUNT; ++i)
-                 t.sent(headerLineCommand(i), std::vector<std::uint8_t>(24, ' ')).received(WRITE_ACK);
-             for (int i = 0; i < TARIFF_COUNT; ++i) {
-                 t.sent(tariffCommand(i), std::vector<std::uint8_t>(20));
-                 if (i == 4) t.sent(tariffCommand(i), std::vector<std::uint8_t>(20));  // one miss, then an answer
-                 t.received(WRITE_ACK);
-             }
+             writeOf(t, fixtureBlock());
              t.close().open().sent(READ_SETTINGS).received(test::readReplyFixture()).close();
          },
-         {std::string("запись: ") + WRITE_DONE_TEXT, "чтение: Считано из таксометра"}},
+         {std::string("запись: ") + WRITE_DONE_TEXT, "чтение: Считано из таксометра",
+          "сверка с записью: таксометр держит записанное"}},
+        {"a read cancelled while its answer was awaited",
+         [](TraceText& t) { t.open().sent(READ_SETTINGS).at(300).close(); },
+         {"чтение: Обмен отменен"}},
+        {"a read missed once, then cancelled before its retry",
+         [](TraceText& t) { t.open().sent(READ_SETTINGS).at(1000).close(); },
+         {"чтение: Обмен отменен"}},
+        {"the link test cancelled while a verdict was awaited",
+         [](TraceText& t) {
+             t.open()
+                 .sent(READ_SETTINGS)
+                 .received(withChecksum({3, 0x97}))
+                 .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD);
+             t.sent(READ_SETTINGS).at(2900).close();
+         },
+         {"проверка связи: Таксометр ответил в 1 цикле из 1, последний цикл отменен до ответа"}},
+        {"the line fails at a read, and the port is closed",
+         [](TraceText& t) { t.open().sent(READ_SETTINGS).line("read-failed Устройство отключено").close(); },
+         {"чтение: Сбой линии: Устройство отключено"}},
         {"the shift open at a password",
          [](TraceText& t) {
              t.open().sent(SET_ADMIN_PASSWORD, {0, 0, 0, 7, 1}).received(withChecksum({3, 0x90})).close();
@@ -304,7 +408,7 @@ TEST(TraceTimeline, HowEachExchangeEnded)
              t.open().sent(headerLineCommand(0), std::vector<std::uint8_t>(24, ' ')).received(WRITE_ACK).close();
              t.refused("занят другой программой");
          },
-         {"запись: Обмен прерван", "обмен: Порт не открывается :-( занят другой программой"}},
+         {"запись: Обмен отменен", "обмен: Порт не открывается :-( занят другой программой"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,27 +420,99 @@ TEST(TraceTimeline, HowEachExchangeEnded)
     }
 }
 
-TEST(TraceTimeline, TheLinkTestsSecondRequestIsNeverAMiss)
+// Every request ends in one count, and the counts add up: the link test's second requests and
+// the one cancelled before its verdict are no misses, a request the system refused to write is
+// the line's failure.
+TEST(TraceTimeline, EveryRequestIsCountedOnce)
 {
     TraceText trace;
     trace.open()
         .sent(READ_SETTINGS)
-        .at(1155)
-        .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD)
-        .at(4235)
+        .received(withChecksum({3, 0x97}))             // answered
+        .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD)  // substitute
+        .line("discarded 03 97 66")                    // its answer, thrown away by the next send's clearing
+        .sent(READ_SETTINGS)                           // silent
+        .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD)  // substitute
         .sent(READ_SETTINGS)
-        .at(5000)
+        .received({3, 0x97, 0x00})                     // garbled
+        .sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD)  // substitute
+        .sent(READ_SETTINGS)                           // cancelled
+        .at(7500)
         .close();
+    trace.at(20000).open().line("send-failed 08 70 ** ** ** ** 06 **: Устройство отключено").close();
     const Timeline t = timelineOf(trace);
-    EXPECT_EQ(t.summary.requests, 3);
-    EXPECT_EQ(t.summary.answers, 0);
-    EXPECT_EQ(t.summary.misses, 2);
-    int noAnswers = 0;
-    for (const TimelineEvent& e : t.events) noAnswers += e.kind == TimelineKind::NO_ANSWER;
-    EXPECT_EQ(noAnswers, 2);
-    ASSERT_EQ(t.events[3].kind, TimelineKind::REQUEST);
-    ASSERT_FALSE(t.events[3].fields.empty());
-    EXPECT_EQ(t.events[3].fields.back(), "подставной пароль проверки связи, ответ не читается");
+    const TraceSummary& s = t.summary;
+    EXPECT_EQ(s.requests, 8);
+    EXPECT_EQ(s.answers, 1);
+    EXPECT_EQ(s.garbled, 1);
+    EXPECT_EQ(s.silent, 1);
+    EXPECT_EQ(s.substitute, 3);
+    EXPECT_EQ(s.cancelled, 1);
+    EXPECT_EQ(s.lineFailed, 1);
+    EXPECT_EQ(s.answers + s.garbled + s.silent + s.substitute + s.cancelled + s.lineFailed, s.requests);
+    EXPECT_EQ(s.discarded, 1);
+    EXPECT_EQ(s.discardedBytes, 3);
+    EXPECT_EQ(endingsOf(t), (std::vector<std::string>{
+                                "проверка связи: Таксометр ответил в 1 цикле из 3, последний цикл отменен до ответа",
+                                "чтение: Сбой линии: Устройство отключено"}));
+    std::vector<std::string> told;
+    for (const TimelineEvent& e : t.events)
+        if (e.kind == TimelineKind::DISCARDED || e.kind == TimelineKind::CANCELLED ||
+            e.kind == TimelineKind::NOT_SENT) {
+            std::string line = e.name;
+            for (const std::string& f : e.fields) line += "; " + f;
+            told.push_back(line);
+        }
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "отброшено очисткой перед отправкой; 3 байта; пришло после сбора ответа на «чтение настроек» "
+                        "из строки 4; ответ: неверные данные (0x97)",
+                        "ответа не дождались: отменено",
+                        "чтение настроек; пароль доступа: 6 цифр; не отправлен: Устройство отключено"}));
+}
+
+// Each event stands where it happened: a link test's verdict before the next exchange's port,
+// a stamp earlier than the one before it marked and shown as it is.
+TEST(TraceTimeline, EventsInTheirTrueOrder)
+{
+    TraceText trace;
+    trace.open().sent(READ_SETTINGS).received(withChecksum({3, 0x97})).sent(READ_SETTINGS, {}, SUBSTITUTE_PASSWORD);
+    trace.at(5000).close().at(9000).open("/dev/ttyUSB1").at(8000).sent(READ_SETTINGS);
+    const Timeline t = timelineOf(trace);
+    using K = TimelineKind;
+    EXPECT_EQ(kindsOf(t), (std::vector<K>{K::PORT_OPENED, K::REQUEST, K::REPLY, K::REQUEST, K::ENDING, K::PORT_CLOSED,
+                                          K::PORT_OPENED, K::REQUEST, K::NO_ANSWER, K::ENDING}));
+    ASSERT_EQ(t.events.size(), 10u);
+    EXPECT_EQ(t.events[4].name, "проверка связи");
+    EXPECT_FALSE(t.events[6].timeWentBack);
+    EXPECT_TRUE(t.events[7].timeWentBack);
+    EXPECT_EQ(t.events[7].atMs, 8000);
+}
+
+// A settings reply is its block, and a read after a write is held against what the write sent.
+TEST(TraceTimeline, ABlockAndTheWriteItIsHeldAgainst)
+{
+    const DeviceData meter = fixtureBlock();
+    DeviceData written = meter;
+    written.tariffs[3].MOV = 4122;  // the meter keeps its old tariff 4
+    TraceText trace;
+    trace.open();
+    writeOf(trace, written);
+    trace.close().open().sent(READ_SETTINGS).received(test::readReplyFixture()).close();
+    const Timeline t = timelineOf(trace);
+    const TimelineEvent* block = nullptr;
+    const TimelineEvent* check = nullptr;
+    for (const TimelineEvent& e : t.events) {
+        if (e.block) block = &e;
+        if (e.kind == TimelineKind::READ_BACK) check = &e;
+    }
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::memcmp(&*block->block, &meter, sizeof meter), 0);
+    ASSERT_NE(check, nullptr);
+    ASSERT_EQ(check->differences.size(), 1u);
+    EXPECT_EQ(check->differences[0].index, 8);
+    EXPECT_EQ(check->differences[0].first, dataListLineText(meter, 8));
+    EXPECT_EQ(check->differences[0].second, dataListLineText(written, 8));
+    EXPECT_EQ(t.summary.lastEnding->text, "таксометр держит не то, что записано: 1 строка (09)");
 }
 
 TEST(TraceTimeline, RussianCounts)

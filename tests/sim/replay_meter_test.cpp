@@ -39,20 +39,50 @@ const std::string TRACE = line(0, "open /dev/ttyUSB0") + sentLine(1, READ) + lin
 
 std::vector<ReplayStep> stepsOf(const std::string& text) { return replaySteps(readTrace(text).events); }
 
+// Each run goes out a little ahead of the moment its program read it, the first run of a request
+// sent right after the port opened far ahead: that program's opening took a time of its own.
 TEST(ReplayMeter, StepsAreTheTracesRequestsWithTheRunsTheirProgramRead)
 {
-    const std::vector<ReplayStep> steps = stepsOf(TRACE);
-    ASSERT_EQ(steps.size(), 3u);
+    const Bytes header = frame(0x62, Bytes(24, ' '), CUSTOMERS);
+    const std::vector<ReplayStep> steps =
+        stepsOf(TRACE + sentLine(2800, header) + receivedLine(3303, ACK) + sentLine(3310, header) +
+                receivedLine(3804, ACK));
+    ASSERT_EQ(steps.size(), 5u);
     EXPECT_EQ(traceBytesText(steps[0].request), "08 70 ** ** ** ** 06 **");
     EXPECT_EQ(steps[0].line, 2);
     EXPECT_TRUE(steps[0].answer.empty()) << "the first read went unanswered";
     ASSERT_EQ(steps[1].answer.size(), 2u);
+    EXPECT_TRUE(steps[1].afterOpen);
     EXPECT_EQ(steps[1].answer[0].bytes, (Bytes{0x05, 0x71}));
-    EXPECT_EQ(steps[1].answer[0].delayMs, 709 - REPLY_LEAD_MS) << "ahead of the moment its program read it";
+    EXPECT_EQ(steps[1].answer[0].delayMs, 709 - AFTER_OPEN_LEAD_MS);
     EXPECT_EQ(steps[1].answer[1].bytes, (Bytes{0x00, 0x00, 0x8A}));
-    EXPECT_EQ(steps[1].answer[1].delayMs, 26) << "the pause between the runs as the trace has it";
+    EXPECT_EQ(steps[1].answer[0].delayMs + steps[1].answer[1].delayMs, 735 - REPLY_LEAD_MS)
+        << "the second run at the moment its program read it, less the lead";
     ASSERT_EQ(steps[2].answer.size(), 1u);
-    EXPECT_EQ(steps[2].answer[0].delayMs, 495 - REPLY_LEAD_MS);
+    EXPECT_EQ(steps[2].answer[0].delayMs, 495 - AFTER_OPEN_LEAD_MS);
+    EXPECT_FALSE(steps[3].afterOpen);
+    ASSERT_EQ(steps[3].answer.size(), 1u);
+    EXPECT_EQ(steps[3].answer[0].delayMs, 495 - REPLY_LEAD_MS) << "read 8 ms after its tick: the tick is the time";
+    ASSERT_EQ(steps[4].answer.size(), 1u);
+    EXPECT_EQ(steps[4].answer[0].delayMs, 494 - REPLY_LEAD_MS);
+}
+
+// Bytes a send's clearing threw away came after the collection before it: they go out half way
+// between the two, so the replayed program collects nothing of them and clears them away too.
+TEST(ReplayMeter, DiscardedBytesGoOutBetweenTheCollectionAndTheClearing)
+{
+    const Bytes header = frame(0x62, Bytes(24, ' '), CUSTOMERS);
+    const std::string trace = sentLine(0, header) + line(660, "discarded 03 91 6C") + sentLine(661, header) +
+                              receivedLine(1156, ACK) + line(1221, "discarded 03 91 6C") + sentLine(1240, READ);
+    const std::vector<ReplayStep> steps = stepsOf(trace);
+    ASSERT_EQ(steps.size(), 3u);
+    ASSERT_EQ(steps[0].answer.size(), 1u);
+    EXPECT_EQ(steps[0].answer[0].bytes, ACK);
+    EXPECT_EQ(steps[0].answer[0].delayMs, (495 + 660) / 2) << "after the write's collection at its 9th tick";
+    ASSERT_EQ(steps[1].answer.size(), 2u);
+    EXPECT_EQ(steps[1].answer[0].delayMs, 495 - REPLY_LEAD_MS);
+    const int collected = 495 + 25;  // the collection's pause after its last run
+    EXPECT_EQ(steps[1].answer[0].delayMs + steps[1].answer[1].delayMs, (collected + 560) / 2);
 }
 
 TEST(ReplayMeter, ARequestMatchesWhatTheTraceShowsOfIt)
@@ -128,19 +158,27 @@ TEST(ReplayMeter, AFileThatHoldsNoTraceIsNoneToReplay)
         std::string before;  // the error: before the path, after it
         std::string after;
     } cases[] = {
-        {"empty", "", "файл «", "» пуст"},
-        {"foreign", "[COMMON]\r\nPULSES=1000\r\n", "в файле «", "» нет ни одной строки журнала"},
+        {"empty", "", "Файл «", "» пуст"},
+        {"foreign", "[COMMON]\r\nPULSES=1000\r\n", "Файл «", "» — не журнал обмена"},
+        {"no request", line(0, "open /dev/ttyUSB0") + line(1, "close"), "В файле «", "» нет ни одного запроса"},
         {"a trace", "noise\n" + TRACE, "", ""},
     };
     for (const auto& c : cases) {
         const std::string path = folder.file(std::string(c.name) + ".txt");
         test::writeBytes(path, c.text);
-        const LoadedReplay loaded = loadReplay(path);
-        EXPECT_EQ(loaded.error, c.before.empty() ? "" : c.before + path + c.after) << c.name;
+        const ReplayFile replay(path, {});
+        EXPECT_EQ(replay.error(), c.before.empty() ? "" : c.before + path + c.after) << c.name;
     }
-    EXPECT_EQ(loadReplay(folder.file("a trace.txt")).skippedLines, (std::vector<int>{1}));
-    EXPECT_NE(loadReplay(folder.file("missing.txt")).error, "");
-    EXPECT_EQ(loadReplay(folder.path().string()).error, "файл «" + folder.path().string() + "» не читается");
+    std::vector<std::string> warned;
+    ReplayFile noisy(folder.file("a trace.txt"), [&](const std::string& w) { warned.push_back(w); });
+    EXPECT_EQ(warned, (std::vector<std::string>{"строка 1 — не строка журнала, пропущена"}));
+    int steps = 0;
+    while (noisy.next()) ++steps;
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(ReplayFile(folder.file("missing.txt"), {}).error(),
+              "Файл «" + folder.file("missing.txt") + "» не найден");
+    EXPECT_EQ(ReplayFile(folder.path().string(), {}).error(),
+              "«" + folder.path().string() + "» — папка, а не файл журнала");
 }
 
 }  // namespace

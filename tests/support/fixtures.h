@@ -1,5 +1,6 @@
-// The fixtures of tests/fixtures/: a settings file as the program saves it, and a read reply
-// as the meter sends it, kept there as text to read and to change by hand.
+// The fixtures of tests/fixtures/: a settings file as the program saves it, a read reply as the
+// meter sends it, and a line trace as the program writes it, kept there as text to read and to
+// change by hand.
 #pragma once
 
 #include <cctype>
@@ -31,5 +32,10 @@ inline std::vector<std::uint8_t> readReplyFixture()
     }
     return bytes;
 }
+
+// read_write_trace.txt: the line trace of taxiprog-cli's read -o park.dRk and then its write of
+// park.dRk with the read-back, against a fresh simulator (its recognisable block and empty
+// password), recorded on an idle machine: a replay's timing is held against it.
+inline const std::string& readWriteTraceFixture() { return FIXTURE_read_write_trace_txt; }
 
 }  // namespace taxi::test
