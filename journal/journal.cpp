@@ -1,6 +1,5 @@
 #include "journal/journal.h"
 
-#include <algorithm>
 #include <iterator>
 #include <system_error>
 
@@ -44,12 +43,12 @@ std::string placeholders(std::size_t count)
 // A query's integer, or its failure.
 JournalResult<std::int64_t> integerOf(Database& database, const char* sql)
 {
-    Statement statement(database.handle(), sql);
-    if (!statement.step()) {
-        const std::string failure = statement.failure();
+    const Prepared statement = database.prepared(sql);
+    if (!statement->step()) {
+        const std::string failure = statement->failure();
         return {std::nullopt, failure.empty() ? "ошибка SQLite: нет значения" : failure};
     }
-    return {statement.integer(0), {}};
+    return {statement->integer(0), {}};
 }
 
 // What the file says it is.
@@ -124,6 +123,10 @@ std::string configure(Database& database, JournalAccess access)
     const JournalResult<FileMarks> marks = marksOf(database);
     if (!marks) return marks.failure;
     if (std::string refusal = refusalOf(*marks.value); !refusal.empty()) return refusal;
+    // A new file takes pages of 16 KiB: a record of a write, with its three blocks, fits one, where
+    // the default 4 KiB would spill it over several; a check of a large journal reads fewer pages.
+    if (marks.value->objects == 0)
+        if (std::string failure = database.execute("PRAGMA page_size = 16384"); !failure.empty()) return failure;
     if (access == JournalAccess::WRITE) {
         // The write-ahead log: readers never wait for a writer, and a killed writer leaves the
         // file as its last commit left it.
@@ -154,11 +157,11 @@ JournalResult<Link> lastLink(Database& database)
     for (const char* sql : {"SELECT open_link, open_hash FROM records ORDER BY open_link DESC LIMIT 1",
                             "SELECT close_link, close_hash FROM records WHERE close_link IS NOT NULL "
                             "ORDER BY close_link DESC LIMIT 1"}) {
-        Statement statement(database.handle(), sql);
-        if (statement.step()) {
-            if (statement.integer(0) > last.number) last = {statement.integer(0), statement.text(1)};
-        } else if (!statement.failure().empty()) {
-            return {std::nullopt, statement.failure()};
+        const Prepared statement = database.prepared(sql);
+        if (statement->step()) {
+            if (statement->integer(0) > last.number) last = {statement->integer(0), statement->text(1)};
+        } else if (!statement->failure().empty()) {
+            return {std::nullopt, statement->failure()};
         }
     }
     return {last, {}};
@@ -187,16 +190,16 @@ std::string unreadableRecordText(std::int64_t number)
 // The changed lines of one record.
 JournalResult<std::vector<LineChange>> changesOf(Database& database, std::int64_t number)
 {
-    Statement statement(database.handle(),
-                        "SELECT " + columnList(CHANGE_COLUMNS) + " FROM changes WHERE record = ? ORDER BY line");
-    statement.bind(1, number);
+    const Prepared statement =
+        database.prepared("SELECT " + columnList(CHANGE_COLUMNS) + " FROM changes WHERE record = ? ORDER BY line");
+    statement->bind(1, number);
     std::vector<LineChange> changes;
-    while (statement.step()) {
-        const std::optional<LineChange> change = lineChangeOf(rowOf(statement, 0, CHANGE_COLUMNS.size()));
+    while (statement->step()) {
+        const std::optional<LineChange> change = lineChangeOf(rowOf(*statement, 0, CHANGE_COLUMNS.size()));
         if (!change) return {std::nullopt, unreadableRecordText(number)};
         changes.push_back(*change);
     }
-    if (!statement.failure().empty()) return {std::nullopt, statement.failure()};
+    if (!statement->failure().empty()) return {std::nullopt, statement->failure()};
     return {std::move(changes), {}};
 }
 
@@ -259,7 +262,20 @@ void keepFirst(std::optional<Problem>& first, Problem problem)
 
 std::string recordText(std::int64_t number) { return "запись " + std::to_string(number); }
 
-// Every record against its own links' hashes, in the order of the records' numbers.
+// Adds a statement's columns first..first + count - 1 to a link's hash, as they are stored.
+void addColumns(LinkHash& hash, const Statement& statement, int first, std::size_t count)
+{
+    for (int i = first; i < first + static_cast<int>(count); ++i) {
+        const StoredValue::Kind kind = statement.kindOf(i);
+        hash.add(kind, kind == StoredValue::Kind::INTEGER ? statement.integer(i) : 0,
+                 kind == StoredValue::Kind::TEXT || kind == StoredValue::Kind::BLOB ? statement.bytes(i)
+                                                                                    : std::string_view());
+    }
+}
+
+// Every record against its own links' hashes, in the order of the records' numbers, with its
+// changed lines read beside it in the same order. The hashes are taken over the stored values in
+// place: a check reads gigabytes.
 JournalStatus checkRecords(Database& database, ChainCheck& result, std::optional<Problem>& problem)
 {
     Statement records(database.handle(),
@@ -271,44 +287,48 @@ JournalStatus checkRecords(Database& database, ChainCheck& result, std::optional
     constexpr int OPEN_LINK = 1 + static_cast<int>(OPEN_COLUMNS.size());
     constexpr int CLOSE_FIRST = OPEN_LINK + 3;
     constexpr int CLOSE_LINK = CLOSE_FIRST + static_cast<int>(CLOSE_COLUMNS.size());
+    const auto orphanChanges = [&](std::int64_t record) {
+        keepFirst(problem, {record, recordText(record) + ": изменения строк без самой записи"});
+    };
     bool changeWaiting = changes.step();
     while (records.step()) {
         const std::int64_t number = records.integer(0);
         ++result.records;
-        // Changed lines of records that are not there come first in the order of numbers.
+        // Changed lines of a record that is not there come before the next record's.
         for (; changeWaiting && changes.integer(0) < number; changeWaiting = changes.step())
-            keepFirst(problem, {changes.integer(0), recordText(changes.integer(0)) + ": изменения строк без самой записи"});
-        std::vector<StoredRow> changeRows;
-        for (; changeWaiting && changes.integer(0) == number; changeWaiting = changes.step())
-            changeRows.push_back(rowOf(changes, 1, CHANGE_COLUMNS.size()));
+            orphanChanges(changes.integer(0));
 
-        const StoredRow opened = rowOf(records, 1, OPEN_COLUMNS.size());
-        const std::string openHash = linkHash(LinkPart::OPENING, records.integer(OPEN_LINK), number,
-                                              records.text(OPEN_LINK + 1), opened);
-        if (openHash != records.text(OPEN_LINK + 2) || !recordStartOf(opened)) {
-            keepFirst(problem, {number, recordText(number) + ": поля, записанные при ее открытии, изменены"});
-            continue;
-        }
-        const StoredRow closed = rowOf(records, CLOSE_FIRST, CLOSE_COLUMNS.size());
-        if (records.column(CLOSE_LINK).kind == StoredValue::Kind::NONE) {
+        LinkHash opening(LinkPart::OPENING, records.integer(OPEN_LINK), number, records.bytes(OPEN_LINK + 1));
+        addColumns(opening, records, 1, OPEN_COLUMNS.size());
+        const bool openingHolds = opening.finish() == records.bytes(OPEN_LINK + 2);
+
+        if (records.kindOf(CLOSE_LINK) == StoredValue::Kind::NONE) {
             ++result.unfinished;
-            const bool allEmpty = std::all_of(closed.begin(), closed.end(), [](const StoredValue& value) {
-                return value.kind == StoredValue::Kind::NONE;
-            });
-            if (!allEmpty || !changeRows.empty())
+            bool closingEmpty = true;
+            for (int i = CLOSE_FIRST; i < CLOSE_LINK + 3; ++i)
+                closingEmpty = closingEmpty && records.kindOf(i) == StoredValue::Kind::NONE;
+            const bool hasChanges = changeWaiting && changes.integer(0) == number;
+            for (; changeWaiting && changes.integer(0) == number; changeWaiting = changes.step()) {
+            }
+            if (!openingHolds)
+                keepFirst(problem, {number, recordText(number) + ": поля, записанные при ее открытии, изменены"});
+            else if (!closingEmpty || hasChanges)
                 keepFirst(problem, {number, recordText(number) + ": у незавершенной записи есть поля завершения"});
             continue;
         }
-        const std::string closeHash = linkHash(LinkPart::CLOSING, records.integer(CLOSE_LINK), number,
-                                               records.text(CLOSE_LINK + 1), closed, changeRows);
-        bool changesReadable = true;
-        for (const StoredRow& row : changeRows) changesReadable = changesReadable && lineChangeOf(row).has_value();
-        if (closeHash != records.text(CLOSE_LINK + 2) || !recordEndOf(closed) || !changesReadable)
+        LinkHash closing(LinkPart::CLOSING, records.integer(CLOSE_LINK), number, records.bytes(CLOSE_LINK + 1));
+        addColumns(closing, records, CLOSE_FIRST, CLOSE_COLUMNS.size());
+        for (; changeWaiting && changes.integer(0) == number; changeWaiting = changes.step()) {
+            closing.startChange(CHANGE_COLUMNS.size());
+            addColumns(closing, changes, 1, CHANGE_COLUMNS.size());
+        }
+        if (!openingHolds)
+            keepFirst(problem, {number, recordText(number) + ": поля, записанные при ее открытии, изменены"});
+        else if (closing.finish() != records.bytes(CLOSE_LINK + 2))
             keepFirst(problem, {number, recordText(number) + ": поля, записанные при ее завершении, изменены"});
     }
     if (!records.failure().empty()) return {records.failure()};
-    for (; changeWaiting; changeWaiting = changes.step())
-        keepFirst(problem, {changes.integer(0), recordText(changes.integer(0)) + ": изменения строк без самой записи"});
+    for (; changeWaiting; changeWaiting = changes.step()) orphanChanges(changes.integer(0));
     if (!changes.failure().empty()) return {changes.failure()};
     return {};
 }
@@ -393,16 +413,16 @@ JournalResult<std::int64_t> Journal::beginRecord(const RecordStart& start)
     const std::int64_t number = *last.value + 1;
     const std::int64_t linkNumber = link.value->number + 1;
     const StoredRow values = openRow(start);
-    Statement insert(database.handle(), "INSERT INTO records (number, " + columnList(OPEN_COLUMNS) +
+    const Prepared insert = database.prepared("INSERT INTO records (number, " + columnList(OPEN_COLUMNS) +
                                             ", open_link, open_previous_hash, open_hash) VALUES (" +
                                             placeholders(OPEN_COLUMNS.size() + 4) + ")");
     int index = 1;
-    insert.bind(index++, number);
-    for (const StoredValue& value : values) insert.bind(index++, value);
-    insert.bind(index++, linkNumber);
-    insert.bind(index++, link.value->hash);
-    insert.bind(index++, linkHash(LinkPart::OPENING, linkNumber, number, link.value->hash, values));
-    if (insert.step() || !insert.failure().empty()) return {std::nullopt, insert.failure()};
+    insert->bind(index++, number);
+    for (const StoredValue& value : values) insert->bind(index++, value);
+    insert->bind(index++, linkNumber);
+    insert->bind(index++, link.value->hash);
+    insert->bind(index++, linkHash(LinkPart::OPENING, linkNumber, number, link.value->hash, values));
+    if (insert->step() || !insert->failure().empty()) return {std::nullopt, insert->failure()};
     if (std::string failure = transaction.commit(); !failure.empty()) return {std::nullopt, failure};
     return {number, {}};
 }
@@ -412,11 +432,11 @@ JournalStatus Journal::finishRecord(std::int64_t number, const RecordEnd& end)
     Database& database = connection_->database;
     WriteTransaction transaction(database);
     if (!transaction.failure().empty()) return {transaction.failure()};
-    Statement opened(database.handle(), "SELECT " + RECORD_COLUMNS + " FROM records WHERE number = ?");
-    opened.bind(1, number);
-    if (!opened.step()) return {opened.failure().empty() ? "нет записи " + std::to_string(number) : opened.failure()};
-    if (opened.integer(CLOSED_COLUMN) != 0) return {"запись " + std::to_string(number) + " уже завершена"};
-    const std::optional<RecordStart> start = recordStartOf(rowOf(opened, FIRST_OPEN_COLUMN, OPEN_COLUMNS.size()));
+    const Prepared opened = database.prepared("SELECT " + RECORD_COLUMNS + " FROM records WHERE number = ?");
+    opened->bind(1, number);
+    if (!opened->step()) return {opened->failure().empty() ? "нет записи " + std::to_string(number) : opened->failure()};
+    if (opened->integer(CLOSED_COLUMN) != 0) return {"запись " + std::to_string(number) + " уже завершена"};
+    const std::optional<RecordStart> start = recordStartOf(rowOf(*opened, FIRST_OPEN_COLUMN, OPEN_COLUMNS.size()));
     if (!start) return {unreadableRecordText(number)};
     const JournalResult<Link> link = lastLink(database);
     if (!link) return {link.failure};
@@ -429,24 +449,35 @@ JournalStatus Journal::finishRecord(std::int64_t number, const RecordEnd& end)
 
     std::string assignments;
     for (const char* column : CLOSE_COLUMNS) assignments += std::string(column) + " = ?, ";
-    Statement update(database.handle(), "UPDATE records SET " + assignments +
+    const Prepared update = database.prepared("UPDATE records SET " + assignments +
                                             "close_link = ?, close_previous_hash = ?, close_hash = ? WHERE number = ?");
     int index = 1;
-    for (const StoredValue& value : values) update.bind(index++, value);
-    update.bind(index++, linkNumber);
-    update.bind(index++, link.value->hash);
-    update.bind(index++, linkHash(LinkPart::CLOSING, linkNumber, number, link.value->hash, values, changeRows));
-    update.bind(index++, number);
-    if (update.step() || !update.failure().empty()) return {update.failure()};
+    for (const StoredValue& value : values) update->bind(index++, value);
+    update->bind(index++, linkNumber);
+    update->bind(index++, link.value->hash);
+    update->bind(index++, linkHash(LinkPart::CLOSING, linkNumber, number, link.value->hash, values, changeRows));
+    update->bind(index++, number);
+    if (update->step() || !update->failure().empty()) return {update->failure()};
 
-    Statement insert(database.handle(), "INSERT INTO changes (record, " + columnList(CHANGE_COLUMNS) + ") VALUES (" +
+    const Prepared insert = database.prepared("INSERT INTO changes (record, " + columnList(CHANGE_COLUMNS) + ") VALUES (" +
                                             placeholders(CHANGE_COLUMNS.size() + 1) + ")");
     for (const StoredRow& row : changeRows) {
-        insert.reset();
-        insert.bind(1, number);
-        for (std::size_t i = 0; i < row.size(); ++i) insert.bind(static_cast<int>(i) + 2, row[i]);
-        if (insert.step() || !insert.failure().empty()) return {insert.failure()};
+        insert->reset();
+        insert->bind(1, number);
+        for (std::size_t i = 0; i < row.size(); ++i) insert->bind(static_cast<int>(i) + 2, row[i]);
+        if (insert->step() || !insert->failure().empty()) return {insert->failure()};
     }
+    return {transaction.commit()};
+}
+
+JournalStatus Journal::writeMany(const std::function<bool(Journal&)>& write)
+{
+    Database& database = connection_->database;
+    WriteTransaction transaction(database);
+    if (!transaction.failure().empty()) return {transaction.failure()};
+    database.stepFailed = false;
+    const bool written = write(*this);
+    if (database.stepFailed || !written) return {"записи не сохранены: шаг не удался"};
     return {transaction.commit()};
 }
 
@@ -483,13 +514,13 @@ JournalResult<std::vector<JournalRecord>> Journal::list(const RecordFilter& filt
 JournalResult<std::optional<JournalRecord>> Journal::record(std::int64_t number)
 {
     Database& database = connection_->database;
-    Statement select(database.handle(), "SELECT " + RECORD_COLUMNS + " FROM records WHERE number = ?");
-    select.bind(1, number);
-    if (!select.step()) {
-        if (!select.failure().empty()) return {std::nullopt, select.failure()};
+    const Prepared select = database.prepared("SELECT " + RECORD_COLUMNS + " FROM records WHERE number = ?");
+    select->bind(1, number);
+    if (!select->step()) {
+        if (!select->failure().empty()) return {std::nullopt, select->failure()};
         return {std::optional<JournalRecord>(), {}};
     }
-    JournalResult<JournalRecord> record = recordOf(database, select);
+    JournalResult<JournalRecord> record = recordOf(database, *select);
     if (!record) return {std::nullopt, record.failure};
     return {std::optional<JournalRecord>(std::move(*record.value)), {}};
 }

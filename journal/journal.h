@@ -90,6 +90,12 @@ public:
     // record is closed once: a second close, or a number no record has, is refused.
     JournalStatus finishRecord(std::int64_t number, const RecordEnd& end);
 
+    // Many steps in one transaction, which reaches the disk once, at its end: for an import, or a
+    // benchmark's journal of a million records. When write gives false or a step fails, nothing of
+    // it is kept. A program recording its exchanges takes one step at a time, so each record is on
+    // the disk before the exchange goes on.
+    JournalStatus writeMany(const std::function<bool(Journal&)>& write);
+
     // At most limit records that pass the filter, in that order.
     JournalResult<std::vector<JournalRecord>> list(const RecordFilter& filter, std::size_t limit,
                                                    RecordOrder order = RecordOrder::NEWEST_FIRST);

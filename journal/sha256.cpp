@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAXI_SHA_INSTRUCTIONS 1
+#include <immintrin.h>
+#endif
+
 namespace taxi {
 
 namespace {
@@ -29,11 +34,8 @@ std::uint32_t bigEndianWord(const std::uint8_t* bytes)
            std::uint32_t(bytes[3]);
 }
 
-}  // namespace
-
-Sha256::Sha256() : state_(INITIAL_STATE) {}
-
-void Sha256::compress(const std::uint8_t* block)
+// The 64 rounds of one block in plain code.
+void compressPlain(std::array<std::uint32_t, 8>& state, const std::uint8_t* block)
 {
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i) w[i] = bigEndianWord(block + 4 * i);
@@ -42,8 +44,8 @@ void Sha256::compress(const std::uint8_t* block)
         const std::uint32_t s1 = rotateRight(w[i - 2], 17) ^ rotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
-    std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-    std::uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (int i = 0; i < 64; ++i) {
         const std::uint32_t s1 = rotateRight(e, 6) ^ rotateRight(e, 11) ^ rotateRight(e, 25);
         const std::uint32_t choice = (e & f) ^ (~e & g);
@@ -60,14 +62,96 @@ void Sha256::compress(const std::uint8_t* block)
         b = a;
         a = t1 + t2;
     }
-    state_[0] += a;
-    state_[1] += b;
-    state_[2] += c;
-    state_[3] += d;
-    state_[4] += e;
-    state_[5] += f;
-    state_[6] += g;
-    state_[7] += h;
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+}
+
+#ifdef TAXI_SHA_INSTRUCTIONS
+// The same rounds with the SHA extensions: four rounds a group, the message schedule four words
+// at a time. The state is held as the instructions take it, ABEF and CDGH.
+__attribute__((target("sha,sse4.1"))) void compressWithInstructions(std::array<std::uint32_t, 8>& state,
+                                                                   const std::uint8_t* blocks, std::size_t count)
+{
+    const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);
+    __m128i efgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4])), 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+    for (; count > 0; --count, blocks += 64) {
+        const __m128i abefBefore = abef;
+        const __m128i cdghBefore = cdgh;
+        __m128i words[4];  // the last sixteen words of the schedule, four to a group
+        for (int group = 0; group < 16; ++group) {
+            __m128i w;
+            if (group < 4) {
+                w = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * group)), byteOrder);
+            } else {
+                const __m128i& back4 = words[group % 4];
+                const __m128i& back3 = words[(group + 1) % 4];
+                const __m128i& back2 = words[(group + 2) % 4];
+                const __m128i& back1 = words[(group + 3) % 4];
+                w = _mm_add_epi32(_mm_sha256msg1_epu32(back4, back3), _mm_alignr_epi8(back1, back2, 4));
+                w = _mm_sha256msg2_epu32(w, back1);
+            }
+            words[group % 4] = w;
+            __m128i plusK =
+                _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&ROUND_CONSTANTS[4 * group])));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, plusK);
+            plusK = _mm_shuffle_epi32(plusK, 0x0E);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, plusK);
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), _mm_blend_epi16(feba, dchg, 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+bool processorHasShaInstructions()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+}
+
+bool useInstructions = processorHasShaInstructions();
+#else
+bool useInstructions = false;
+#endif
+
+}  // namespace
+
+bool sha256UsesProcessorInstructions() { return useInstructions; }
+
+bool useSha256ProcessorInstructions(bool use)
+{
+    const bool previous = useInstructions;
+#ifdef TAXI_SHA_INSTRUCTIONS
+    useInstructions = use && processorHasShaInstructions();
+#else
+    (void)use;
+#endif
+    return previous;
+}
+
+Sha256::Sha256() : state_(INITIAL_STATE) {}
+
+void Sha256::compress(const std::uint8_t* blocks, std::size_t count)
+{
+#ifdef TAXI_SHA_INSTRUCTIONS
+    if (useInstructions) {
+        compressWithInstructions(state_, blocks, count);
+        return;
+    }
+#endif
+    for (; count > 0; --count, blocks += 64) compressPlain(state_, blocks);
 }
 
 void Sha256::add(const void* bytes, std::size_t size)
@@ -81,10 +165,12 @@ void Sha256::add(const void* bytes, std::size_t size)
         in += taken;
         size -= taken;
         if (pendingSize_ < pending_.size()) return;
-        compress(pending_.data());
+        compress(pending_.data(), 1);
         pendingSize_ = 0;
     }
-    for (; size >= 64; in += 64, size -= 64) compress(in);
+    compress(in, size / 64);
+    in += size / 64 * 64;
+    size %= 64;
     std::memcpy(pending_.data(), in, size);
     pendingSize_ = size;
 }

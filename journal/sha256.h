@@ -22,7 +22,7 @@ public:
     Sha256Digest digest();
 
 private:
-    void compress(const std::uint8_t* block);
+    void compress(const std::uint8_t* blocks, std::size_t count);
 
     std::array<std::uint32_t, 8> state_;
     std::array<std::uint8_t, 64> pending_{};
@@ -31,6 +31,12 @@ private:
 };
 
 Sha256Digest sha256(std::string_view bytes);
+
+// Whether the processor's SHA instructions do the work (x86-64 with the SHA extensions), about
+// ten times as fast as plain code: a check of a large journal reads gigabytes. Tests switch them
+// off to hold the plain code to the same digests; the previous setting is returned.
+bool sha256UsesProcessorInstructions();
+bool useSha256ProcessorInstructions(bool use);
 
 // The digest as 64 lower-case hex digits.
 std::string hexText(const Sha256Digest& digest);

@@ -63,11 +63,26 @@ std::string failureText(sqlite3* database, int code)
     return std::string("ошибка SQLite: ") + (message ? message : sqlite3_errstr(code));
 }
 
-Database::~Database() { sqlite3_close_v2(database_); }
+Database::~Database()
+{
+    prepared_.clear();
+    sqlite3_close_v2(database_);
+}
+
+Prepared Database::prepared(const std::string& sql)
+{
+    std::unique_ptr<Statement>& statement = prepared_[sql];
+    if (!statement || statement->preparationFailed()) statement = std::make_unique<Statement>(database_, sql);
+    return Prepared(*statement);
+}
+
+Prepared::~Prepared() { statement_.reset(); }
 
 std::string Database::open(const std::filesystem::path& path, bool create)
 {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_EXRESCODE;
+    // One thread uses a connection: SQLite need not lock it at every call.
+    const int flags =
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
     const int code = sqlite3_open_v2(utf8FromPath(path).c_str(), &database_, flags, nullptr);
     if (code != SQLITE_OK) return failureText(database_, code);
     // A file may have been changed by anyone: its schema runs nothing of its own, and nothing here
@@ -127,20 +142,30 @@ void Statement::reset()
     failure_.clear();
 }
 
-StoredValue Statement::column(int index) const
+StoredValue::Kind Statement::kindOf(int index) const
 {
     switch (sqlite3_column_type(statement_, index)) {
-    case SQLITE_INTEGER: return StoredValue::of(sqlite3_column_int64(statement_, index));
-    case SQLITE_TEXT: return StoredValue::text(text(index));
-    case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, index));
-        return StoredValue::blob(std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement_, index))));
+    case SQLITE_INTEGER: return StoredValue::Kind::INTEGER;
+    case SQLITE_BLOB: return StoredValue::Kind::BLOB;
+    case SQLITE_NULL: return StoredValue::Kind::NONE;
+    default: return StoredValue::Kind::TEXT;  // a real number is no value the journal writes: as text
     }
-    case SQLITE_NULL: return StoredValue::none();
-    default: break;
-    }
-    // A real number is no value the journal writes: it is kept as a text, which no field takes.
-    return StoredValue::text(text(index));
+}
+
+std::string_view Statement::bytes(int index) const
+{
+    const void* bytes = kindOf(index) == StoredValue::Kind::BLOB ? sqlite3_column_blob(statement_, index)
+                                                                 : sqlite3_column_text(statement_, index);
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, index));
+    return bytes ? std::string_view(static_cast<const char*>(bytes), size) : std::string_view();
+}
+
+StoredValue Statement::column(int index) const
+{
+    const StoredValue::Kind kind = kindOf(index);
+    if (kind == StoredValue::Kind::INTEGER) return StoredValue::of(integer(index));
+    if (kind == StoredValue::Kind::NONE) return StoredValue::none();
+    return {kind, 0, std::string(bytes(index))};
 }
 
 std::int64_t Statement::integer(int index) const { return sqlite3_column_int64(statement_, index); }
@@ -153,17 +178,24 @@ std::string Statement::text(int index) const
 
 WriteTransaction::WriteTransaction(Database& database) : database_(database)
 {
+    joined_ = sqlite3_get_autocommit(database_.handle()) == 0;
+    if (joined_) return;
     failure_ = database_.execute("BEGIN IMMEDIATE");
     open_ = failure_.empty();
 }
 
 WriteTransaction::~WriteTransaction()
 {
+    if (joined_ && !committed_) database_.stepFailed = true;
     if (open_) database_.execute("ROLLBACK");
 }
 
 std::string WriteTransaction::commit()
 {
+    if (joined_) {
+        committed_ = true;
+        return {};
+    }
     if (!open_) return failure_;
     std::string failure = database_.execute("COMMIT");
     open_ = !failure.empty();  // a failed commit is still rolled back

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,24 @@ namespace taxi::journal_detail {
 
 // Why an operation failed, from SQLite's code and, for a file that does not open, the system's.
 std::string failureText(sqlite3* database, int code);
+
+class Statement;
+
+// A use of a kept statement: reset when the use ends, so that a statement stopped at a row does
+// not hold the connection's read snapshot (and with it a stale view of the journal) afterwards.
+class Prepared {
+public:
+    explicit Prepared(Statement& statement) : statement_(statement) {}
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared();
+
+    Statement* operator->() const { return &statement_; }
+    Statement& operator*() const { return statement_; }
+
+private:
+    Statement& statement_;
+};
 
 class Database {
 public:
@@ -32,8 +52,16 @@ public:
     // Runs statements that take no values and give no rows; a failure text, or "".
     std::string execute(const char* sql);
 
+    // A statement prepared once for this connection and kept, reset and ready for its values: the
+    // steps that every record takes, which a batch of a million records repeats.
+    Prepared prepared(const std::string& sql);
+
+    // Set when a step inside an open transaction failed: that transaction must not commit.
+    bool stepFailed = false;
+
 private:
     sqlite3* database_ = nullptr;
+    std::map<std::string, std::unique_ptr<Statement>> prepared_;
 };
 
 class Statement {
@@ -45,6 +73,7 @@ public:
 
     // The failure of preparing, or of the last step; "" when none.
     const std::string& failure() const { return failure_; }
+    bool preparationFailed() const { return statement_ == nullptr; }
 
     // Values from 1, as SQLite counts them.
     Statement& bind(int index, const StoredValue& value);
@@ -56,6 +85,9 @@ public:
     void reset();
 
     StoredValue column(int index) const;
+    // The same without a copy, good until the next step: a text's or a blob's bytes in place.
+    StoredValue::Kind kindOf(int index) const;
+    std::string_view bytes(int index) const;
     std::int64_t integer(int index) const;
     std::string text(int index) const;
 
@@ -67,7 +99,8 @@ private:
 
 // BEGIN IMMEDIATE: the write lock taken at once (waiting for another writer as long as the busy
 // timeout allows), so what the transaction reads stays the latest until it commits. Rolled back
-// unless committed.
+// unless committed. Inside a transaction already open (a batch of records), it is part of that one
+// and commits nothing itself.
 class WriteTransaction {
 public:
     explicit WriteTransaction(Database& database);
@@ -81,7 +114,9 @@ public:
 
 private:
     Database& database_;
-    bool open_ = false;
+    bool open_ = false;   // this one began the transaction
+    bool joined_ = false;  // it is part of one begun before
+    bool committed_ = false;
     std::string failure_;
 };
 

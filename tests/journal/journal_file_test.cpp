@@ -274,7 +274,7 @@ TEST_F(JournalFile, ATamperedRecordIsNamedByTheCheck)
         {"a word no program writes", "UPDATE records SET command = 'format' WHERE number = 5", 5, "при ее открытии"},
     };
     for (const Case& c : cases) {
-        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(test::utf8(path()) + end);
+        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(test::fsPath(test::utf8(path()) + end));
         writeFive();
         runSql(path(), c.sql);
         const ChainCheck check = checked();

@@ -1,4 +1,5 @@
-// SHA-256 against the standard's test vectors, whole and fed in pieces across block boundaries.
+// SHA-256 against the standard's test vectors, whole and fed in pieces across block boundaries,
+// by the processor's SHA instructions where there are any and by the plain code.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,14 +27,21 @@ const Vector VECTORS[] = {
 
 TEST(Sha256, StandardVectorsWholeAndInPieces)
 {
-    for (const Vector& v : VECTORS) {
-        EXPECT_EQ(taxi::sha256Hex(v.input), v.digest) << v.input.size() << " bytes";
-        for (const std::size_t piece : {1u, 3u, 63u, 64u, 65u, 1000u}) {
-            taxi::Sha256 hash;
-            for (std::size_t at = 0; at < v.input.size(); at += piece) hash.add(std::string_view(v.input).substr(at, piece));
-            EXPECT_EQ(taxi::hexText(hash.digest()), v.digest) << v.input.size() << " bytes in pieces of " << piece;
+    const bool instructions = taxi::sha256UsesProcessorInstructions();
+    for (const bool use : {true, false}) {
+        taxi::useSha256ProcessorInstructions(use);
+        SCOPED_TRACE(taxi::sha256UsesProcessorInstructions() ? "the SHA instructions" : "the plain code");
+        for (const Vector& v : VECTORS) {
+            EXPECT_EQ(taxi::sha256Hex(v.input), v.digest) << v.input.size() << " bytes";
+            for (const std::size_t piece : {1u, 3u, 63u, 64u, 65u, 1000u}) {
+                taxi::Sha256 hash;
+                for (std::size_t at = 0; at < v.input.size(); at += piece)
+                    hash.add(std::string_view(v.input).substr(at, piece));
+                EXPECT_EQ(taxi::hexText(hash.digest()), v.digest) << v.input.size() << " bytes in pieces of " << piece;
+            }
         }
     }
+    taxi::useSha256ProcessorInstructions(instructions);
 }
 
 }  // namespace
