@@ -61,9 +61,9 @@ struct FileMarks {
 JournalResult<FileMarks> marksOf(Database& database)
 {
     FileMarks marks;
-    for (auto [sql, into] : {std::pair{"PRAGMA application_id", &marks.applicationId},
-                             std::pair{"PRAGMA user_version", &marks.version},
-                             std::pair{"SELECT count(*) FROM sqlite_schema", &marks.objects}}) {
+    for (auto [sql, into] :
+         {std::pair{"PRAGMA application_id", &marks.applicationId}, std::pair{"PRAGMA user_version", &marks.version},
+          std::pair{"SELECT count(*) FROM sqlite_schema", &marks.objects}}) {
         const JournalResult<std::int64_t> value = integerOf(database, sql);
         if (!value) return {std::nullopt, value.failure};
         *into = *value.value;
@@ -134,8 +134,7 @@ std::string configure(Database& database, JournalAccess access)
         if (!mode.step()) return mode.failure();
         if (mode.text(0) != "wal") return "журнал не переводится в режим WAL (" + mode.text(0) + ")";
     }
-    if (std::string failure = database.execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
-        !failure.empty())
+    if (std::string failure = database.execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON"); !failure.empty())
         return failure;
     if (marks.value->version < LATEST_VERSION)
         if (std::string failure = upgrade(database); !failure.empty()) return failure;
@@ -308,8 +307,7 @@ JournalStatus checkRecords(Database& database, ChainCheck& result, std::optional
             for (int i = CLOSE_FIRST; i < CLOSE_LINK + 3; ++i)
                 closingEmpty = closingEmpty && records.kindOf(i) == StoredValue::Kind::NONE;
             const bool hasChanges = changeWaiting && changes.integer(0) == number;
-            for (; changeWaiting && changes.integer(0) == number; changeWaiting = changes.step()) {
-            }
+            for (; changeWaiting && changes.integer(0) == number; changeWaiting = changes.step()) {}
             if (!openingHolds)
                 keepFirst(problem, {number, recordText(number) + ": поля, записанные при ее открытии, изменены"});
             else if (!closingEmpty || hasChanges)
@@ -351,11 +349,10 @@ JournalStatus checkChain(Database& database, ChainCheck& result, std::optional<P
         if (link != expected) {
             const std::string missing = link > expected + 1 ? std::to_string(expected) + "–" + std::to_string(link - 1)
                                                             : std::to_string(expected);
-            keepFirst(problem, {number, link > expected
-                                            ? recordText(number) + ": перед ней нет звеньев цепочки " + missing +
-                                                  " (записи удалены)"
-                                            : recordText(number) + ": звено цепочки " + std::to_string(link) +
-                                                  " повторяется"});
+            keepFirst(problem, {number, link > expected ? recordText(number) + ": перед ней нет звеньев цепочки " +
+                                                              missing + " (записи удалены)"
+                                                        : recordText(number) + ": звено цепочки " +
+                                                              std::to_string(link) + " повторяется"});
             return {};
         }
         if (links.text(2) != previousHash) {
@@ -414,8 +411,8 @@ JournalResult<std::int64_t> Journal::beginRecord(const RecordStart& start)
     const std::int64_t linkNumber = link.value->number + 1;
     const StoredRow values = openRow(start);
     const Prepared insert = database.prepared("INSERT INTO records (number, " + columnList(OPEN_COLUMNS) +
-                                            ", open_link, open_previous_hash, open_hash) VALUES (" +
-                                            placeholders(OPEN_COLUMNS.size() + 4) + ")");
+                                              ", open_link, open_previous_hash, open_hash) VALUES (" +
+                                              placeholders(OPEN_COLUMNS.size() + 4) + ")");
     int index = 1;
     insert->bind(index++, number);
     for (const StoredValue& value : values) insert->bind(index++, value);
@@ -434,7 +431,8 @@ JournalStatus Journal::finishRecord(std::int64_t number, const RecordEnd& end)
     if (!transaction.failure().empty()) return {transaction.failure()};
     const Prepared opened = database.prepared("SELECT " + RECORD_COLUMNS + " FROM records WHERE number = ?");
     opened->bind(1, number);
-    if (!opened->step()) return {opened->failure().empty() ? "нет записи " + std::to_string(number) : opened->failure()};
+    if (!opened->step())
+        return {opened->failure().empty() ? "нет записи " + std::to_string(number) : opened->failure()};
     if (opened->integer(CLOSED_COLUMN) != 0) return {"запись " + std::to_string(number) + " уже завершена"};
     const std::optional<RecordStart> start = recordStartOf(rowOf(*opened, FIRST_OPEN_COLUMN, OPEN_COLUMNS.size()));
     if (!start) return {unreadableRecordText(number)};
@@ -449,8 +447,9 @@ JournalStatus Journal::finishRecord(std::int64_t number, const RecordEnd& end)
 
     std::string assignments;
     for (const char* column : CLOSE_COLUMNS) assignments += std::string(column) + " = ?, ";
-    const Prepared update = database.prepared("UPDATE records SET " + assignments +
-                                            "close_link = ?, close_previous_hash = ?, close_hash = ? WHERE number = ?");
+    const Prepared update =
+        database.prepared("UPDATE records SET " + assignments +
+                          "close_link = ?, close_previous_hash = ?, close_hash = ? WHERE number = ?");
     int index = 1;
     for (const StoredValue& value : values) update->bind(index++, value);
     update->bind(index++, linkNumber);
@@ -459,8 +458,8 @@ JournalStatus Journal::finishRecord(std::int64_t number, const RecordEnd& end)
     update->bind(index++, number);
     if (update->step() || !update->failure().empty()) return {update->failure()};
 
-    const Prepared insert = database.prepared("INSERT INTO changes (record, " + columnList(CHANGE_COLUMNS) + ") VALUES (" +
-                                            placeholders(CHANGE_COLUMNS.size() + 1) + ")");
+    const Prepared insert = database.prepared("INSERT INTO changes (record, " + columnList(CHANGE_COLUMNS) +
+                                              ") VALUES (" + placeholders(CHANGE_COLUMNS.size() + 1) + ")");
     for (const StoredRow& row : changeRows) {
         insert->reset();
         insert->bind(1, number);

@@ -25,7 +25,7 @@ std::string csvRow(const JournalRecord& record, const UtcOffsetAt& zone);
 struct ReportHeading {
     std::string program;  // "taxiprog-cli 2.0": who made the report
     std::int64_t madeAtMs = 0;
-    std::string journalPath;  // UTF-8
+    std::string journalPath;              // UTF-8
     std::optional<std::int64_t> sinceMs;  // the period asked for, if any
     std::optional<std::int64_t> untilMs;
     ChainCheck check;  // of the whole journal

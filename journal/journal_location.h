@@ -24,9 +24,9 @@ struct JournalEnvironment {
 enum class JournalSystem { POSIX, WINDOWS };
 
 struct JournalLocation {
-    std::filesystem::path path;     // empty when there is none
-    std::string failure;            // why there is none, in the operator's words
-    bool ownFolder = false;         // the folder is the program's own (made when missing)
+    std::filesystem::path path;  // empty when there is none
+    std::string failure;         // why there is none, in the operator's words
+    bool ownFolder = false;      // the folder is the program's own (made when missing)
 };
 
 // TAXIPROG_JOURNAL as given; otherwise on POSIX $XDG_DATA_HOME/taxiprog/journal.sqlite, where

@@ -82,8 +82,8 @@ int systemUtcOffset(std::int64_t utcMs)
     if (!localtime_r(&seconds, &local)) return 0;
 #endif
     // The local clock's reading against the moment itself, whatever the system keeps of its zone.
-    const CivilTime shown{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                          local.tm_sec, 0};
+    const CivilTime shown{
+        local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0};
     return static_cast<int>((msOf(shown) - static_cast<std::int64_t>(seconds) * 1000) / 60'000);
 }
 

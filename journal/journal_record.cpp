@@ -74,7 +74,10 @@ std::int32_t numberAt(std::string_view bytes, std::size_t at)
     return static_cast<std::int32_t>(bits);
 }
 
-bool holds(const std::vector<int>& lines, int line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+bool holds(const std::vector<int>& lines, int line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 std::string trimmed(std::string_view text)
 {

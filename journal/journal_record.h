@@ -83,22 +83,22 @@ struct RecordStart {
     std::optional<int> portNumber;  // COMn; nothing for a device named directly
     std::string device;             // the device behind it, as the system names it
     RecordCommand command = RecordCommand::READ;
-    std::optional<PasswordKind> passwordKind;    // a password command: which one, never its value
-    std::optional<std::string> settingsPath;     // the settings file a write sends (UTF-8)
-    std::optional<std::string> settingsSha256;   // its SHA-256 as 64 hex digits
-    std::optional<std::string> clockSent;        // clockSentText of what a clock command sends
-    std::optional<JournalBlock> blockSent;       // what a write sends
-    std::optional<JournalBlock> blockBefore;     // what the meter held before a write, where known
+    std::optional<PasswordKind> passwordKind;   // a password command: which one, never its value
+    std::optional<std::string> settingsPath;    // the settings file a write sends (UTF-8)
+    std::optional<std::string> settingsSha256;  // its SHA-256 as 64 hex digits
+    std::optional<std::string> clockSent;       // clockSentText of what a clock command sends
+    std::optional<JournalBlock> blockSent;      // what a write sends
+    std::optional<JournalBlock> blockBefore;    // what the meter held before a write, where known
     bool operator==(const RecordStart&) const = default;
 };
 
 struct RecordEnd {
     std::int64_t endedAtMs = 0;  // UTC, from 1970
     RecordEnding ending = RecordEnding::FAILED;
-    std::string message;                 // as the program showed it
-    std::vector<int> linesWritten;       // a write: the list lines (1..17) the meter acknowledged
-    std::vector<int> linesUnconfirmed;   // a write: the lines sent whose acknowledgement never came
-    std::optional<int> exitCode;         // taxiprog-cli's exit status
+    std::string message;                    // as the program showed it
+    std::vector<int> linesWritten;          // a write: the list lines (1..17) the meter acknowledged
+    std::vector<int> linesUnconfirmed;      // a write: the lines sent whose acknowledgement never came
+    std::optional<int> exitCode;            // taxiprog-cli's exit status
     std::optional<JournalBlock> blockRead;  // what a read, or a verify's or a write's read-back, got
     bool operator==(const RecordEnd&) const = default;
 };

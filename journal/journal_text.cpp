@@ -41,12 +41,12 @@ std::string lineNumbers(const std::vector<int>& lines)
     return text;
 }
 
-bool changesLines(RecordCommand command) { return command == RecordCommand::WRITE || command == RecordCommand::RESTORE; }
-
-std::string localText(std::int64_t utcMs, const UtcOffsetAt& zone)
+bool changesLines(RecordCommand command)
 {
-    return dateTimeText(localTimeOf(utcMs, zone));
+    return command == RecordCommand::WRITE || command == RecordCommand::RESTORE;
 }
+
+std::string localText(std::int64_t utcMs, const UtcOffsetAt& zone) { return dateTimeText(localTimeOf(utcMs, zone)); }
 
 std::string localTextWithZone(std::int64_t utcMs, const UtcOffsetAt& zone)
 {
@@ -145,8 +145,9 @@ std::string recordDetails(const JournalRecord& record, const UtcOffsetAt& zone)
     const RecordStart& start = record.start;
     std::string out = "Запись " + std::to_string(record.number) + "\n";
     field(out, "Начало", localTextWithZone(start.startedAtMs, zone) + ", " + utcText(start.startedAtMs));
-    field(out, "Конец", record.end ? localTextWithZone(record.end->endedAtMs, zone) + ", " + utcText(record.end->endedAtMs)
-                                   : UNFINISHED_TEXT);
+    field(out, "Конец",
+          record.end ? localTextWithZone(record.end->endedAtMs, zone) + ", " + utcText(record.end->endedAtMs)
+                     : UNFINISHED_TEXT);
     field(out, "Программа", start.program + " " + start.programVersion);
     field(out, "Пользователь", start.osUser + " на компьютере " + start.host);
     field(out, "Порт", portText(start));
@@ -170,10 +171,10 @@ std::string recordDetails(const JournalRecord& record, const UtcOffsetAt& zone)
         if (!start.blockBefore) {
             out += "  Изменения: прежние значения неизвестны\n";
         } else if (record.end) {
-            out += record.changes.empty() ? "  Изменения: нет\n" : "  Изменения (было → стало):\n";
+            out += record.changes.empty() ? "  Изменения: нет\n" : "  Изменения:\n";
             for (const LineChange& change : record.changes)
-                out += "    " + twoDigits(change.line) + ". " + oneLine(change.before) + " → " + oneLine(change.after) +
-                       (change.confirmed ? "" : " (не подтверждено)") + "\n";
+                out += "    " + twoDigits(change.line) + ". было:  " + oneLine(change.before) + "\n        стало: " +
+                       oneLine(change.after) + (change.confirmed ? "" : " (не подтверждено)") + "\n";
         }
     }
     if (start.blockBefore) blockLines(out, "Блок до записи", *start.blockBefore);
@@ -185,30 +186,33 @@ std::string recordDetails(const JournalRecord& record, const UtcOffsetAt& zone)
 std::string recordJson(const JournalRecord& record)
 {
     const RecordStart& start = record.start;
-    Json out = {{"number", record.number},
-                {"finished", record.end.has_value()},
-                {"startedAt", utcText(start.startedAtMs)},
-                {"startedAtMs", start.startedAtMs},
-                {"endedAt", record.end ? Json(utcText(record.end->endedAtMs)) : Json(nullptr)},
-                {"endedAtMs", record.end ? Json(record.end->endedAtMs) : Json(nullptr)},
-                {"program", start.program},
-                {"programVersion", start.programVersion},
-                {"user", start.osUser},
-                {"host", start.host},
-                {"port", {{"number", start.portNumber ? Json(*start.portNumber) : Json(nullptr)}, {"device", start.device}}},
-                {"command", commandWord(start.command)},
-                {"passwordKind", start.passwordKind ? Json(passwordKindWord(*start.passwordKind)) : Json(nullptr)},
-                {"settingsFile", optionalText(start.settingsPath)},
-                {"settingsSha256", optionalText(start.settingsSha256)},
-                {"clockSent", optionalText(start.clockSent)},
-                {"meter", meterOf(start, record.end)},
-                {"blockSent", blockJson(start.blockSent)},
-                {"blockBefore", blockJson(start.blockBefore)},
-                {"blockRead", record.end ? blockJson(record.end->blockRead) : Json(nullptr)}};
+    Json out = {
+        {"number", record.number},
+        {"finished", record.end.has_value()},
+        {"startedAt", utcText(start.startedAtMs)},
+        {"startedAtMs", start.startedAtMs},
+        {"endedAt", record.end ? Json(utcText(record.end->endedAtMs)) : Json(nullptr)},
+        {"endedAtMs", record.end ? Json(record.end->endedAtMs) : Json(nullptr)},
+        {"program", start.program},
+        {"programVersion", start.programVersion},
+        {"user", start.osUser},
+        {"host", start.host},
+        {"port", {{"number", start.portNumber ? Json(*start.portNumber) : Json(nullptr)}, {"device", start.device}}},
+        {"command", commandWord(start.command)},
+        {"passwordKind", start.passwordKind ? Json(passwordKindWord(*start.passwordKind)) : Json(nullptr)},
+        {"settingsFile", optionalText(start.settingsPath)},
+        {"settingsSha256", optionalText(start.settingsSha256)},
+        {"clockSent", optionalText(start.clockSent)},
+        {"meter", meterOf(start, record.end)},
+        {"blockSent", blockJson(start.blockSent)},
+        {"blockBefore", blockJson(start.blockBefore)},
+        {"blockRead", record.end ? blockJson(record.end->blockRead) : Json(nullptr)}};
     Json changes = Json::array();
     for (const LineChange& change : record.changes)
-        changes.push_back(
-            {{"line", change.line}, {"before", change.before}, {"after", change.after}, {"confirmed", change.confirmed}});
+        changes.push_back({{"line", change.line},
+                           {"before", change.before},
+                           {"after", change.after},
+                           {"confirmed", change.confirmed}});
     out["changes"] = changes;
     if (record.end) {
         const RecordEnd& end = *record.end;

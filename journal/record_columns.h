@@ -31,14 +31,14 @@ using StoredRow = std::vector<StoredValue>;
 
 // The columns of what a record holds from its opening, of its closing, and of one changed line.
 inline constexpr std::array OPEN_COLUMNS = {
-    "started_at_ms", "program",       "program_version", "os_user",          "host",
-    "port_number",   "device",        "command",         "password_kind",    "settings_path",
-    "settings_sha256", "clock_sent",  "block_sent",      "block_sent_bytes", "block_before",
-    "block_before_bytes",
+    "started_at_ms", "program",          "program_version", "os_user",
+    "host",          "port_number",      "device",          "command",
+    "password_kind", "settings_path",    "settings_sha256", "clock_sent",
+    "block_sent",    "block_sent_bytes", "block_before",    "block_before_bytes",
 };
 inline constexpr std::array CLOSE_COLUMNS = {
-    "ended_at_ms", "ending", "message", "lines_written", "lines_unconfirmed", "exit_code", "block_read",
-    "block_read_bytes",
+    "ended_at_ms",       "ending",    "message",    "lines_written",
+    "lines_unconfirmed", "exit_code", "block_read", "block_read_bytes",
 };
 inline constexpr std::array CHANGE_COLUMNS = {"line", "old_value", "new_value", "confirmed"};
 

@@ -76,7 +76,7 @@ void compressPlain(std::array<std::uint32_t, 8>& state, const std::uint8_t* bloc
 // The same rounds with the SHA extensions: four rounds a group, the message schedule four words
 // at a time. The state is held as the instructions take it, ABEF and CDGH.
 __attribute__((target("sha,sse4.1"))) void compressWithInstructions(std::array<std::uint32_t, 8>& state,
-                                                                   const std::uint8_t* blocks, std::size_t count)
+                                                                    const std::uint8_t* blocks, std::size_t count)
 {
     const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
     __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0])), 0xB1);

@@ -14,13 +14,13 @@ std::string systemReason(sqlite3* database)
 #ifdef _WIN32
     switch (error) {  // Windows' own codes
     case 0: return "файл не открывается";
-    case 2: return "нет такого файла";  // ERROR_FILE_NOT_FOUND
-    case 3: return "нет такой папки";   // ERROR_PATH_NOT_FOUND
-    case 5: return "нет доступа";       // ERROR_ACCESS_DENIED
-    case 19: return "диск защищен от записи";  // ERROR_WRITE_PROTECT
-    case 32:                                 // ERROR_SHARING_VIOLATION
+    case 2: return "нет такого файла";               // ERROR_FILE_NOT_FOUND
+    case 3: return "нет такой папки";                // ERROR_PATH_NOT_FOUND
+    case 5: return "нет доступа";                    // ERROR_ACCESS_DENIED
+    case 19: return "диск защищен от записи";        // ERROR_WRITE_PROTECT
+    case 32:                                         // ERROR_SHARING_VIOLATION
     case 33: return "файл занят другой программой";  // ERROR_LOCK_VIOLATION
-    case 112: return "диск заполнен";        // ERROR_DISK_FULL
+    case 112: return "диск заполнен";                // ERROR_DISK_FULL
     default: break;
     }
 #else

@@ -114,7 +114,7 @@ public:
 
 private:
     Database& database_;
-    bool open_ = false;   // this one began the transaction
+    bool open_ = false;    // this one began the transaction
     bool joined_ = false;  // it is part of one begun before
     bool committed_ = false;
     std::string failure_;

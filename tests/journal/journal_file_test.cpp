@@ -268,8 +268,9 @@ TEST_F(JournalFile, ATamperedRecordIsNamedByTheCheck)
         {"a closing added to an unfinished record", "UPDATE records SET ending = 'done' WHERE number = 4", 4,
          "незавершенной"},
         {"a record deleted", "DELETE FROM records WHERE number = 3", 4, "нет звеньев цепочки"},
-        {"a hash rewritten", "UPDATE records SET open_hash = replace(open_hash, substr(open_hash, 1, 1), 'x') "
-                             "WHERE number = 1",
+        {"a hash rewritten",
+         "UPDATE records SET open_hash = replace(open_hash, substr(open_hash, 1, 1), 'x') "
+         "WHERE number = 1",
          1, "при ее открытии"},
         {"a word no program writes", "UPDATE records SET command = 'format' WHERE number = 5", 5, "при ее открытии"},
     };

@@ -98,7 +98,8 @@ TEST(JournalProcesses, FourWritersAndThisOneAtOnceLoseNoRecord)
     constexpr int EACH = 100;
     std::vector<std::unique_ptr<Writer>> writers;
     for (int w = 0; w < 4; ++w)
-        writers.push_back(std::make_unique<Writer>(path, "write " + std::to_string(EACH) + " writer" + std::to_string(w)));
+        writers.push_back(
+            std::make_unique<Writer>(path, "write " + std::to_string(EACH) + " writer" + std::to_string(w)));
     {
         JournalResult<Journal> journal = Journal::open(path, JournalAccess::WRITE);
         ASSERT_TRUE(journal) << journal.failure;

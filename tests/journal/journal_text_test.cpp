@@ -47,7 +47,7 @@ TEST(JournalText, ARecordWholeWithItsChangesAndBlocks)
     const std::string text = recordDetails(writeRecord(), MOSCOW);
     for (const char* part : {"Запись 12\n", "2025-01-03 17:05:12 (UTC+03:00), 2025-01-03T14:05:12.345Z",
                              "оператор на компьютере мастерская-1", "/home/оператор/парк.dRk",
-                             "    17. Импульсов на км: 6000 → Импульсов на км: 6100\n", "  Блок до записи:\n",
+                             "    17. было:  Импульсов на км: 6000\n        стало: Импульсов на км: 6100\n", "  Блок до записи:\n",
                              "    17. Импульсов на км: 6000\n", "  Отправленный блок:\n", "  Считанный блок:\n"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
@@ -66,9 +66,9 @@ TEST(JournalText, JsonHoldsEveryFieldOnOneLine)
     EXPECT_EQ(json["blockBefore"].size(), 17u);
     EXPECT_EQ(json["changes"][1]["after"], "Импульсов на км: 6100");
     EXPECT_EQ(json["ending"], "done");
-    for (const char* member : {"endedAt", "program", "programVersion", "user", "host", "passwordKind", "settingsFile",
-                               "settingsSha256", "clockSent", "blockSent", "blockRead", "message", "linesWritten",
-                               "linesUnconfirmed", "exitCode"})
+    for (const char* member :
+         {"endedAt", "program", "programVersion", "user", "host", "passwordKind", "settingsFile", "settingsSha256",
+          "clockSent", "blockSent", "blockRead", "message", "linesWritten", "linesUnconfirmed", "exitCode"})
         EXPECT_TRUE(json.contains(member)) << member;
 
     JournalRecord unfinished = writeRecord();
@@ -103,10 +103,8 @@ TEST(JournalText, HtmlReportForTheInspector)
     const test::SampleWrite read = test::sampleRead();
     RecordStart password = test::sampleStart(RecordCommand::PASSWORD);
     password.passwordKind = PasswordKind::ADMIN;
-    const std::vector<JournalRecord> records = {write,
-                                                {13, clock, test::sampleEnd(), {}},
-                                                {14, read.start, read.end, {}},
-                                                {15, password, std::nullopt, {}}};
+    const std::vector<JournalRecord> records = {
+        write, {13, clock, test::sampleEnd(), {}}, {14, read.start, read.end, {}}, {15, password, std::nullopt, {}}};
     ReportHeading heading;
     heading.program = "taxiprog-cli 2.0";
     heading.madeAtMs = test::SAMPLE_START_MS;
@@ -123,10 +121,10 @@ TEST(JournalText, HtmlReportForTheInspector)
     EXPECT_NE(html.find("size: A4"), std::string::npos);
     EXPECT_LT(html.find("Журнал цел: записей 15"), html.find("Изменения настроек")) << "the check at the top";
     EXPECT_LT(html.find("taxiprog-cli 2.0"), html.find("Изменения настроек")) << "the version at the top";
-    for (const char* part : {"Импульсов на км:</span> <span class=\"old\"> 6000</span> → <span class=\"new\"> 6100",
-                             "Дата и время:</span> <span class=\"old\">—</span> → <span class=\"new\">2025-01-03 17:06:00",
-                             "Установлен пароль администратора", "не завершено", "оператор<br>мастерская-1",
-                             "<td>чтение</td><td>1</td>"})
+    for (const char* part :
+         {"Импульсов на км:</span> <span class=\"old\"> 6000</span> → <span class=\"new\"> 6100",
+          "Дата и время:</span> <span class=\"old\">—</span> → <span class=\"new\">2025-01-03 17:06:00",
+          "Не установлен пароль администратора", "не завершено", "оператор<br>мастерская-1", "<td>чтение</td><td>1</td>"})
         EXPECT_NE(html.find(part), std::string::npos) << part;
 
     heading.check.whole = false;
@@ -140,7 +138,11 @@ TEST(JournalText, ControlCharactersNeverReachTheOutput)
 {
     EXPECT_EQ(oneLine("a\nb"), "a; b");
     EXPECT_EQ(oneLine("a\x1b[2Jb\x7f"), "a\xEF\xBF\xBD[2Jb\xEF\xBF\xBD");
-    EXPECT_EQ(oneLine("a\xC2\x9B" "1m"), "a\xEF\xBF\xBD" "1m") << "a C1 control";
+    EXPECT_EQ(oneLine("a\xC2\x9B"
+                      "1m"),
+              "a\xEF\xBF\xBD"
+              "1m")
+        << "a C1 control";
     EXPECT_EQ(oneLine("Таксометр «Ё»"), "Таксометр «Ё»");
 }
 

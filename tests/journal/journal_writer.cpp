@@ -74,8 +74,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (what == "hold") {
-        const taxi::JournalResult<std::int64_t> number =
-            journal.value->beginRecord(taxi::test::sampleWrite().start);
+        const taxi::JournalResult<std::int64_t> number = journal.value->beginRecord(taxi::test::sampleWrite().start);
         if (!number) return fail(number.failure);
         std::printf("%d %lld\n", processNumber(), static_cast<long long>(*number.value));
         std::fflush(stdout);
