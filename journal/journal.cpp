@@ -111,10 +111,7 @@ void meterHoldsFunction(sqlite3_context* context, int, sqlite3_value** values)
         sqlite3_result_int(context, 1);
         return;
     }
-    const std::string_view text = lines ? lines : "";
-    JournalBlock block;
-    block.lines[0] = std::string(text.substr(0, text.find('\n')));
-    sqlite3_result_int(context, meterHolds(meterOf(block), part) ? 1 : 0);
+    sqlite3_result_int(context, meterHolds(meterOfLines(lines ? lines : ""), part) ? 1 : 0);
 }
 
 std::string configure(Database& database, JournalAccess access)

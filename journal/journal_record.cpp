@@ -207,12 +207,14 @@ std::vector<LineChange> lineChanges(const RecordStart& start, const RecordEnd& e
     return changes;
 }
 
-std::string meterOf(const JournalBlock& block)
+std::string meterOfLines(std::string_view lines)
 {
-    const std::string& line = block.lines[0];
-    const std::size_t colon = line.find(':');
-    return trimmed(colon == std::string::npos ? line : std::string_view(line).substr(colon + 1));
+    const std::string_view first = lines.substr(0, lines.find('\n'));
+    const std::size_t colon = first.find(':');
+    return trimmed(colon == std::string_view::npos ? first : first.substr(colon + 1));
 }
+
+std::string meterOf(const JournalBlock& block) { return meterOfLines(block.lines[0]); }
 
 std::string meterOf(const RecordStart& start, const std::optional<RecordEnd>& end)
 {

@@ -128,6 +128,9 @@ std::vector<LineChange> lineChanges(const RecordStart& start, const RecordEnd& e
 // trailing blanks, of the block read, else the block before, else the block sent; "" when none.
 std::string meterOf(const RecordStart& start, const std::optional<RecordEnd>& end);
 std::string meterOf(const JournalBlock& block);
+// The same from a block's first list line ("Клише 1:ТАКСИ ..."), or from its lines as the file
+// keeps them, joined: what comes before the first line feed.
+std::string meterOfLines(std::string_view lines);
 
 // Whether the meter's text holds part, Latin and Cyrillic letters in either case alike.
 bool meterHolds(std::string_view meter, std::string_view part);
