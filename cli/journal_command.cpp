@@ -1,8 +1,6 @@
 // taxiprog-cli journal: the workshop journal read: the listing, one record whole, the exports
 // and the check. Nothing here writes the journal; an export is written whole, through the
 // project's whole-file save, or not at all. The words are the journal layer's own texts.
-#include <vector>
-
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "cli/terminal.h"
@@ -112,48 +110,57 @@ std::string saveWhole(const std::string& path, const std::string& text)
     return "Файл " + quoted(path) + " не записан" + (reason.empty() ? "" : ": " + reason);
 }
 
+// The export's files made in one pass over the records, each written whole; the report takes the
+// check of the whole journal first.
 int exportRecords(const JournalRun& run, Journal& journal)
 {
-    const RecordFilter filter = filterOf(run);
-    std::vector<JournalRecord> records;
-    const JournalStatus status =
-        journal.forEachRecord(filter, RecordOrder::OLDEST_FIRST, [&](const JournalRecord& record) {
-            records.push_back(record);
-            return true;
-        });
     const std::string journalName = quoted(utf8FromPath(journal.path()));
-    if (!status) return endWith(run, ExitCode::BAD_USAGE, "Журнал " + journalName + ": " + status.failure);
-
-    Json files = Json::array();
-    if (const std::optional<std::string>& csv = run.journal().csv) {
-        std::string text = csvHeader();
-        for (const JournalRecord& record : records) text += csvRow(record, run.surroundings.zone);
-        if (std::string failure = saveWhole(*csv, text); !failure.empty())
-            return endWith(run, ExitCode::BAD_USAGE, failure);
-        files.push_back(*csv);
-    }
-    if (const std::optional<std::string>& html = run.journal().html) {
+    const std::optional<std::string>& csvPath = run.journal().csv;
+    const std::optional<std::string>& htmlPath = run.journal().html;
+    std::optional<ChainCheck> check;
+    if (htmlPath) {
         const JournalResult<ChainCheck> checked = journal.check();
         if (!checked)
             return endWith(run, ExitCode::BAD_USAGE, "Журнал " + journalName + " не проверен: " + checked.failure);
+        check = *checked.value;
+    }
+    const RecordFilter filter = filterOf(run);
+    std::string csv = csvPath ? csvHeader() : std::string();
+    HtmlReport report(run.surroundings.zone);
+    std::size_t records = 0;
+    const JournalStatus status =
+        journal.forEachRecord(filter, RecordOrder::OLDEST_FIRST, [&](const JournalRecord& record) {
+            ++records;
+            if (csvPath) csv += csvRow(record, run.surroundings.zone);
+            if (htmlPath) report.add(record);
+            return true;
+        });
+    if (!status) return endWith(run, ExitCode::BAD_USAGE, "Журнал " + journalName + ": " + status.failure);
+
+    Json files = Json::array();
+    if (csvPath) {
+        if (std::string failure = saveWhole(*csvPath, csv); !failure.empty())
+            return endWith(run, ExitCode::BAD_USAGE, failure);
+        files.push_back(*csvPath);
+    }
+    if (htmlPath) {
         ReportHeading heading;
         heading.program = versionText().substr(0, versionText().find('\n'));
         heading.madeAtMs = run.surroundings.nowMs;
         heading.journalPath = utf8FromPath(journal.path());
         heading.sinceMs = filter.sinceMs;
         heading.untilMs = filter.untilMs;
-        heading.check = *checked.value;
-        if (std::string failure = saveWhole(*html, htmlReport(heading, records, run.surroundings.zone));
-            !failure.empty())
+        heading.check = *check;
+        if (std::string failure = saveWhole(*htmlPath, report.finish(heading)); !failure.empty())
             return endWith(run, ExitCode::BAD_USAGE, failure);
-        files.push_back(*html);
-        if (!checked.value->whole) writeStandardError("taxiprog-cli: " + oneLine(checkText(*checked.value)) + "\n");
+        files.push_back(*htmlPath);
+        if (!check->whole) writeStandardError("taxiprog-cli: " + oneLine(checkText(*check)) + "\n");
     }
     std::string names;
     for (const Json& file : files) names += (names.empty() ? "" : ", ") + quoted(file.get<std::string>());
-    const std::string message = "Журнал выгружен в " + names + ": записей " + std::to_string(records.size());
+    const std::string message = "Журнал выгружен в " + names + ": записей " + std::to_string(records);
     writeStandardError("taxiprog-cli: " + oneLine(message) + "\n");
-    return endWith(run, ExitCode::SUCCESS, message, {{"files", files}, {"records", records.size()}});
+    return endWith(run, ExitCode::SUCCESS, message, {{"files", files}, {"records", records}});
 }
 
 }  // namespace

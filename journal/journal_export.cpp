@@ -336,24 +336,35 @@ std::string csvRow(const JournalRecord& record, const UtcOffsetAt& zone)
     });
 }
 
+HtmlReport::HtmlReport(UtcOffsetAt zone) : zone_(std::move(zone)) {}
+
+void HtmlReport::add(const JournalRecord& record)
+{
+    ++records_;
+    if (changesSettings(record.start.command)) {
+        ++changing_;
+        rows_ += recordRow(record, zone_);
+    } else {
+        ++others_[commandTextOf(record.start)];
+    }
+}
+
 std::string htmlReport(const ReportHeading& heading, const std::vector<JournalRecord>& records, const UtcOffsetAt& zone)
 {
-    std::string rows;
-    std::map<std::string, int> others;  // the exchanges that change nothing, counted by command
-    int changing = 0;
-    for (const JournalRecord& record : records) {
-        if (changesSettings(record.start.command)) {
-            ++changing;
-            rows += recordRow(record, zone);
-        } else {
-            ++others[commandTextOf(record.start)];
-        }
-    }
+    HtmlReport report(zone);
+    for (const JournalRecord& record : records) report.add(record);
+    return report.finish(heading);
+}
 
+std::string HtmlReport::finish(const ReportHeading& heading) const
+{
+    const UtcOffsetAt& zone = zone_;
+    const std::string& rows = rows_;
+    const std::map<std::string, int>& others = others_;
     std::string out = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
                       "<title>Журнал работ с таксометрами</title>\n<style>" +
                       std::string(STYLE) + "</style>\n</head>\n<body>\n<h1>Журнал работ с таксометрами</h1>\n";
-    out += headingTable(heading, records.size(), changing, zone);
+    out += headingTable(heading, records_, changing_, zone);
     out += "<h2>Изменения настроек таксометров</h2>\n";
     if (rows.empty()) {
         out += "<p>За период изменений не было.</p>\n";

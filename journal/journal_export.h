@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,22 @@ struct ReportHeading {
 // The report of the records, oldest first: each change of a meter's settings with the values
 // before and after, each setting of its clock and each password set (never its value), who made
 // it, where, when and how it ended; the other exchanges counted. The result of the check and the
-// program's version at the top.
+// program's version at the top. Made a record at a time, so that a report of a long period holds
+// its rows, not its records.
+class HtmlReport {
+public:
+    explicit HtmlReport(UtcOffsetAt zone);
+    void add(const JournalRecord& record);
+    std::string finish(const ReportHeading& heading) const;
+
+private:
+    UtcOffsetAt zone_;
+    std::string rows_;
+    std::map<std::string, int> others_;  // the exchanges that change nothing, counted by command
+    std::size_t records_ = 0;
+    int changing_ = 0;
+};
+
 std::string htmlReport(const ReportHeading& heading, const std::vector<JournalRecord>& records,
                        const UtcOffsetAt& zone);
 
