@@ -34,6 +34,7 @@ constexpr CommandWord COMMANDS[] = {
     {Command::PASSWORD, nullptr, MeterCommand::TAXIMETER_PASSWORD},
     {Command::TEST, nullptr, MeterCommand::LINK_TEST},
     {Command::TRACE, "trace"},
+    {Command::JOURNAL, "journal"},
 };
 
 std::string quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
@@ -59,6 +60,8 @@ constexpr unsigned meterCommandSet()
 }
 constexpr unsigned METER_COMMAND_SET = meterCommandSet();
 constexpr unsigned PORT_COMMAND_SET = METER_COMMAND_SET | bit(Command::PORTS);
+// --port also picks the journal's records of a port.
+constexpr unsigned PORT_OPTION_SET = PORT_COMMAND_SET | bit(Command::JOURNAL);
 constexpr unsigned EVERY_COMMAND = ~0u;
 
 // One option: its names, the name of its value (nullptr when it takes none), the commands it
@@ -73,7 +76,7 @@ struct OptionDefinition {
 };
 
 const OptionDefinition OPTIONS[] = {
-    {"--port", '\0', "N", PORT_COMMAND_SET,
+    {"--port", '\0', "N", PORT_OPTION_SET,
      "порт 1..4, как в оконной программе: устройство берется из\n"
      "раздела [PORTS] рабочего файла dRk.cfG текущей папки\n" TAXI_PLATFORM(
          "(COM1=/dev/ttyUSB0), иначе из списка портов системы;\n",
@@ -142,6 +145,50 @@ const OptionDefinition OPTIONS[] = {
          o.json = true;
          return std::string();
      }},
+    {"--journal", '\0', "ФАЙЛ", bit(Command::JOURNAL),
+     "файл журнала; иначе TAXIPROG_JOURNAL, иначе\n" TAXI_PLATFORM(
+         "~/.local/share/taxiprog/journal.sqlite", "%LOCALAPPDATA%\\taxiprog\\journal.sqlite"),
+     [](CliOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("параметру «--journal» нужно имя файла");
+         o.journal.path = v;
+         return std::string();
+     }},
+    {"--since", '\0', "ДАТА", bit(Command::JOURNAL), "записи с этой даты (ГГГГ-ММ-ДД [ЧЧ:ММ], местное время)",
+     [](CliOptions& o, const std::string& v) {
+         o.journal.since = v;
+         return journalDateError(v);
+     }},
+    {"--until", '\0', "ДАТА", bit(Command::JOURNAL), "записи по эту дату включительно",
+     [](CliOptions& o, const std::string& v) {
+         o.journal.until = v;
+         return journalDateError(v);
+     }},
+    {"--command", '\0', "КОМАНДА", bit(Command::JOURNAL),
+     "записи одной команды: read, write, verify, clock,\npassword, test, restore",
+     [](CliOptions& o, const std::string& v) {
+         o.journal.command = v;
+         return journalCommandError(v);
+     }},
+    {"--meter", '\0', "ТЕКСТ", bit(Command::JOURNAL), "записи таксометров, в строке клише 1 которых есть ТЕКСТ",
+     [](CliOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("параметру «--meter» нужен текст");
+         o.journal.meter = v;
+         return std::string();
+     }},
+    {"--last", '\0', "N", bit(Command::JOURNAL), "сколько последних записей показать (50; 0 — все)",
+     [](CliOptions& o, const std::string& v) { return journalListingError(v, o.journal.last); }},
+    {"--csv", '\0', "ФАЙЛ", bit(Command::JOURNAL), "export: таблица CSV для Excel",
+     [](CliOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("параметру «--csv» нужно имя файла");
+         o.journal.csv = v;
+         return std::string();
+     }},
+    {"--html", '\0', "ФАЙЛ", bit(Command::JOURNAL), "export: отчет для проверяющего, для печати",
+     [](CliOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("параметру «--html» нужно имя файла");
+         o.journal.html = v;
+         return std::string();
+     }},
     {"--help", 'h', nullptr, EVERY_COMMAND, "эта справка",
      [](CliOptions& o, const std::string&) {
          o.help = true;
@@ -208,6 +255,7 @@ std::string checkOperands(CliOptions& options)
     case Command::DIFF:
         if (given.size() != 2) return "команде diff нужны два файла";
         return {};
+    case Command::JOURNAL: return checkJournalOperands(given, options.journal, options.port.has_value());
     case Command::PASSWORD: {
         const std::vector<const MeterCommandRow*> kinds = kindsOf(options.command);
         const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const MeterCommandRow* row) {
@@ -348,6 +396,10 @@ struct OptionHelpFor {
 constexpr OptionHelpFor OPTION_HELP_FOR[] = {
     {Command::TRACE, "--json",
      "вместо событий одна строка JSON на стандартный вывод:\n{\"events\":[…],\"summary\":{…}}"},
+    {Command::JOURNAL, "--port", "записи порта N (1..4)"},
+    {Command::JOURNAL, "--json",
+     "список и show: объект JSON на запись, по строке,\nс \"number\" и всеми полями; check: одна строка\n"
+     "{\"whole\":…,\"firstBadRecord\":…}"},
 };
 
 const char* helpOf(const OptionDefinition& option, Command command)
@@ -390,7 +442,8 @@ const MeterCommandRow* meterCommandRowOf(Command command)
 
 bool usesSerialLine(Command command)
 {
-    return command != Command::SHOW && command != Command::DIFF && command != Command::TRACE;
+    return command != Command::SHOW && command != Command::DIFF && command != Command::TRACE &&
+           command != Command::JOURNAL;
 }
 
 std::vector<OptionHelp> optionsOf(Command command)

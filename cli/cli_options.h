@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/journal_options.h"
 #include "link/meter_command_table.h"
 
 // The forms a Windows operator types, in cmd, or those of a Unix shell, in the help and the
@@ -19,7 +20,7 @@
 
 namespace taxi::cli {
 
-enum class Command { NONE, PORTS, SHOW, READ, WRITE, VERIFY, DIFF, CLOCK, PASSWORD, TEST, TRACE };
+enum class Command { NONE, PORTS, SHOW, READ, WRITE, VERIFY, DIFF, CLOCK, PASSWORD, TEST, TRACE, JOURNAL };
 
 inline constexpr int DEFAULT_TEST_CYCLES = 3;
 // read -o with this name writes the settings file's text to standard output.
@@ -42,6 +43,7 @@ struct CliOptions {
     int cycles = DEFAULT_TEST_CYCLES;
     bool quiet = false;
     bool json = false;  // also set on a bad command line that holds --json anywhere
+    JournalOptions journal;  // the journal command's
 };
 
 struct ParsedCommandLine {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "cli/session.h"
+#include "journal/journal_location.h"
+#include "journal/journal_time.h"
 
 namespace taxi::cli {
 
@@ -19,6 +21,16 @@ Outcome runMeterCommand(Session& session, const MeterCommandRow& command);
 // The trace command prints its own JSON, so it runs apart from the summary of the others.
 int runTrace(const CliOptions& options);
 
+// The journal's commands, which only read the journal, print their own lines too. What they take
+// from the system, the program's entry hands in: the environment that places the journal, the
+// local zone the times show in, and now.
+struct JournalSurroundings {
+    JournalEnvironment environment;
+    UtcOffsetAt zone;
+    std::int64_t nowMs = 0;
+};
+int runJournal(const CliOptions& options, const JournalSurroundings& surroundings);
+
 // The command the options name.
 inline Outcome runCommand(Session& session)
 {
@@ -30,7 +42,8 @@ inline Outcome runCommand(Session& session)
     case Command::WRITE: return runWrite(session);
     case Command::VERIFY: return runVerify(session);
     case Command::TEST: return runTest(session);
-    case Command::TRACE: break;  // run apart: runTrace
+    case Command::TRACE: break;    // run apart: runTrace
+    case Command::JOURNAL: break;  // run apart: runJournal
     case Command::NONE: break;
     default:
         if (session.options.meterCommand) return runMeterCommand(session, meterCommand(*session.options.meterCommand));

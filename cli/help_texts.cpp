@@ -71,6 +71,7 @@ const char* summaryOf(Command command)
     case Command::VERIFY: return "  verify ФАЙЛ                сравнить таксометр с файлом\n";
     case Command::DIFF: return "  diff A B                   сравнить два файла настроек\n";
     case Command::TRACE: return "  trace ФАЙЛ                 журнал обмена (TAXIPROG_TRACE) по событиям, словами\n";
+    case Command::JOURNAL: return JOURNAL_HELP_SUMMARY;
     default: return "";
     }
 }
@@ -164,6 +165,7 @@ std::string commandHelp(Command command)
                     "без единой строки журнала, папка, устройство, канал или файл больше 512 МБ —\n"
                     "код 2. С --json — одна строка {\"events\":[…],\"summary\":{…}}.",
                     "  taxiprog-cli trace taxiprog-trace.txt\n  taxiprog-cli trace taxiprog-trace.txt --json\n");
+    case Command::JOURNAL: return page(command, JOURNAL_HELP_USAGE, JOURNAL_HELP_WHAT, JOURNAL_HELP_EXAMPLES);
     default: break;
     }
     return toolHelp();

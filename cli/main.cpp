@@ -15,6 +15,7 @@
 #include "files/paths.h"
 #include "files/ports_section.h"
 #include "files/settings_file.h"
+#include "journal/journal_process.h"
 #include "link/line_trace.h"
 #include "link/port_names.h"
 #include "link/serial_port.h"
@@ -121,5 +122,7 @@ int main(int argc, char** argv)
     if (!parsed.error.empty()) return badUsage(parsed);
     if (parsed.options.help || parsed.options.version) return helpOrVersion(parsed.options);
     if (parsed.options.command == Command::TRACE) return runTrace(parsed.options);
+    if (parsed.options.command == Command::JOURNAL)
+        return runJournal(parsed.options, {taxi::journalEnvironmentOfProcess(), taxi::systemUtcOffset, taxi::utcNowMs()});
     return run(parsed.options);
 }

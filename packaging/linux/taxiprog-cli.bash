@@ -1,16 +1,18 @@
 # bash completion for taxiprog-cli: its commands, the options of each command as its --help
-# lists them, the port numbers, the kinds of password, and files where a file is taken.
+# lists them, the port numbers, the kinds of password, the journal's words and commands, and
+# files where a file is taken.
 
 _taxiprog_cli()
 {
     local cur prev words cword split
     _init_completion -s || return
 
-    local commands="ports show read write verify diff clock password test trace help"
+    local commands="ports show read write verify diff clock password test trace journal help"
     local always="--json -h --help -V --version"
     local port_options="--port --device $always"
     local meter_options="--port --device --password-file -q --quiet $always"
-    local valued="--port|--device|--password-file|--new-password-file|-o|--output|--cycles"
+    local journal_options="--port --journal --since --until --command --meter --last --csv --html --json -h --help -V --version"
+    local valued="--port|--device|--password-file|--new-password-file|-o|--output|--cycles|--journal|--since|--until|--command|--meter|--last|--csv|--html"
 
     case $prev in
         --port)
@@ -25,11 +27,15 @@ _taxiprog_cli()
             fi
             return
             ;;
-        --password-file | --new-password-file | -o | --output)
+        --password-file | --new-password-file | -o | --output | --journal | --csv | --html)
             _filedir
             return
             ;;
-        --cycles)
+        --command)
+            COMPREPLY=($(compgen -W "read write verify clock password test restore" -- "$cur"))
+            return
+            ;;
+        --cycles | --since | --until | --meter | --last)
             return
             ;;
     esac
@@ -58,8 +64,9 @@ _taxiprog_cli()
             verify | clock) options=$meter_options ;;
             password) options="--new-password-file $meter_options" ;;
             test) options="--cycles $meter_options" ;;
+            journal) options=$journal_options ;;
             help) options="" ;;
-            *) options="-o --output --no-verify --new-password-file --cycles $meter_options" ;;
+            *) options="-o --output --no-verify --new-password-file --cycles ${journal_options% --json*} $meter_options" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
@@ -69,6 +76,7 @@ _taxiprog_cli()
         "") COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
         help) ((operands == 0)) && COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")) ;;
         password) ((operands == 0)) && COMPREPLY=($(compgen -W "taximeter shift admin" -- "$cur")) ;;
+        journal) ((operands == 0)) && COMPREPLY=($(compgen -W "show export check" -- "$cur")) ;;
         show | write | verify | diff | trace) _filedir ;;
     esac
 } &&
