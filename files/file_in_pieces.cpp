@@ -58,7 +58,8 @@ FileInPieces::FileInPieces(const std::string& path, std::uint64_t largest)
     : opened_(std::make_unique<Opened>()), largest_(largest)
 {
     std::filesystem::path name = pathFromUtf8(path);
-    switch (followTrustedLinks(name)) {
+    std::string owner;  // of a link refused; the trace's reader names the file alone
+    switch (followTrustedLinks(name, owner)) {
     case NameResolution::FOUND: break;
     case NameResolution::FOREIGN_LINK: state_ = PieceFileState::FOREIGN_LINK; return;
     case NameResolution::FAILED: state_ = PieceFileState::READ_ERROR; return;
