@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/death_test_temp.h"
+
 namespace taxi::cli {
 namespace {
 
@@ -19,6 +21,7 @@ TEST(OutOfMemory, EndsWithAMessageAndTwo)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer ends a failed allocation with its own report";
 #endif
+    if (!testing::deathTestsCanMakeTheirFile()) GTEST_SKIP() << "a temporary folder outside the ANSI code page";
     EXPECT_EXIT(
         {
             endOnOutOfMemory();
