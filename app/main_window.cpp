@@ -258,10 +258,12 @@ void MainWindow::saveFileCommand()
     updateTitle();
 }
 
-// The port dialog has no owner, here as at start-up; only a chosen port changes the title.
+// The port dialog has no owner, here as at start-up. Its probe may change the port even when it
+// is cancelled (a port that no longer opens), so the title and the buttons follow it either way.
 void MainWindow::portCommand()
 {
-    if (runPortDialog(nullptr, portNumber) != 0) updateTitle();
+    runPortDialog(nullptr, portNumber);
+    updateTitle();
 }
 
 }  // namespace taxi

@@ -75,7 +75,7 @@ protected:
         SerialBackend backend = defaultSerialBackend();
         backend.write = [this, write = backend.write](const std::uint8_t* bytes, std::size_t n) {
             frames.emplace_back(bytes, bytes + n);
-            write(bytes, n);
+            return write(bytes, n);
         };
         return backend;
     }
@@ -240,7 +240,7 @@ TEST_F(AgainstSimulator, ShiftOpen)
         {ExchangeOperation::WRITE, 10, 0, {SHIFT_IS_OPEN}},
         {ExchangeOperation::PASSWORD_ADMIN, 14, 0, {SHIFT_IS_OPEN}},
         {ExchangeOperation::DATE_TIME, 17, 0, {SHIFT_IS_OPEN}},
-        {ExchangeOperation::READ, 14, -1, {}},  // the read command judges its code
+        {ExchangeOperation::READ, 14, 0, {SHIFT_IS_OPEN}},  // no wrong password
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.operation));
