@@ -232,7 +232,14 @@ void MainWindow::routeCommand(MainWindowControl control)
     case MainWindowControl::PORT: portCommand(); break;
     case MainWindowControl::DATA_LIST:
     case MainWindowControl::OK: okCommand(); break;
-    default: break;  // the meter commands, above
+    // The meter commands, run from their rows above.
+    case MainWindowControl::READ:
+    case MainWindowControl::WRITE:
+    case MainWindowControl::DATE_TIME:
+    case MainWindowControl::TAXIMETER_PASSWORD:
+    case MainWindowControl::SHIFT_PASSWORD:
+    case MainWindowControl::ADMIN_PASSWORD:
+    case MainWindowControl::LINK_TEST: break;
     }
 }
 

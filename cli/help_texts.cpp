@@ -71,8 +71,15 @@ const char* summaryOf(Command command)
     case Command::VERIFY: return "  verify ФАЙЛ                сравнить таксометр с файлом\n";
     case Command::DIFF: return "  diff A B                   сравнить два файла настроек\n";
     case Command::TRACE: return "  trace ФАЙЛ                 журнал обмена (TAXIPROG_TRACE) по событиям, словами\n";
-    default: return "";
+    // The meter commands' lines come from their rows, above.
+    case Command::NONE:
+    case Command::READ:
+    case Command::WRITE:
+    case Command::CLOCK:
+    case Command::PASSWORD:
+    case Command::TEST: break;
     }
+    return "";
 }
 
 std::string commandList()
@@ -158,7 +165,13 @@ std::string commandHelp(Command command)
                     "номеру и пропускаются; пустой файл или файл без единой строки журнала — код 2.\n"
                     "С --json — одна строка {\"events\":[…],\"summary\":{…}}.",
                     "  taxiprog-cli trace taxiprog-trace.txt\n  taxiprog-cli trace taxiprog-trace.txt --json\n");
-    default: break;
+    // The meter commands' pages come from their rows, above; no command: the tool's own page.
+    case Command::NONE:
+    case Command::READ:
+    case Command::WRITE:
+    case Command::CLOCK:
+    case Command::PASSWORD:
+    case Command::TEST: break;
     }
     return toolHelp();
 }

@@ -49,8 +49,11 @@ const char* directionOf(TimelineKind kind)
     case TimelineKind::REPLY:
     case TimelineKind::NO_ANSWER: return "←";
     case TimelineKind::ENDING: return "■";
-    default: return "•";
+    case TimelineKind::PORT_OPENED:
+    case TimelineKind::PORT_REFUSED:
+    case TimelineKind::PORT_CLOSED: break;
     }
+    return "•";
 }
 
 const char* jsonDirectionOf(TimelineKind kind)
@@ -60,8 +63,11 @@ const char* jsonDirectionOf(TimelineKind kind)
     case TimelineKind::REPLY:
     case TimelineKind::NO_ANSWER: return "from-meter";
     case TimelineKind::ENDING: return "ending";
-    default: return "port";
+    case TimelineKind::PORT_OPENED:
+    case TimelineKind::PORT_REFUSED:
+    case TimelineKind::PORT_CLOSED: break;
     }
+    return "port";
 }
 
 const char* jsonKindOf(TimelineKind kind)

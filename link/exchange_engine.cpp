@@ -403,18 +403,28 @@ void stepDateTime(const Step& s)
     }
 }
 
-// A state that no operation has does nothing; the completed write's state 1 has none.
-bool isOperation(int value)
+// The operation a state belongs to; nothing for a value that names none.
+std::optional<ExchangeOperation> knownOperation(int value)
 {
-    return value >= static_cast<int>(ExchangeOperation::NONE) &&
-           value <= static_cast<int>(ExchangeOperation::DATE_TIME);
+    const auto operation = static_cast<ExchangeOperation>(value);
+    switch (operation) {
+    case ExchangeOperation::NONE:
+    case ExchangeOperation::READ:
+    case ExchangeOperation::PASSWORD_TAXIMETER:
+    case ExchangeOperation::PASSWORD_SHIFT:
+    case ExchangeOperation::PASSWORD_ADMIN:
+    case ExchangeOperation::WRITE:
+    case ExchangeOperation::DATE_TIME: return operation;
+    }
+    return std::nullopt;
 }
 
+// A state that no operation has does nothing, nor does the completed write's state 1.
 void runStep(const Step& s)
 {
-    const int operation = operationOf(s.x.exchangeState);
-    if (!isOperation(operation)) return;
-    switch (static_cast<ExchangeOperation>(operation)) {
+    const std::optional<ExchangeOperation> operation = knownOperation(operationOf(s.x.exchangeState));
+    if (!operation) return;
+    switch (*operation) {
     case ExchangeOperation::NONE: break;  // a completed write
     case ExchangeOperation::READ: stepRead(s); break;
     case ExchangeOperation::PASSWORD_TAXIMETER:

@@ -75,8 +75,14 @@ std::string whyNotOpened(const QSerialPort& port, const QString& location)
     case QSerialPort::OpenError: return DEVICE_IN_USE;
     case QSerialPort::UnsupportedOperationError: return NOT_A_SERIAL_PORT;
     case QSerialPort::ResourceError: return "устройство не отвечает (ошибка ввода-вывода)";
-    default: return UNKNOWN_REASON;
+    case QSerialPort::NoError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ReadError:
+    case QSerialPort::UnknownError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::NotOpenError: break;
     }
+    return UNKNOWN_REASON;
 }
 
 // The system's own words for an error number, as the C library gives them in the program's locale.

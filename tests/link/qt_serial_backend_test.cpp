@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
@@ -172,7 +175,7 @@ protected:
         stopStream = true;
         if (streamer.joinable()) streamer.join();
         closePort();
-        close(master);
+        if (master >= 0) close(master);
     }
     void meterSends(const Bytes& bytes)
     {
@@ -346,6 +349,26 @@ TEST_F(OnARealPty, ReadWithNothingWaitingReturnsNothing)
     std::size_t got = 0;
     for (int i = 0; i < 50 && got < 4; ++i) got += readPort(buffer + got, sizeof buffer - got).count;
     EXPECT_EQ(Bytes(buffer, buffer + got), (Bytes{0x00, 0x11, 0x13, 0xFF}));
+}
+
+// The far side gone, as a pulled adapter's: the kernel hangs the terminal up. Every read and
+// write then fails as the device gone, with the system's reason; nothing is taken for sent.
+TEST_F(OnARealPty, AFarSideGoneFailsEveryReadAndWriteAsTheDeviceGone)
+{
+    std::uint8_t buffer[16];
+    const std::uint8_t frame[8] = {8, 0x70, 0, 0, 0, 0, 0, 0x88};
+    EXPECT_FALSE(writePort(frame, sizeof frame).failed) << "the line is up";
+    close(master);
+    master = -1;
+    const LineResult read = readPort(buffer, sizeof buffer);
+    EXPECT_TRUE(read.failed);
+    EXPECT_TRUE(read.deviceGone);
+    EXPECT_EQ(read.reason, std::strerror(EIO));
+    const LineResult written = writePort(frame, sizeof frame);
+    EXPECT_TRUE(written.failed);
+    EXPECT_TRUE(written.deviceGone);
+    EXPECT_LT(written.count, sizeof frame);
+    EXPECT_EQ(written.reason, std::strerror(EIO));
 }
 
 }  // namespace
