@@ -211,13 +211,18 @@ std::string win32OpenFailure(DWORD code)
     }
 }
 
+// The codes a pulled USB adapter's driver fails the open handle's calls with. Wine gives
+// ERROR_NOT_READY when the device behind its port has gone (the Unix side's EIO), and
+// ERROR_INVALID_FUNCTION on the handle once the device has gone under it.
 bool win32DeviceGone(DWORD code)
 {
     switch (code) {
     case ERROR_DEVICE_REMOVED:
     case ERROR_BAD_COMMAND:
     case ERROR_ACCESS_DENIED:
-    case ERROR_OPERATION_ABORTED: return true;
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_NOT_READY:
+    case ERROR_INVALID_FUNCTION: return true;
     default: return false;
     }
 }

@@ -295,8 +295,9 @@ TEST_F(Win32LineTest, FailedReadsAndWritesAreToldAndADeviceGoneIsKnown)
         DWORD code;
         bool gone;
     } cases[] = {
-        {ERROR_DEVICE_REMOVED, true},    {ERROR_BAD_COMMAND, true},        {ERROR_ACCESS_DENIED, true},
-        {ERROR_OPERATION_ABORTED, true}, {ERROR_INVALID_PARAMETER, false}, {ERROR_IO_PENDING, false},
+        {ERROR_DEVICE_REMOVED, true},     {ERROR_BAD_COMMAND, true}, {ERROR_ACCESS_DENIED, true},
+        {ERROR_OPERATION_ABORTED, true},  {ERROR_NOT_READY, true},   {ERROR_INVALID_FUNCTION, true},
+        {ERROR_INVALID_PARAMETER, false}, {ERROR_IO_PENDING, false},
     };
     openLine();
     std::uint8_t buffer[8] = {};
