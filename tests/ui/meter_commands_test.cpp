@@ -134,20 +134,37 @@ TEST_F(MeterCommandsTest, ReadTakesTheMetersBlockIntoTheListAndTheTitle)
     EXPECT_FALSE(title.contains(QLatin1Char('*')));
 }
 
+// A read that brings no block changes nothing, and says why: a wrong password, or the shift open,
+// which is no wrong password (the operator would try others on a meter that beeps at each).
 TEST_F(MeterCommandsTest, ReadAnsweredWithAnotherCodeChangesNothing)
 {
-    startMeter({"--taximeter-password", "005"});
-    const DeviceData before = deviceData;
-    script_.type(ACCESS, QStringLiteral("007")).message();
-    readCommand(link_);
+    const struct {
+        const char* name;
+        std::vector<std::string> meter;
+        SeenMessage shown;
+    } cases[] = {
+        {"a wrong password",
+         {"--taximeter-password", "005"},
+         {"Неверный пароль доступа", "Ошибка", QMessageBox::Critical}},
+        {"the shift open", {"--taximeter-password", "007", "--shift-open"}, SHIFT_IS_OPEN},
+    };
+    for (const auto& c : cases) {
+        startMeter(c.meter);
+        fillOwnBlock();
+        documentState = {"own.dRk", true};
+        const DeviceData before = deviceData;
+        ModalScript script;
+        script.type(ACCESS, QStringLiteral("007")).message();
+        readCommand(link_);
 
-    ASSERT_EQ(script_.messages.size(), 1u);
-    EXPECT_EQ(script_.messages[0], (SeenMessage{"Неверный пароль доступа", "Ошибка", QMessageBox::Critical}));
-    EXPECT_EQ(std::memcmp(&before, &deviceData, sizeof before), 0);
-    EXPECT_EQ(documentState.fileName, "own.dRk");
-    EXPECT_TRUE(documentState.modified);
-    EXPECT_EQ(listFills_, 0);
-    EXPECT_TRUE(owner_.windowTitle().isEmpty());
+        EXPECT_EQ(script.messages, std::vector<SeenMessage>{c.shown}) << c.name;
+        EXPECT_EQ(std::memcmp(&before, &deviceData, sizeof before), 0) << c.name;
+        EXPECT_EQ(documentState.fileName, "own.dRk") << c.name;
+        EXPECT_TRUE(documentState.modified) << c.name;
+        EXPECT_EQ(listFills_, 0) << c.name;
+        EXPECT_TRUE(owner_.windowTitle().isEmpty()) << c.name;
+        meter_.reset();
+    }
 }
 
 TEST_F(MeterCommandsTest, WriteIsReadBackEqual)
