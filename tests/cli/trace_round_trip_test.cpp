@@ -135,6 +135,8 @@ protected:
         for (const auto& m : script.messages) shown.push_back(m.text);
         EXPECT_EQ(shown, c.windowMessages);
         if (c.windowEnding) c.windowEnding(recordedFolder);
+        // The last request may go out just before the window ends, and still be on its way.
+        replay.framesOnceThere(recorded.size());
         EXPECT_EQ(requestsOf(replay), recorded);
         EXPECT_EQ(WEXITSTATUS(replay.stop()), 0) << "the window program asked for exactly the trace's requests";
     }
