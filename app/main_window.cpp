@@ -261,7 +261,14 @@ void MainWindow::routeCommand(MainWindowControl control)
     case MainWindowControl::PORT: portCommand(); break;
     case MainWindowControl::DATA_LIST:
     case MainWindowControl::OK: okCommand(); break;
-    default: break;  // the meter commands, above
+    // The meter commands, run from their rows above.
+    case MainWindowControl::READ:
+    case MainWindowControl::WRITE:
+    case MainWindowControl::DATE_TIME:
+    case MainWindowControl::TAXIMETER_PASSWORD:
+    case MainWindowControl::SHIFT_PASSWORD:
+    case MainWindowControl::ADMIN_PASSWORD:
+    case MainWindowControl::LINK_TEST: break;
     }
 }
 
@@ -287,10 +294,12 @@ void MainWindow::saveFileCommand()
     updateTitle();
 }
 
-// The port dialog has no owner, here as at start-up; only a chosen port changes the title.
+// The port dialog has no owner, here as at start-up. Its probe may change the port even when it
+// is cancelled (a port that no longer opens), so the title and the buttons follow it either way.
 void MainWindow::portCommand()
 {
-    if (runPortDialog(nullptr, portNumber) != 0) updateTitle();
+    runPortDialog(nullptr, portNumber);
+    updateTitle();
 }
 
 }  // namespace taxi

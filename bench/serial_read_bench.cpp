@@ -65,7 +65,7 @@ void ReadWithReplyWaiting(benchmark::State& state)
         usleep(200);
         state.ResumeTiming();
         std::size_t got = 0;
-        while (got < sizeof reply) got += line.backend.read(buffer + got, sizeof buffer - got);
+        while (got < sizeof reply) got += line.backend.read(buffer + got, sizeof buffer - got).count;
         benchmark::DoNotOptimize(got);
     }
 }

@@ -266,10 +266,15 @@ std::string checkOperands(CliOptions& options)
         options.operands.clear();
         return {};
     }
-    default:
+    case Command::NONE:
+    case Command::PORTS:
+    case Command::READ:
+    case Command::CLOCK:
+    case Command::TEST:
         if (!given.empty()) return "лишний аргумент " + quoted(given.front());
         return {};
     }
+    return {};
 }
 
 // The one command an option belongs to, or NONE when it belongs to several.

@@ -42,12 +42,13 @@ inline Outcome runCommand(Session& session)
     case Command::WRITE: return runWrite(session);
     case Command::VERIFY: return runVerify(session);
     case Command::TEST: return runTest(session);
+    case Command::CLOCK:
+    case Command::PASSWORD:
+        if (session.options.meterCommand) return runMeterCommand(session, meterCommand(*session.options.meterCommand));
+        break;
     case Command::TRACE: break;    // run apart: runTrace
     case Command::JOURNAL: break;  // run apart: runJournal
     case Command::NONE: break;
-    default:
-        if (session.options.meterCommand) return runMeterCommand(session, meterCommand(*session.options.meterCommand));
-        break;
     }
     return endWith(session, ExitCode::BAD_USAGE, "не задана команда");
 }

@@ -21,7 +21,7 @@ constexpr const char* EXIT_CODES =
     "  0  успешно\n"
     "  1  найдены различия\n"
     "  2  неверный вызов, пароль или файл; не записался стандартный вывод\n"
-    "  3  порт не открывается\n"
+    "  3  порт не открывается или пропал во время обмена\n"
     "  4  нет ответа от таксометра\n"
     "  5  таксометр отказал (неверный пароль, смена не закрыта, неверные данные)\n"
     "  6  отменено (Ctrl+C" TAXI_PLATFORM(", SIGTERM, SIGHUP, SIGQUIT", ", Ctrl+Break, закрытие окна") ")\n";
@@ -72,8 +72,15 @@ const char* summaryOf(Command command)
     case Command::DIFF: return "  diff A B                   сравнить два файла настроек\n";
     case Command::TRACE: return "  trace ФАЙЛ                 журнал обмена (TAXIPROG_TRACE) по событиям, словами\n";
     case Command::JOURNAL: return JOURNAL_HELP_SUMMARY;
-    default: return "";
+    // The meter commands' lines come from their rows, above.
+    case Command::NONE:
+    case Command::READ:
+    case Command::WRITE:
+    case Command::CLOCK:
+    case Command::PASSWORD:
+    case Command::TEST: break;
     }
+    return "";
 }
 
 std::string commandList()
@@ -166,7 +173,13 @@ std::string commandHelp(Command command)
                     "код 2. С --json — одна строка {\"events\":[…],\"summary\":{…}}.",
                     "  taxiprog-cli trace taxiprog-trace.txt\n  taxiprog-cli trace taxiprog-trace.txt --json\n");
     case Command::JOURNAL: return page(command, JOURNAL_HELP_USAGE, JOURNAL_HELP_WHAT, JOURNAL_HELP_EXAMPLES);
-    default: break;
+    // The meter commands' pages come from their rows, above; no command: the tool's own page.
+    case Command::NONE:
+    case Command::READ:
+    case Command::WRITE:
+    case Command::CLOCK:
+    case Command::PASSWORD:
+    case Command::TEST: break;
     }
     return toolHelp();
 }

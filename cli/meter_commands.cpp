@@ -85,39 +85,15 @@ std::optional<DeviceData> fileForTheMeter(Session& session, Outcome& outcome, bo
     return file;
 }
 
-// "1–6, 15, 17": list-line numbers in order, runs of three or more joined.
-std::string lineNumbersText(const std::vector<int>& lines)
-{
-    std::string text;
-    for (std::size_t i = 0; i < lines.size();) {
-        std::size_t last = i;
-        while (last + 1 < lines.size() && lines[last + 1] == lines[last] + 1) ++last;
-        if (!text.empty()) text += ", ";
-        text += std::to_string(lines[i]);
-        if (last >= i + 2)
-            text += "–" + std::to_string(lines[last]);
-        else if (last == i + 1)
-            text += ", " + std::to_string(lines[last]);
-        i = last + 1;
-    }
-    return text;
-}
-
-// A write that ended part-way left part of the file in the meter and part of what it held.
-void reportPartialWrite(Session& session, const ExchangeResult& result)
-{
-    if (result.writtenLines.empty()) return;
-    session.say("Таксометр записан частично");
-    session.explain("Таксометр принял строки: " + lineNumbersText(result.writtenLines));
-}
-
-// The meter read and compared with the file, line by line of the list.
+// The meter read and compared with the file, line by line of the list; whenSame, if any, is said
+// just before the verdict when they are the same.
 Outcome meterAgainstFile(Session& session, const DeviceData& file, const std::string& sameText,
-                         const std::string& differentText)
+                         const std::string& differentText, const char* whenSame = nullptr)
 {
     Outcome outcome;
     const std::optional<DeviceData> meter = readMeterBlock(session, outcome);
     if (!meter) return outcome;
+    if (whenSame && differingLines(*meter, file).empty()) session.say(whenSame);
     outcome = compareBlocks(session, *meter, file, METER_AGAINST_FILE, sameText, differentText);
     outcome.fields["block"] = blockJson(*meter);
     return outcome;
@@ -156,21 +132,25 @@ Outcome runWrite(Session& session)
     // One bar for the write and its read-back: the write takes 140 ticks, the read 14.
     if (!session.options.noVerify) session.spanProgress(0, 90);
     const ExchangeResult result = runConsoleExchange(ExchangeOperation::WRITE, session.core, session.io);
-    if (result.ending == ExchangeEnding::SUCCESS) session.say(WRITE_DONE_TEXT);
-    outcome = exchangeOutcome(session, result);
+    const bool done = result.ending == ExchangeEnding::SUCCESS;
     // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter; the
     // read-back then shows which lines differ.
-    const bool ranToItsEnd =
-        result.ending == ExchangeEnding::SUCCESS || result.ending == ExchangeEnding::TARIFFS_NOT_TAKEN;
-    if (!ranToItsEnd) {
-        reportPartialWrite(session, result);
-    } else if (!session.options.noVerify) {
+    const bool ranToItsEnd = done || result.ending == ExchangeEnding::TARIFFS_NOT_TAKEN;
+    // With the read-back, the write is called done only once the meter is seen to hold the file:
+    // a log searched for the success line must not count a meter the read-back failed.
+    if (done && session.options.noVerify) session.say(WRITE_DONE_TEXT);
+    outcome = exchangeOutcome(session, result);
+    if (ranToItsEnd && !session.options.noVerify) {
         session.spanProgress(90, 100);
         outcome = meterAgainstFile(session, *file, "Проверено: таксометр держит записанное",
-                                   "После записи таксометр отличается от файла");
+                                   "После записи таксометр отличается от файла", done ? WRITE_DONE_TEXT : nullptr);
     }
-    // A write that did not end as done says what the meter took; a done one took every line.
-    if (result.ending != ExchangeEnding::SUCCESS) outcome.fields["written"] = result.writtenLines;
+    // A write that did not end as done says what the meter took and what it may hold; a done one
+    // took every line.
+    if (!done) {
+        outcome.fields["written"] = result.writtenLines;
+        outcome.fields["unconfirmed"] = result.unconfirmedLines;
+    }
     return outcome;
 }
 

@@ -6,6 +6,7 @@
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "link/command_texts.h"
+#include "link/ending_texts.h"
 #include "link/open_failures.h"
 #include "link/port_names.h"
 #include "link/serial_port.h"
@@ -117,14 +118,36 @@ ExitCode exitCodeOf(ExchangeEnding ending)
     case ExchangeEnding::SUCCESS: return ExitCode::SUCCESS;
     case ExchangeEnding::NO_ANSWER:
     case ExchangeEnding::TARIFFS_NOT_TAKEN: return ExitCode::NO_ANSWER;
-    case ExchangeEnding::PORT_REFUSED: return ExitCode::PORT_CLOSED;
+    case ExchangeEnding::PORT_REFUSED:
+    case ExchangeEnding::PORT_LOST: return ExitCode::PORT_CLOSED;
     case ExchangeEnding::WRONG_PASSWORD:
     case ExchangeEnding::SHIFT_OPEN:
+    case ExchangeEnding::REFUSED:
     case ExchangeEnding::BAD_DATA:
     case ExchangeEnding::UNEXPECTED_ANSWER: return ExitCode::REFUSED;
     case ExchangeEnding::CANCELLED: break;
     }
     return ExitCode::CANCELLED;
+}
+
+// The summary's "reason" of an ending, for a script that reads no message: what the meter said,
+// how the misses failed, what the system said of the port; empty where the code says it all.
+std::string reasonOf(const ExchangeResult& result)
+{
+    switch (result.ending) {
+    case ExchangeEnding::SHIFT_OPEN: return "смена не закрыта";
+    case ExchangeEnding::REFUSED: return "таксометр отказал, вероятно, неверный пароль доступа";
+    case ExchangeEnding::NO_ANSWER: return missText(result.lastMiss, result.portFailure);
+    case ExchangeEnding::PORT_REFUSED: return result.portFailure.empty() ? UNKNOWN_REASON : result.portFailure;
+    case ExchangeEnding::PORT_LOST: return result.portFailure;
+    case ExchangeEnding::SUCCESS:
+    case ExchangeEnding::WRONG_PASSWORD:
+    case ExchangeEnding::BAD_DATA:
+    case ExchangeEnding::UNEXPECTED_ANSWER:
+    case ExchangeEnding::TARIFFS_NOT_TAKEN:
+    case ExchangeEnding::CANCELLED: break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -185,12 +208,27 @@ Outcome exchangeOutcome(Session& session, const ExchangeResult& result)
 {
     Outcome outcome;
     outcome.code = exitCodeOf(result.ending);
+    if (const std::string reason = reasonOf(result); !reason.empty()) session.reason = reason;
+    // A write the meter took part of: its cause, then what the meter took, as the window's one box.
+    if (isPartialWrite(result)) {
+        session.say(partialWriteCause(result));
+        session.say(PARTIAL_WRITE_TEXT);
+        session.explain(takenLinesText(result));
+        return outcome;
+    }
     switch (result.ending) {
     case ExchangeEnding::WRONG_PASSWORD: session.say(WRONG_PASSWORD_TEXT); break;
     case ExchangeEnding::TARIFFS_NOT_TAKEN: session.say(TARIFFS_NOT_TAKEN_TEXT); break;
-    case ExchangeEnding::CANCELLED: session.say("Обмен отменен"); break;
-    case ExchangeEnding::PORT_REFUSED: explainPortRefusal(session, result.portFailure); break;
-    default: break;  // success, and the endings whose message the engine has said
+    case ExchangeEnding::CANCELLED: session.say(CANCELLED_TEXT); break;
+    case ExchangeEnding::PORT_REFUSED: session.explain(session.reason); break;
+    // The engine has said its own message, as its box.
+    case ExchangeEnding::SUCCESS:
+    case ExchangeEnding::NO_ANSWER:
+    case ExchangeEnding::PORT_LOST:
+    case ExchangeEnding::SHIFT_OPEN:
+    case ExchangeEnding::REFUSED:
+    case ExchangeEnding::BAD_DATA:
+    case ExchangeEnding::UNEXPECTED_ANSWER: break;
     }
     return outcome;
 }

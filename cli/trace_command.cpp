@@ -40,8 +40,11 @@ const char* directionOf(TimelineKind kind)
     case TimelineKind::DISCARDED: return "←";
     case TimelineKind::ENDING:
     case TimelineKind::READ_BACK: return "■";
-    default: return "•";
+    case TimelineKind::PORT_OPENED:
+    case TimelineKind::PORT_REFUSED:
+    case TimelineKind::PORT_CLOSED: break;
     }
+    return "•";
 }
 
 const char* jsonDirectionOf(TimelineKind kind)
@@ -56,8 +59,11 @@ const char* jsonDirectionOf(TimelineKind kind)
     case TimelineKind::DISCARDED: return "from-meter";
     case TimelineKind::ENDING:
     case TimelineKind::READ_BACK: return "ending";
-    default: return "port";
+    case TimelineKind::PORT_OPENED:
+    case TimelineKind::PORT_REFUSED:
+    case TimelineKind::PORT_CLOSED: break;
     }
+    return "port";
 }
 
 const char* jsonKindOf(TimelineKind kind)

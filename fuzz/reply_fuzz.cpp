@@ -50,7 +50,9 @@ void installLine()
     installed = true;
     taxi::SerialBackend backend;
     backend.open = [](const std::string&) { return true; };
-    backend.read = [](std::uint8_t* buffer, std::size_t max) { return line.read(buffer, max); };
+    backend.read = [](std::uint8_t* buffer, std::size_t max) {
+        return taxi::LineResult::moved(line.read(buffer, max));
+    };
     backend.close = [] {};
     backend.pause = [](int) {};
     backend.listPorts = [] { return std::vector<taxi::ListedPort>{{"fuzz", false}}; };

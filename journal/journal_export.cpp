@@ -181,7 +181,11 @@ std::string changeCells(const JournalRecord& record)
         return "<div class=\"action\">" + escaped(done(record) ? "Установлен " + kind : "Не установлен " + kind) +
                "</div>" + noteItem("значение пароля в журнал не записывается");
     }
-    default: break;
+    case RecordCommand::READ:
+    case RecordCommand::WRITE:
+    case RecordCommand::VERIFY:
+    case RecordCommand::LINK_TEST:
+    case RecordCommand::RESTORE: break;  // the block's lines, below
     }
     std::string cells = actionItem(start);
     if (!record.end) return cells + noteItem("Запись не завершена: что принял таксометр, неизвестно");

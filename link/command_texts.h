@@ -9,6 +9,16 @@ inline constexpr const char* NO_ANSWER_TEXT = "Нет ответа от такс
 inline constexpr const char* SHIFT_OPEN_TEXT = "Смена не закрыта\nПрограммирование запрещено";
 inline constexpr const char* BAD_DATA_TEXT = "Неверные данные";
 inline constexpr const char* PORT_NOT_OPEN_TEXT = "Порт не открывается :-(";
+// A write or a new password answered INVALID_DATA, which the meter gives for a wrong access password.
+inline constexpr const char* REFUSED_TEXT = "Таксометр отказал\nВероятная причина — неверный пароль доступа";
+inline constexpr const char* LINK_ERROR_CAPTION = "Ошибка связи";
+// How the misses before "no answer" failed, its second line, when they were answers after all.
+inline constexpr const char* GARBLED_PREFIX = "Ответы искажены: ";
+inline constexpr const char* NOT_SENT_PREFIX = "Запрос не отправлен: ";
+// A cancelled exchange, as the cause of a partial write and in taxiprog-cli.
+inline constexpr const char* CANCELLED_TEXT = "Обмен отменен";
+// A write that ended without success after the meter took a request.
+inline constexpr const char* PARTIAL_WRITE_TEXT = "Таксометр записан частично";
 // A read answered with another code than the block's: the meter's answer to a wrong password.
 inline constexpr const char* WRONG_PASSWORD_TEXT = "Неверный пароль доступа";
 // A read that brought the block: said by taxiprog-cli and a trace's timeline, not by a box.

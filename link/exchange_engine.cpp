@@ -1,12 +1,15 @@
 #include "link/exchange_engine.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "data/captions.h"
 #include "data/data_list.h"
 #include "data/device_data.h"
 #include "link/command_texts.h"
+#include "link/ending_texts.h"
 #include "link/request_frame.h"
 #include "link/serial_port.h"
 #include "link/transfer_layouts.h"
@@ -90,11 +93,14 @@ void finishExchange(Exchange& x, const WindowHost& window, int result)
 
 void finishExchange(const Step& s, int result) { finishExchange(s.x, s.window, result); }
 
-void failWithMessage(const Step& s, const char* text, const char* caption)
+// The failure endings with a message: the timer stops before the message shows, so no step runs
+// while it is on screen. A write the meter took part of shows nothing here: its command tells the
+// whole of it, the ending's cause included.
+void failWithMessage(const Step& s)
 {
-    // The timer stops before the message shows, so no step runs while it is on screen.
     finishExchange(s, 0);
-    s.window.showError(text, caption);
+    if (isPartialWrite(s.x.result)) return;
+    if (const std::optional<EndingBox> box = engineMessage(s.x.result)) s.window.showError(box->text, box->caption);
 }
 
 // The list lines (1..17) whose values the first `requests` write requests carry: header line
@@ -117,9 +123,31 @@ std::vector<int> linesCarriedBy(int requests)
     return lines;
 }
 
+// The lines the write request after the first `requests` carries that those did not carry already.
+std::vector<int> linesAddedBy(int requests)
+{
+    const std::vector<int> before = linesCarriedBy(requests);
+    std::vector<int> added;
+    for (const int line : linesCarriedBy(requests + 1))
+        if (std::find(before.begin(), before.end(), line) == before.end()) added.push_back(line);
+    return added;
+}
+
+bool writing(const Exchange& x) { return operationOf(x.exchangeState) == static_cast<int>(ExchangeOperation::WRITE); }
+
 void recordEnding(Exchange& x, ExchangeEnding ending, std::string portFailure = {})
 {
-    x.result = ExchangeResult{ending, std::move(portFailure), linesCarriedBy(x.requestsTaken)};
+    ExchangeResult result;
+    result.ending = ending;
+    result.portFailure = std::move(portFailure);
+    result.writtenLines = linesCarriedBy(x.requestsTaken);
+    if (writing(x) && x.requestInFlight && ending != ExchangeEnding::SUCCESS)
+        result.unconfirmedLines = linesAddedBy(x.requestsTaken);
+    if (ending == ExchangeEnding::NO_ANSWER) {
+        result.lastMiss = x.lastMiss;
+        if (x.lastMiss == ReplyFault::NOT_SENT) result.portFailure = x.sendFailure;
+    }
+    x.result = std::move(result);
 }
 
 // Ends the window as the ending asks: the success ending (also for a read answered with another
@@ -132,9 +160,11 @@ void endExchange(const Step& s, ExchangeEnding ending)
     case ExchangeEnding::SUCCESS:
     case ExchangeEnding::WRONG_PASSWORD:
     case ExchangeEnding::TARIFFS_NOT_TAKEN: finishExchange(s, SUCCESS_RESULT); break;
-    case ExchangeEnding::NO_ANSWER: failWithMessage(s, NO_ANSWER_TEXT, "Ошибка связи"); break;
-    case ExchangeEnding::SHIFT_OPEN: failWithMessage(s, SHIFT_OPEN_TEXT, ERROR_CAPTION); break;
-    case ExchangeEnding::BAD_DATA: failWithMessage(s, BAD_DATA_TEXT, ERROR_CAPTION); break;
+    case ExchangeEnding::NO_ANSWER:
+    case ExchangeEnding::SHIFT_OPEN:
+    case ExchangeEnding::REFUSED:
+    case ExchangeEnding::BAD_DATA:
+    case ExchangeEnding::PORT_LOST: failWithMessage(s); break;
     case ExchangeEnding::UNEXPECTED_ANSWER:
     case ExchangeEnding::PORT_REFUSED:
     case ExchangeEnding::CANCELLED: finishExchange(s, 0); break;
@@ -144,6 +174,37 @@ void endExchange(const Step& s, ExchangeEnding ending)
 void endExchangeIf(const Step& s, std::optional<ExchangeEnding> ending)
 {
     if (ending) endExchange(s, *ending);
+}
+
+// "COM1 (/dev/ttyUSB0)": the port as the operator chose it and the device behind it.
+std::string portLabel(int portNumber)
+{
+    const std::string name = "COM" + std::to_string(portNumber);
+    return portHandle && *portHandle != name ? name + " (" + *portHandle + ")" : name;
+}
+
+// The system said the device has gone: retrying into it would only wait out the misses.
+void endPortLost(const Step& s, const LineResult& failure)
+{
+    const std::string port = portLabel(s.records.portNumber);
+    recordEnding(s.x, ExchangeEnding::PORT_LOST, failure.reason);
+    s.x.result.lostPort = port;
+    failWithMessage(s);
+}
+
+// A request's write: false when the device has gone, and the exchange has ended. A frame the
+// system refused otherwise is a request that brings no reply: its miss is told as such.
+bool sent(const Step& s, const LineResult& write)
+{
+    if (write.failed && write.deviceGone) {
+        s.x.requestInFlight = false;
+        endPortLost(s, write);
+        return false;
+    }
+    s.x.requestNotSent = write.failed;
+    s.x.sendFailure = write.failed ? write.reason : std::string();
+    s.x.requestInFlight = !write.failed;
+    return true;
 }
 
 // The request whose answer the state judges: the read's, a single request, the write's header
@@ -158,11 +219,12 @@ std::uint8_t requestJudgedAt(int state)
         return request < HEADER_LINE_COUNT ? headerLineCommand(request) : tariffCommand(request - HEADER_LINE_COUNT);
     }
     case ExchangeOperation::DATE_TIME: return stepOf(state) == 2 ? CommandCode::SET_DATE : CommandCode::SET_TIME;
-    default: {
-        const MeterCommandRow* row = meterCommandOf(operation);
-        return row ? row->singleRequest : 0;
+    case ExchangeOperation::PASSWORD_TAXIMETER:
+    case ExchangeOperation::PASSWORD_SHIFT:
+    case ExchangeOperation::PASSWORD_ADMIN: return meterCommandOf(operation)->singleRequest;
+    case ExchangeOperation::NONE: break;
     }
-    }
+    return 0;
 }
 
 std::optional<ExchangeEnding> endingOf(int state, std::optional<std::uint8_t> code, int misses)
@@ -170,20 +232,37 @@ std::optional<ExchangeEnding> endingOf(int state, std::optional<std::uint8_t> co
     return endingAfter(static_cast<ExchangeOperation>(operationOf(state)), requestJudgedAt(state), code, misses);
 }
 
-// The code of the reply collected now, or nothing when it is missed.
-std::optional<std::uint8_t> acceptedCode(const Step& s)
-{
-    if (collectReply(s.records.reply) == 0) return std::nullopt;
-    return replyCode(s.records.reply);
-}
+// The reply collected now: its code, or why it was missed.
+struct Judged {
+    std::optional<std::uint8_t> code;
+    ReplyFault fault = ReplyFault::NONE;
+};
 
-// A read reply cut on its way is missed as a damaged one is, and asked for again: it must not
-// become a block with zeros where its fields were cut off.
-std::optional<std::uint8_t> acceptedReadCode(const Step& s)
+// Collects and judges the reply; nothing when the device has gone, and the exchange has then
+// ended. A read reply cut on its way is missed as a damaged one is, and asked for again: it must
+// not become a block with zeros where its fields were cut off.
+std::optional<Judged> judgeReply(const Step& s)
 {
-    const std::optional<std::uint8_t> code = acceptedCode(s);
-    if (code == ReplyCode::SETTINGS_FOLLOW && !readReplyHoldsItsFields(s.records.reply.count)) return std::nullopt;
-    return code;
+    const Collection collection = gatherReply(s.records.reply);
+    if (collection.failedRead.deviceGone) {
+        endPortLost(s, collection.failedRead);
+        return std::nullopt;
+    }
+    s.x.requestInFlight = false;
+    Judged judged;
+    if (collection.accepted == 0) {
+        const bool neverSent = s.x.requestNotSent && collection.fault == ReplyFault::SILENCE;
+        judged.fault = neverSent ? ReplyFault::NOT_SENT : collection.fault;
+        return judged;
+    }
+    const std::uint8_t code = replyCode(s.records.reply);
+    const bool readStep = operationOf(s.x.exchangeState) == static_cast<int>(ExchangeOperation::READ);
+    if (readStep && code == ReplyCode::SETTINGS_FOLLOW && !readReplyHoldsItsFields(s.records.reply.count)) {
+        judged.fault = ReplyFault::CUT_READ_REPLY;
+        return judged;
+    }
+    judged.code = code;
+    return judged;
 }
 
 // Every first state opens the port; when the operator gives up, the window has ended.
@@ -199,53 +278,55 @@ bool openPortForStep(const Step& s)
 // A missed reply: the retry after wait ticks, counted, and the ending it brings, if any. In a
 // read, the password operations or the date and time the misses count over the whole exchange; a
 // write counts them for each request. The caption of the retry still shows the count before this
-// miss.
-std::optional<ExchangeEnding> missed(const Step& s, int judgingState, int retryState, int wait = RETRY_WAIT)
+// miss. How the miss failed is kept here, the one place misses are counted, for the ending's text.
+std::optional<ExchangeEnding> missed(const Step& s, ReplyFault fault, int judgingState, int retryState,
+                                     int wait = RETRY_WAIT)
 {
+    s.x.lastMiss = fault;
     takeStep(s, retryState, wait);
     ++s.x.failCount;
     return endingOf(judgingState, std::nullopt, s.x.failCount);
 }
 
-void stepRead(const Step& s)
+// A single request's step: open the port and send, or judge the reply. Shared by the read and the
+// password operations, which differ only in what they send.
+void stepSingleRequest(const Step& s, const std::function<LineResult()>& send)
 {
     const int state = s.x.exchangeState;
     if (stepOf(state) == 1) {
         if (!openPortForStep(s)) return;
         takeStep(s, state + 1, READ_WAIT);
-        sendRequest(CommandCode::READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, s.records.accessPassword);
+        sent(s, send());
     } else if (stepOf(state) == 2) {
-        const std::optional<std::uint8_t> code = acceptedReadCode(s);
-        if (code)
-            endExchangeIf(s, endingOf(state, code, s.x.failCount));
+        const std::optional<Judged> judged = judgeReply(s);
+        if (!judged) return;
+        if (judged->code)
+            endExchangeIf(s, endingOf(state, judged->code, s.x.failCount));
         else
-            endExchangeIf(s, missed(s, state, state - 1));
+            endExchangeIf(s, missed(s, judged->fault, state, state - 1));
     }
+}
+
+void stepRead(const Step& s)
+{
+    stepSingleRequest(s, [&] {
+        return sendRequest(CommandCode::READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, s.records.accessPassword);
+    });
 }
 
 void stepPassword(const Step& s)
 {
-    const int state = s.x.exchangeState;
-    const auto operation = static_cast<ExchangeOperation>(operationOf(state));
-    if (stepOf(state) == 1) {
-        if (!openPortForStep(s)) return;
-        takeStep(s, state + 1, READ_WAIT);
-        sendNewPassword(meterCommandOf(operation)->singleRequest, s.records.newPassword, s.records.accessPassword);
-    } else if (stepOf(state) == 2) {
-        const std::optional<std::uint8_t> code = acceptedCode(s);
-        if (code)
-            endExchangeIf(s, endingOf(state, code, s.x.failCount));
-        else
-            endExchangeIf(s, missed(s, state, state - 1));
-    }
+    const auto operation = static_cast<ExchangeOperation>(operationOf(s.x.exchangeState));
+    stepSingleRequest(s, [&] {
+        return sendNewPassword(meterCommandOf(operation)->singleRequest, s.records.newPassword,
+                               s.records.accessPassword);
+    });
 }
 
-void sendWriteRequest(const Step& s, int request)
+LineResult sendWriteRequest(const Step& s, int request)
 {
-    if (request < HEADER_LINE_COUNT)
-        sendHeaderLine(s.records.block, request, s.records.accessPassword);
-    else
-        sendTariff(s.records.block, request - HEADER_LINE_COUNT, s.records.accessPassword);
+    if (request < HEADER_LINE_COUNT) return sendHeaderLine(s.records.block, request, s.records.accessPassword);
+    return sendTariff(s.records.block, request - HEADER_LINE_COUNT, s.records.accessPassword);
 }
 
 // A write that ends as done leaves WRITE_DONE in the reply code's byte.
@@ -260,14 +341,16 @@ void endWrite(const Step& s, std::optional<ExchangeEnding> ending)
 void checkWriteReply(const Step& s, int retryState, int nextState)
 {
     const int state = s.x.exchangeState;
-    const std::optional<std::uint8_t> code = acceptedCode(s);
-    if (!code) {
+    const std::optional<Judged> judged = judgeReply(s);
+    if (!judged) return;
+    if (!judged->code) {
         // Each write request has its own ten attempts.
-        endWrite(s, missed(s, state, retryState, WRITE_RETRY_WAIT));
+        endWrite(s, missed(s, judged->fault, state, retryState, WRITE_RETRY_WAIT));
         return;
     }
-    const std::optional<ExchangeEnding> ending = endingOf(state, code, s.x.failCount);
-    if (ending == ExchangeEnding::SHIFT_OPEN) {
+    const std::optional<ExchangeEnding> ending = endingOf(state, judged->code, s.x.failCount);
+    // The meter refused this request: it is not among those it took.
+    if (ending == ExchangeEnding::SHIFT_OPEN || ending == ExchangeEnding::REFUSED) {
         endExchange(s, *ending);
         return;
     }
@@ -286,7 +369,7 @@ void stepWrite(const Step& s)
         // Only the first header line opens the port; its retries open it anew.
         if (s.x.exchangeState == WRITE_FIRST_STATE && !openPortForStep(s)) return;
         takeStep(s, s.x.exchangeState + 1, WRITE_WAIT);
-        sendWriteRequest(s, (step - 1) / 2);
+        sent(s, sendWriteRequest(s, (step - 1) / 2));
         return;
     }
     const int checkState = s.x.exchangeState;
@@ -298,43 +381,57 @@ void stepDateTime(const Step& s)
 {
     const int first = firstState(ExchangeOperation::DATE_TIME);
     const int state = s.x.exchangeState;
-    switch (stepOf(state)) {
-    case 1:
+    const int step = stepOf(state);
+    if (step == 1) {
         if (!openPortForStep(s)) return;
         takeStep(s, first + 1, CLOCK_WAIT);
-        sendDate(s.records.clock, s.records.accessPassword);
-        break;
-    case 2:
-    case 4: {
+        sent(s, sendDate(s.records.clock, s.records.accessPassword));
+    } else if (step == 2 || step == 4) {
         // A missed time goes back to the date: the date step opens the port and sends it again.
-        const std::optional<std::uint8_t> code = acceptedCode(s);
-        if (!code) {
-            endExchangeIf(s, missed(s, state, first));
-        } else if (const std::optional<ExchangeEnding> ending = endingOf(state, code, s.x.failCount)) {
+        const std::optional<Judged> judged = judgeReply(s);
+        if (!judged) return;
+        if (!judged->code) {
+            endExchangeIf(s, missed(s, judged->fault, state, first));
+        } else if (const std::optional<ExchangeEnding> ending = endingOf(state, judged->code, s.x.failCount)) {
             endExchange(s, *ending);
         } else {
             takeStep(s, first + 2, DATE_TO_TIME);  // the date accepted
         }
-        break;
-    }
-    case 3:
+    } else if (step == 3) {
         takeStep(s, first + 3, CLOCK_WAIT);
-        sendTime(s.records.clock, s.records.accessPassword);
-        break;
-    default: break;
+        sent(s, sendTime(s.records.clock, s.records.accessPassword));
     }
 }
 
+// The operation a state belongs to; nothing for a value that names none.
+std::optional<ExchangeOperation> knownOperation(int value)
+{
+    const auto operation = static_cast<ExchangeOperation>(value);
+    switch (operation) {
+    case ExchangeOperation::NONE:
+    case ExchangeOperation::READ:
+    case ExchangeOperation::PASSWORD_TAXIMETER:
+    case ExchangeOperation::PASSWORD_SHIFT:
+    case ExchangeOperation::PASSWORD_ADMIN:
+    case ExchangeOperation::WRITE:
+    case ExchangeOperation::DATE_TIME: return operation;
+    }
+    return std::nullopt;
+}
+
+// A state that no operation has does nothing, nor does the completed write's state 1.
 void runStep(const Step& s)
 {
-    switch (static_cast<ExchangeOperation>(operationOf(s.x.exchangeState))) {
+    const std::optional<ExchangeOperation> operation = knownOperation(operationOf(s.x.exchangeState));
+    if (!operation) return;
+    switch (*operation) {
+    case ExchangeOperation::NONE: break;  // a completed write
     case ExchangeOperation::READ: stepRead(s); break;
     case ExchangeOperation::PASSWORD_TAXIMETER:
     case ExchangeOperation::PASSWORD_SHIFT:
     case ExchangeOperation::PASSWORD_ADMIN: stepPassword(s); break;
     case ExchangeOperation::WRITE: stepWrite(s); break;
     case ExchangeOperation::DATE_TIME: stepDateTime(s); break;
-    default: break;  // a completed write, or a state that no operation has
     }
 }
 
@@ -350,6 +447,10 @@ void openExchange(Exchange& x, const WindowHost& window)
 {
     x.failCount = 0;
     x.requestsTaken = 0;
+    x.requestInFlight = false;
+    x.requestNotSent = false;
+    x.sendFailure.clear();
+    x.lastMiss = ReplyFault::NONE;
     x.result = {};
     x.running = true;
     x.stepInProgress = false;
@@ -385,14 +486,16 @@ std::optional<ExchangeEnding> endingAfter(ExchangeOperation operation, std::uint
         if (misses == EXCHANGE_MISSES_ALLOWED) return ExchangeEnding::NO_ANSWER;
         return std::nullopt;
     }
-    // A read takes any accepted reply; only the settings code carries the block, and the meter
-    // answers a wrong password with another one.
-    if (operation == ExchangeOperation::READ)
-        return *code == ReplyCode::SETTINGS_FOLLOW ? ExchangeEnding::SUCCESS : ExchangeEnding::WRONG_PASSWORD;
+    // "Shift open" ends every operation, a read too: it is no wrong password.
     if (*code == ReplyCode::SHIFT_OPEN) return ExchangeEnding::SHIFT_OPEN;
     switch (operation) {
+    case ExchangeOperation::READ:
+        // Only the settings code carries the block; the meter answers a wrong password with another.
+        return *code == ReplyCode::SETTINGS_FOLLOW ? ExchangeEnding::SUCCESS : ExchangeEnding::WRONG_PASSWORD;
     case ExchangeOperation::WRITE:
-        // Every other code is a good reply; the one to tariff 9 completes the write.
+        // The meter refuses a request with a wrong access password by INVALID_DATA, and stores
+        // nothing; every other code is a good reply, and the one to tariff 9 completes the write.
+        if (*code == ReplyCode::INVALID_DATA) return ExchangeEnding::REFUSED;
         if (tariffOfCommand(request) == TARIFF_COUNT - 1) return ExchangeEnding::SUCCESS;
         return std::nullopt;
     case ExchangeOperation::DATE_TIME: {
@@ -403,8 +506,14 @@ std::optional<ExchangeEnding> endingAfter(ExchangeOperation operation, std::uint
         if (dateJudged) return std::nullopt;  // on to the time
         return ExchangeEnding::SUCCESS;
     }
-    default: return ExchangeEnding::SUCCESS;  // a single request takes every other code
+    case ExchangeOperation::PASSWORD_TAXIMETER:
+    case ExchangeOperation::PASSWORD_SHIFT:
+    case ExchangeOperation::PASSWORD_ADMIN:
+        // A single request takes every other code but the refusal.
+        return *code == ReplyCode::INVALID_DATA ? ExchangeEnding::REFUSED : ExchangeEnding::SUCCESS;
+    case ExchangeOperation::NONE: break;
     }
+    return std::nullopt;
 }
 
 int ticksToJudgement(ExchangeOperation operation, std::uint8_t request)

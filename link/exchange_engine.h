@@ -26,6 +26,13 @@ struct Exchange {
     int failCount = 0;
     // A write: its requests the meter acknowledged so far, in the order they go out.
     int requestsTaken = 0;
+    // A request has gone out and its reply has not been collected yet.
+    bool requestInFlight = false;
+    // The last request did not go out (the system refused the write), and why.
+    bool requestNotSent = false;
+    std::string sendFailure;
+    // How the last miss failed.
+    ReplyFault lastMiss = ReplyFault::NONE;
     // How the exchange ended, set at its ending.
     ExchangeResult result;
     // The exchange window is live between its opening and its ending. A real timer may still

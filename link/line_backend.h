@@ -27,7 +27,7 @@ SerialBackend backendOverLine(std::shared_ptr<Line> line)
     backend.open = [line](const std::string& device) { return line->open(device); };
     backend.openFailure = [line] { return line->openFailure(); };
     backend.clear = [line] { line->clear(); };
-    backend.write = [line](const std::uint8_t* bytes, std::size_t n) { line->write(bytes, n); };
+    backend.write = [line](const std::uint8_t* bytes, std::size_t n) { return line->write(bytes, n); };
     backend.read = [line](std::uint8_t* buffer, std::size_t max) { return line->read(buffer, max); };
     backend.close = [line] { line->close(); };
     backend.clockMs = steadyClockMs;

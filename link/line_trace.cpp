@@ -1,6 +1,7 @@
 #include "link/line_trace.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -20,11 +21,14 @@ class TraceWriter {
 public:
     explicit TraceWriter(LineTrace trace) : trace_(std::move(trace)) {}
 
-    void note(const std::string& event)
+    long long now() const { return trace_.clockMs ? trace_.clockMs() : 0; }
+
+    void note(const std::string& event) { noteAt(now(), event); }
+
+    void noteAt(long long stampMs, const std::string& event)
     {
         if (!out_.is_open()) return;
-        const long long now = trace_.clockMs ? trace_.clockMs() : 0;
-        out_ << traceStamp(now) << ' ' << event << '\n' << std::flush;
+        out_ << traceStamp(stampMs) << ' ' << event << '\n' << std::flush;
     }
 
     // The file is opened at each open of the line when it is not open and writable already, so
@@ -46,6 +50,28 @@ void mask(std::string& text, std::size_t at, std::size_t count, std::size_t fram
 {
     constexpr std::size_t CHARS_PER_BYTE = 3;  // "XX "
     for (std::size_t i = at; i < at + count && i < frameLength; ++i) text.replace(i * CHARS_PER_BYTE, 2, MASKED_BYTE);
+}
+
+// A reason as one trace line holds it: line breaks become spaces.
+std::string oneLine(std::string text)
+{
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return text;
+}
+
+// The bytes waiting on the line, read until a read finds none (at most a reply buffer's worth,
+// so an endless stream cannot hold the send), in hex; empty when none waited.
+std::string drainedText(const std::function<LineResult(std::uint8_t*, std::size_t)>& read)
+{
+    std::array<std::uint8_t, REPLY_CAPACITY> waiting{};
+    std::size_t count = 0;
+    while (count < waiting.size()) {
+        const LineResult got = read(waiting.data() + count, waiting.size() - count);
+        if (got.count == 0 || got.failed) break;
+        count += std::min(got.count, waiting.size() - count);
+    }
+    return hexText(waiting.data(), count);
 }
 
 std::string openNote(const std::string& device, bool opened, const SerialBackend& line)
@@ -107,17 +133,34 @@ SerialBackend tracedBackend(SerialBackend line, const LineTrace& trace)
             writer->note(openNote(device, opened, line));
             return opened;
         };
-    // Noted before the write, so a write that hangs still shows what it was sending.
+    // What the clearing throws away is read first, so that a late answer shows in the trace.
+    if (line.clear)
+        traced.clear = [clear = line.clear, read = line.read, writer] {
+            if (read) {
+                const std::string waiting = drainedText(read);
+                if (!waiting.empty()) writer->note("discarded " + waiting);
+            }
+            clear();
+        };
+    // Stamped when the write began, so the trace keeps the moment the frame went out; noted once
+    // the system has said whether it took the frame, so a refused frame is never shown as sent.
     if (line.write)
         traced.write = [write = line.write, writer](const std::uint8_t* bytes, std::size_t n) {
-            writer->note("sent " + maskedFrameText(bytes, n));
-            write(bytes, n);
+            const long long began = writer->now();
+            const LineResult result = write(bytes, n);
+            const std::string frame = maskedFrameText(bytes, n);
+            if (result.failed || result.count < n)
+                writer->noteAt(began, "send-failed " + frame + ": " + oneLine(result.reason));
+            else
+                writer->noteAt(began, "sent " + frame);
+            return result;
         };
     if (line.read)
         traced.read = [read = line.read, writer](std::uint8_t* buffer, std::size_t max) {
-            const std::size_t got = read(buffer, max);
-            if (got > 0) writer->note("received " + hexText(buffer, std::min(got, max)));
-            return got;
+            const LineResult result = read(buffer, max);
+            if (result.count > 0) writer->note("received " + hexText(buffer, std::min(result.count, max)));
+            if (result.failed) writer->note("read-failed " + oneLine(result.reason));
+            return result;
         };
     if (line.close)
         traced.close = [close = line.close, writer] {

@@ -8,7 +8,15 @@
 //     2026-12-22T06:18:00.120Z open /dev/ttyUSB0
 //     2026-12-22T06:18:00.121Z sent 08 70 ** ** ** ** 04 **
 //     2026-12-22T06:18:00.790Z received 0A 71 ...
-//     2026-12-22T06:18:00.815Z close
+//     2026-12-22T06:18:01.400Z discarded 03 91 6C
+//     2026-12-22T06:18:01.401Z sent 08 70 ** ** ** ** 04 **
+//     2026-12-22T06:18:02.120Z read-failed Input/output error
+//     2026-12-22T06:18:02.121Z send-failed 08 70 ** ** ** ** 04 **: Input/output error
+//     2026-12-22T06:18:02.122Z close
+//
+// A frame the system refused, or took only part of, is "send-failed" with the system's reason
+// and never also "sent"; a read the system failed is "read-failed"; the bytes that the clearing
+// at the start of a send throws away unread are "discarded", so a late answer can be seen.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +50,8 @@ inline constexpr const char* MASKED_BYTE = "**";
 // whole frame, which would give away their sum. The digit counts stay.
 std::string maskedFrameText(const std::uint8_t* frame, std::size_t n);
 
-// The line, with every open, write, read that brings bytes, and close also noted in the trace.
+// The line, with every open, write, read that brings bytes or fails, the bytes each clearing
+// throws away, and close also noted in the trace.
 // A trace file that cannot be written is passed over: the line works on as before, and each
 // later open tries the file again.
 SerialBackend tracedBackend(SerialBackend line, const LineTrace& trace);

@@ -9,6 +9,8 @@ namespace taxi {
 inline constexpr const char* NO_DEVICE_FOR_PORT = "за этим номером нет устройства";
 inline constexpr const char* NO_SUCH_DEVICE = "нет такого устройства";
 inline constexpr const char* DEVICE_IN_USE = "занят другой программой";
+// A read or a write with no port open.
+inline constexpr const char* NO_PORT_OPEN = "порт не открыт";
 // A port that did not open and gave no reason.
 inline constexpr const char* UNKNOWN_REASON = "причина неизвестна";
 

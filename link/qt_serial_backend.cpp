@@ -10,11 +10,15 @@
 #include <QSerialPort>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "link/default_serial_backend.h"
@@ -70,8 +74,34 @@ std::string whyNotOpened(const QSerialPort& port, const QString& location)
     case QSerialPort::OpenError: return DEVICE_IN_USE;
     case QSerialPort::UnsupportedOperationError: return NOT_A_SERIAL_PORT;
     case QSerialPort::ResourceError: return "устройство не отвечает (ошибка ввода-вывода)";
-    default: return UNKNOWN_REASON;
+    case QSerialPort::NoError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ReadError:
+    case QSerialPort::UnknownError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::NotOpenError: break;
     }
+    return UNKNOWN_REASON;
+}
+
+// The system's own words for an error number, as the C library gives them in the program's locale.
+std::string systemText(int error) { return std::strerror(error); }
+
+// What the kernel answers on a terminal whose device has gone: a pulled USB adapter is hung up, as
+// is a pseudo-terminal whose other side has closed, and every call on it then fails with one of these.
+bool isDeviceGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
+// Why a read or write on the open port failed. Qt's own error can be left over from an earlier
+// call (a pty refuses the modem lines), so the terminal itself is asked: one whose settings can
+// no longer be read has gone, and the kernel's error number says why. Otherwise Qt's words stand.
+LineResult lineFailure(QSerialPort& port, std::size_t count)
+{
+    termios settings{};
+    if (::tcgetattr(static_cast<int>(port.handle()), &settings) != 0) {
+        const int error = errno;
+        return LineResult::failure(systemText(error), isDeviceGone(error), count);
+    }
+    return LineResult::failure(port.errorString().toStdString(), false, count);
 }
 
 // Qt SerialPort's lock file keeps out other Qt programs; an exclusive flock on the open
@@ -177,19 +207,35 @@ struct QtLine {
         if (port) clearLine(*port);
     }
 
-    void write(const std::uint8_t* bytes, std::size_t n)
+    // Every byte handed to the line, or a failure with the count that went out.
+    LineResult write(const std::uint8_t* bytes, std::size_t n)
     {
-        if (!port) return;
-        port->write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(n));
+        if (!port) return LineResult::failure(NO_PORT_OPEN, false);
+        const qint64 queued = port->write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(n));
         while (port->bytesToWrite() > 0 && port->waitForBytesWritten(WRITE_WAIT_LIMIT_MS)) {}
+        const qint64 left = queued < 0 ? static_cast<qint64>(n) : port->bytesToWrite();
+        if (queued == static_cast<qint64>(n) && left == 0) return LineResult::moved(n);
+        const std::size_t sent = n - static_cast<std::size_t>(std::min<qint64>(left, static_cast<qint64>(n)));
+        LineResult failed = lineFailure(*port, sent);
+        port->clear(QSerialPort::Output);  // what did not go out must not precede the next frame
+        port->clearError();
+        return failed;
     }
 
-    std::size_t read(std::uint8_t* buffer, std::size_t max)
+    // Nothing waiting is no failure, and neither is an error that leaves the device there: Qt's
+    // read errors include one left over from an earlier call. A device gone is told at once.
+    LineResult read(std::uint8_t* buffer, std::size_t max)
     {
-        if (!port || max == 0) return 0;
+        if (!port) return LineResult::failure(NO_PORT_OPEN, false);
+        if (max == 0) return {};
         if (port->bytesAvailable() == 0) port->waitForReadyRead(1);
         const qint64 got = port->read(reinterpret_cast<char*>(buffer), static_cast<qint64>(max));
-        return got > 0 ? static_cast<std::size_t>(got) : 0;  // a failed read counts as none
+        if (got > 0) return LineResult::moved(static_cast<std::size_t>(got));
+        const QSerialPort::SerialPortError error = port->error();
+        if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError) return {};
+        LineResult failed = lineFailure(*port, 0);
+        port->clearError();
+        return failed.deviceGone ? failed : LineResult{};
     }
 };
 

@@ -1,6 +1,6 @@
 // Request frames and the collection of the meter's answer. A reply has no end marker the
 // program trusts: the collection takes bytes until the line stays quiet for one 25 ms pause,
-// the buffer is full, or it has been reading for a second.
+// the buffer is full, it has been reading for a second, or the line fails.
 #include "link/request_frame.h"
 
 #include <algorithm>
@@ -85,43 +85,70 @@ RequestFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, const 
 
 AccessPassword framePassword(const std::uint8_t* frame) { return readPasswordBytes(frame + FRAME_PASSWORD_AT); }
 
-void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload, const AccessPassword& password)
+LineResult sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
+                       const AccessPassword& password)
 {
     clearPort();
     const RequestFrame frame = buildRequestFrame(command, length, payload, password);
-    writePort(frame.bytes.data(), frame.length);
+    return writePort(frame.bytes.data(), frame.length);
 }
 
-void sendWithSubstitutePassword(std::uint8_t command)
+LineResult sendWithSubstitutePassword(std::uint8_t command)
 {
-    sendRequest(command, FRAME_HEADER_LENGTH, nullptr, SUBSTITUTE_PASSWORD);
+    return sendRequest(command, FRAME_HEADER_LENGTH, nullptr, SUBSTITUTE_PASSWORD);
 }
 
-int collectReply(Reply& reply)
+Collection gatherReply(Reply& reply)
 {
     // The whole buffer is cleared, not only the count and the first two positions, so a short
     // reply can never carry bytes of an older one into the decode.
     reply.buffer.fill(0);
     reply.count = 0;
+    Collection collection;
+    bool stoppedEarly = false;  // by the full buffer or the time limit, not by a quiet line
     long long pausedMs = 0;
     const long long startMs = lineClockMs(pausedMs);
     for (;;) {
         const std::size_t room = REPLY_CAPACITY - static_cast<std::size_t>(reply.count);
-        const std::size_t got = readPort(reply.buffer.data() + reply.count, room);
-        reply.count += static_cast<std::int32_t>(got);
-        if (got == 0) break;
+        const LineResult got = readPort(reply.buffer.data() + reply.count, room);
+        reply.count += static_cast<std::int32_t>(got.count);
+        if (got.failed) {
+            collection.failedRead = got;
+            break;
+        }
+        if (got.count == 0) {
+            stoppedEarly = room == 0;
+            break;
+        }
         pauseLine(COLLECTION_PAUSE_MS);
         pausedMs += COLLECTION_PAUSE_MS;
-        if (lineClockMs(pausedMs) - startMs >= COLLECTION_LIMIT_MS) break;  // judged with what it has
+        if (lineClockMs(pausedMs) - startMs >= COLLECTION_LIMIT_MS) {
+            stoppedEarly = true;  // judged with what it has
+            break;
+        }
     }
-    return replyAccepted(reply.buffer.data(), static_cast<std::size_t>(reply.count)) ? reply.count : 0;
+    const std::size_t count = static_cast<std::size_t>(reply.count);
+    if (count == 0)
+        collection.fault = ReplyFault::SILENCE;
+    else if (reply.count < SHORTEST_REPLY)
+        collection.fault = ReplyFault::TOO_SHORT;
+    else if (reply.buffer[1] == ReplyCode::NOT_A_REPLY)
+        collection.fault = ReplyFault::NOT_A_REPLY;
+    else if (byteSum(reply.buffer.data(), count) != 0)
+        collection.fault = stoppedEarly ? ReplyFault::ENDLESS : ReplyFault::BAD_CHECKSUM;
+    else
+        collection.fault = ReplyFault::NONE;
+    if (collection.fault == ReplyFault::NONE) collection.accepted = reply.count;
+    return collection;
 }
 
 bool replyAccepted(const std::uint8_t* bytes, std::size_t count)
 {
-    if (count == 0) return false;
-    if (count > 1 && bytes[1] == ReplyCode::NOT_A_REPLY) return false;
+    if (count < static_cast<std::size_t>(SHORTEST_REPLY)) return false;
+    if (bytes[1] == ReplyCode::NOT_A_REPLY) return false;
     return byteSum(bytes, count) == 0;
 }
+
+int collectReply(Reply& reply) { return gatherReply(reply).accepted; }
 
 }  // namespace taxi

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/serial_port.h"
+
 namespace taxi {
 
 enum CommandCode : std::uint8_t {
@@ -80,14 +82,42 @@ struct Reply {
 // The code a reply carries after its length byte.
 inline std::uint8_t replyCode(const Reply& reply) { return reply.buffer[1]; }
 
-// Clears the port, builds the frame carrying password and writes it in one write.
-void sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
-                 const AccessPassword& password);
-void sendWithSubstitutePassword(std::uint8_t command);
+// Clears the port, builds the frame carrying password and writes it in one write; the write's result.
+LineResult sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
+                       const AccessPassword& password);
+LineResult sendWithSubstitutePassword(std::uint8_t command);
+
+// The fewest bytes a reply can have: its length byte, its code and its checksum. Anything
+// shorter is line noise, whatever it adds up to.
+inline constexpr std::int32_t SHORTEST_REPLY = 3;
+
+// Why a collection is not taken as a reply: nothing came, or what came failed the checks. The
+// last two are the engine's to tell: a read reply too short for its fields, a frame not sent.
+enum class ReplyFault {
+    NONE,            // an accepted reply
+    SILENCE,         // nothing arrived
+    TOO_SHORT,       // fewer than SHORTEST_REPLY bytes
+    NOT_A_REPLY,     // the 0x54 marker where the code stands
+    BAD_CHECKSUM,    // the bytes do not add up to 0 modulo 256
+    ENDLESS,         // bytes that did not stop (the buffer filled, or a second of reading passed), failing the sum
+    CUT_READ_REPLY,  // a read reply too short to hold the block's fields
+    NOT_SENT,        // the request never went out: the system refused the write
+};
+
+// One collection: the accepted count (0 when none), why it was not accepted, and the read that
+// failed, when one did (which ends the collection).
+struct Collection {
+    int accepted = 0;
+    ReplyFault fault = ReplyFault::SILENCE;
+    LineResult failedRead;
+};
 
 // Gathers the answer into reply (clearing the whole buffer first) until a 25 ms pause finds
-// nothing new, the buffer is full, or 1 s of reading has passed, and judges it:
-// count when not empty, summing to 0 modulo 256 and byte 1 not 0x54; else 0.
+// nothing new, the buffer is full, 1 s of reading has passed or a read fails, and judges it:
+// accepted when it holds at least SHORTEST_REPLY bytes summing to 0 modulo 256 and byte 1 is
+// not 0x54.
+Collection gatherReply(Reply& reply);
+// The same, as a count: the accepted count, else 0.
 int collectReply(Reply& reply);
 
 // The judgement of what a collection gathered, by which collectReply answers and a line trace's

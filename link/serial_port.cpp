@@ -95,17 +95,30 @@ void clearPort()
     if (const SerialBackend& backend = usedBackend(); portHandle && backend.clear) backend.clear();
 }
 
-void writePort(const std::uint8_t* bytes, std::size_t n)
-{
-    if (const SerialBackend& backend = usedBackend(); portHandle && backend.write) backend.write(bytes, n);
-}
+namespace {
 
-std::size_t readPort(std::uint8_t* buffer, std::size_t max)
+// What a call on no open port comes to: the protocol sees a frame not sent and nothing read.
+LineResult noPort() { return LineResult::failure(NO_PORT_OPEN, false); }
+
+}  // namespace
+
+LineResult writePort(const std::uint8_t* bytes, std::size_t n)
 {
     const SerialBackend& backend = usedBackend();
-    if (!portHandle || !backend.read || max == 0) return 0;
-    const std::size_t got = backend.read(buffer, max);
-    return got > max ? max : got;  // a backend can never make the caller overrun its buffer
+    if (!portHandle || !backend.write) return noPort();
+    LineResult result = backend.write(bytes, n);
+    if (result.count > n) result.count = n;
+    return result;
+}
+
+LineResult readPort(std::uint8_t* buffer, std::size_t max)
+{
+    const SerialBackend& backend = usedBackend();
+    if (!portHandle || !backend.read) return noPort();
+    if (max == 0) return {};
+    LineResult result = backend.read(buffer, max);
+    if (result.count > max) result.count = max;  // a backend can never make the caller overrun its buffer
+    return result;
 }
 
 }  // namespace taxi

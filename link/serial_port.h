@@ -12,6 +12,18 @@
 
 namespace taxi {
 
+// What one write or read on the line came to. A failed call is told apart from one that moved
+// nothing: a read that finds no bytes is not a failure, and neither is a write the system took.
+struct LineResult {
+    std::size_t count = 0;    // the bytes written or read
+    bool failed = false;      // the system refused the call; for a write also: not every byte went out
+    bool deviceGone = false;  // the system says the device is no longer there (a pulled adapter)
+    std::string reason;       // when it failed, the system's own words, in UTF-8, on one line
+
+    static LineResult moved(std::size_t n) { return {n, false, false, {}}; }
+    static LineResult failure(std::string why, bool gone, std::size_t n = 0) { return {n, true, gone, std::move(why)}; }
+};
+
 // A serial port the system lists.
 struct ListedPort {
     std::string device;  // the name to open
@@ -28,10 +40,11 @@ struct SerialBackend {
     std::function<std::string()> openFailure;
     // Clears error flags, drops both queues, flushes output.
     std::function<void()> clear;
-    // One synchronous write of all bytes.
-    std::function<void(const std::uint8_t* bytes, std::size_t n)> write;
-    // Returns at once with bytes already waiting, else waits at most about 1 ms; returns the count.
-    std::function<std::size_t(std::uint8_t* buffer, std::size_t max)> read;
+    // One synchronous write of all bytes; failed when the system refused it or took only part.
+    std::function<LineResult(const std::uint8_t* bytes, std::size_t n)> write;
+    // Returns at once with bytes already waiting, else waits at most about 1 ms, with the count;
+    // failed when the system refused the read.
+    std::function<LineResult(std::uint8_t* buffer, std::size_t max)> read;
     std::function<void()> close;
     // The millisecond pause of the reply collection (a real sleep on a real line).
     std::function<void(int ms)> pause;
@@ -64,7 +77,8 @@ bool openPort(int n);  // closes the open port first, always; only 1..4 reach a 
 bool openPort(int n, std::string& failure);
 void closePort();
 void clearPort();
-void writePort(const std::uint8_t* bytes, std::size_t n);
-std::size_t readPort(std::uint8_t* buffer, std::size_t max);
+// With no port open, or no backend, both fail at once; neither ever reports more than it was given.
+LineResult writePort(const std::uint8_t* bytes, std::size_t n);
+LineResult readPort(std::uint8_t* buffer, std::size_t max);
 
 }  // namespace taxi

@@ -135,9 +135,14 @@ std::string ExchangeJudge::endingText(ExchangeEnding ending) const
     case ExchangeEnding::NO_ANSWER: return NO_ANSWER_TEXT;
     case ExchangeEnding::WRONG_PASSWORD: return WRONG_PASSWORD_TEXT;
     case ExchangeEnding::SHIFT_OPEN: return SHIFT_OPEN_TEXT;
+    case ExchangeEnding::REFUSED: return REFUSED_TEXT;
     case ExchangeEnding::BAD_DATA: return BAD_DATA_TEXT;
     case ExchangeEnding::TARIFFS_NOT_TAKEN: return TARIFFS_NOT_TAKEN_TEXT;
-    default: break;
+    case ExchangeEnding::SUCCESS:
+    case ExchangeEnding::PORT_REFUSED:
+    case ExchangeEnding::PORT_LOST:
+    case ExchangeEnding::UNEXPECTED_ANSWER:
+    case ExchangeEnding::CANCELLED: break;
     }
     const MeterCommandRow* row = meterCommandOf(engineOperation());
     const char* text = row ? messageAfter(*row, ending).text : nullptr;

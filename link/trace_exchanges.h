@@ -31,7 +31,6 @@ struct TracedEnding {
 };
 
 // The words of the endings that no engine message tells.
-inline constexpr const char* CANCELLED_TEXT = "Обмен отменен";
 inline constexpr const char* CUT_SHORT_TEXT = "Обмен прерван";
 
 class ExchangeJudge {

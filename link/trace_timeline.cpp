@@ -169,7 +169,11 @@ public:
             settle(&e);
             discarded(e);
             return;
-        default: break;
+        case TraceEventKind::OPEN:
+        case TraceEventKind::OPEN_FAILED:
+        case TraceEventKind::SENT:
+        case TraceEventKind::SEND_FAILED:
+        case TraceEventKind::CLOSE: break;
         }
         settle(&e);
         resolveClose(&e);
@@ -188,7 +192,9 @@ public:
         case TraceEventKind::CLOSE: closed(e); break;
         case TraceEventKind::SENT:
         case TraceEventKind::SEND_FAILED: send(e); break;
-        default: break;
+        case TraceEventKind::RECEIVED:
+        case TraceEventKind::READ_FAILED:
+        case TraceEventKind::DISCARDED: break;  // taken above
         }
     }
 

@@ -238,31 +238,31 @@ ClockSetting clockFromTimePayload(const std::uint8_t* p)
     return clock;
 }
 
-void sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access)
+LineResult sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access)
 {
-    sendRequest(headerLineCommand(i), HEADER_FRAME_LENGTH, block.headerLines[i], access);
+    return sendRequest(headerLineCommand(i), HEADER_FRAME_LENGTH, block.headerLines[i], access);
 }
 
-void sendTariff(const DeviceData& block, int i, const AccessPassword& access)
+LineResult sendTariff(const DeviceData& block, int i, const AccessPassword& access)
 {
     const std::array<std::uint8_t, 20> payload = tariffPayload(block, i);
-    sendRequest(tariffCommand(i), TARIFF_FRAME_LENGTH, payload.data(), access);
+    return sendRequest(tariffCommand(i), TARIFF_FRAME_LENGTH, payload.data(), access);
 }
 
-void sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, const AccessPassword& access)
+LineResult sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, const AccessPassword& access)
 {
     const std::array<std::uint8_t, PASSWORD_BYTES> payload = newPasswordPayload(newPassword);
-    sendRequest(command, PASSWORD_FRAME_LENGTH, payload.data(), access);
+    return sendRequest(command, PASSWORD_FRAME_LENGTH, payload.data(), access);
 }
 
-void sendDate(const ClockSetting& clock, const AccessPassword& access)
+LineResult sendDate(const ClockSetting& clock, const AccessPassword& access)
 {
-    sendRequest(CommandCode::SET_DATE, DATE_FRAME_LENGTH, datePayload(clock).data(), access);
+    return sendRequest(CommandCode::SET_DATE, DATE_FRAME_LENGTH, datePayload(clock).data(), access);
 }
 
-void sendTime(const ClockSetting& clock, const AccessPassword& access)
+LineResult sendTime(const ClockSetting& clock, const AccessPassword& access)
 {
-    sendRequest(CommandCode::SET_TIME, TIME_FRAME_LENGTH, timePayload(clock).data(), access);
+    return sendRequest(CommandCode::SET_TIME, TIME_FRAME_LENGTH, timePayload(clock).data(), access);
 }
 
 }  // namespace taxi

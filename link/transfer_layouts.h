@@ -71,11 +71,11 @@ AccessPassword newPasswordFromPayload(const std::uint8_t* payload);  // value bi
 ClockSetting clockFromDatePayload(const std::uint8_t* payload);      // day, month, two-digit year
 ClockSetting clockFromTimePayload(const std::uint8_t* payload);      // hour, minute
 
-// Each request carries the access password.
-void sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access);  // i = 0..4
-void sendTariff(const DeviceData& block, int i, const AccessPassword& access);      // i = 0..8
-void sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, const AccessPassword& access);
-void sendDate(const ClockSetting& clock, const AccessPassword& access);
-void sendTime(const ClockSetting& clock, const AccessPassword& access);
+// Each request carries the access password; each returns its write's result.
+LineResult sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access);  // i = 0..4
+LineResult sendTariff(const DeviceData& block, int i, const AccessPassword& access);      // i = 0..8
+LineResult sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, const AccessPassword& access);
+LineResult sendDate(const ClockSetting& clock, const AccessPassword& access);
+LineResult sendTime(const ClockSetting& clock, const AccessPassword& access);
 
 }  // namespace taxi

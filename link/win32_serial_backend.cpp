@@ -1,8 +1,8 @@
 // The serial line on Windows over the plain communications calls. The handle is opened without
 // overlapped I/O and reads end on the driver's own 1 ms time-out, so a read never waits on an
 // event: Wine completes these calls, where it never completes an overlapped WaitCommEvent.
-// The results of the configuration calls, of writes and of purges are not examined; a missing
-// reply is how the protocol sees line trouble.
+// The results of the configuration calls and of purges are not examined; a failed write or read
+// is told to the protocol, which ends the exchange at once when the device has gone.
 #include "link/win32_serial_backend.h"
 
 #include <algorithm>
@@ -89,6 +89,20 @@ std::string systemErrorText(DWORD code)
     return utf8;
 }
 
+// The system's text for a code and the code itself: "Устройство не готово (код 21)".
+std::string systemErrorWithCode(DWORD code)
+{
+    const std::string text = systemErrorText(code);
+    const std::string number = "код " + std::to_string(code);
+    return text.empty() ? "ошибка Windows, " + number : text + " (" + number + ")";
+}
+
+// "записано 5 байт из 8": a write the system took only part of.
+std::string partWrittenText(DWORD written, std::size_t n)
+{
+    return "записано " + std::to_string(written) + " байт из " + std::to_string(n);
+}
+
 class Win32Line {
 public:
     explicit Win32Line(const Win32SerialCalls& calls) : calls_(calls) {}
@@ -127,20 +141,25 @@ public:
         purgeAndFlush();
     }
 
-    void write(const std::uint8_t* bytes, std::size_t n)
+    // Every byte written, or a failure with the count that went out.
+    LineResult write(const std::uint8_t* bytes, std::size_t n)
     {
-        if (handle_ == INVALID_HANDLE_VALUE) return;
+        if (handle_ == INVALID_HANDLE_VALUE) return LineResult::failure(NO_PORT_OPEN, false);
         DWORD written = 0;
-        calls_.writeFile(handle_, bytes, static_cast<DWORD>(n), &written, nullptr);
+        if (!calls_.writeFile(handle_, bytes, static_cast<DWORD>(n), &written, nullptr))
+            return win32LineFailure(calls_.getLastError(), written);
+        if (written < n) return LineResult::failure(partWrittenText(written, n), false, written);
+        return LineResult::moved(n);
     }
 
-    std::size_t read(std::uint8_t* buffer, std::size_t max)
+    LineResult read(std::uint8_t* buffer, std::size_t max)
     {
-        if (handle_ == INVALID_HANDLE_VALUE || max == 0) return 0;
+        if (handle_ == INVALID_HANDLE_VALUE) return LineResult::failure(NO_PORT_OPEN, false);
+        if (max == 0) return {};
         DWORD got = 0;
         const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(max, MAXDWORD));
-        if (!calls_.readFile(handle_, buffer, wanted, &got, nullptr)) return 0;  // a failed read counts as none
-        return got;
+        if (!calls_.readFile(handle_, buffer, wanted, &got, nullptr)) return win32LineFailure(calls_.getLastError(), 0);
+        return LineResult::moved(got);
     }
 
     void pause(int ms) const { calls_.sleep(static_cast<DWORD>(std::max(ms, 0))); }
@@ -188,12 +207,29 @@ std::string win32OpenFailure(DWORD code)
     case ERROR_INVALID_NAME: return NO_SUCH_DEVICE;
     case ERROR_ACCESS_DENIED: return ACCESS_DENIED_OR_IN_USE;
     case ERROR_SHARING_VIOLATION: return DEVICE_IN_USE;
-    default: {
-        const std::string text = systemErrorText(code);
-        const std::string number = "код " + std::to_string(code);
-        return text.empty() ? "ошибка Windows, " + number : text + " (" + number + ")";
+    default: return systemErrorWithCode(code);
     }
+}
+
+// The codes a pulled USB adapter's driver fails the open handle's calls with. Wine gives
+// ERROR_NOT_READY when the device behind its port has gone (the Unix side's EIO), and
+// ERROR_INVALID_FUNCTION on the handle once the device has gone under it.
+bool win32DeviceGone(DWORD code)
+{
+    switch (code) {
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_BAD_COMMAND:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_NOT_READY:
+    case ERROR_INVALID_FUNCTION: return true;
+    default: return false;
     }
+}
+
+LineResult win32LineFailure(DWORD code, DWORD count)
+{
+    return LineResult::failure(systemErrorWithCode(code), win32DeviceGone(code), count);
 }
 
 std::string win32DeviceName(const std::string& port)

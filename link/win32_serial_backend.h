@@ -32,6 +32,12 @@ struct Win32SerialCalls {
 // common codes (no such port, in use or no access), else the system's own text and the code.
 std::string win32OpenFailure(DWORD code);
 
+// Whether a failed read or write with this system error code means the device has gone: a pulled
+// USB adapter, whose driver then fails every call on the open handle.
+bool win32DeviceGone(DWORD code);
+// A failed read or write with this code, in the system's words and with the code, count bytes moved.
+LineResult win32LineFailure(DWORD code, DWORD count);
+
 // The name to open for a port name: "COM" and digits, in any letter case, becomes "\\.\COMn",
 // the form that also reaches COM10 and above; any other name is opened as it is.
 std::string win32DeviceName(const std::string& port);

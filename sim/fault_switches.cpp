@@ -31,6 +31,8 @@ const Switch SWITCHES[] = {
      [](FaultSwitches& f, MeterState&, long long v) { f.answerAfter = static_cast<int>(v); }},
     {"silent", "CODE", 0, 255, REQUIRED, "не отвечать команде CODE (0x67 или 103); можно повторять",
      [](FaultSwitches& f, MeterState&, long long v) { f.silentCommands.insert(static_cast<std::uint8_t>(v)); }},
+    {"refuse", "CODE", 0, 255, REQUIRED, "отвечать INVALID_DATA команде CODE; можно повторять",
+     [](FaultSwitches& f, MeterState&, long long v) { f.refusedCommands.insert(static_cast<std::uint8_t>(v)); }},
     {"late", "MS", 0, 60000, REQUIRED, "начинать каждый ответ через MS мс после запроса",
      [](FaultSwitches& f, MeterState&, long long v) { f.lateMs = static_cast<int>(v); }},
     {"split", "MS", 1, 60000, 40, "ответ двумя половинами с паузой MS мс (40 по умолчанию)",

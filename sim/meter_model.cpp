@@ -102,20 +102,50 @@ Bytes readReply(const DeviceData& block)
     return r;
 }
 
+namespace {
+
+// How the meter answers one command whose password and shift allow it.
+using Answer = Bytes (*)(MeterState&, const Bytes&);
+
+Bytes answerRead(MeterState& state, const Bytes&) { return readReply(state.block); }
+
+// Every command the meter knows, by its code: each has its case, so a command code added to the
+// link without the meter's answer fails the build here. A code the meter does not know has no
+// answer, and is left unanswered whatever it carries.
+Answer answerOf(std::uint8_t command)
+{
+    if (headerLineOfCommand(command) || tariffOfCommand(command)) return answerWrite;
+    switch (static_cast<CommandCode>(command)) {
+    case CommandCode::READ_SETTINGS: return answerRead;
+    case CommandCode::SET_DATE: return answerDate;
+    case CommandCode::SET_TIME: return answerTime;
+    case CommandCode::SET_ADMIN_PASSWORD:
+    case CommandCode::SET_TAXIMETER_PASSWORD:
+    case CommandCode::SET_SHIFT_PASSWORD: return answerWrite;
+    case CommandCode::WRITE_HEADER_LINE_1:  // the header lines and tariffs, above
+    case CommandCode::WRITE_TARIFF_1:
+    case CommandCode::WRITE_TARIFF_4: break;
+    default: break;  // a code that no enumerator names: no command of the meter
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::optional<Bytes> answerRequest(MeterState& state, const Bytes& frame)
 {
-    const std::uint8_t command = frame[1];
-    if (!requestFrameLength(command)) return std::nullopt;
+    if (frame.size() < FRAME_HEADER_LENGTH) return std::nullopt;
+    const Answer answer = answerOf(frame[1]);
+    // Only a frame of exactly its command's length is read: no payload is ever read past its end.
+    const std::optional<std::uint8_t> length = requestFrameLength(frame[1]);
+    if (!answer || !length || frame.size() != *length) return std::nullopt;
     // An open shift forbids everything, before the password is even looked at.
     if (state.shiftOpen) return codeReply(ReplyCode::SHIFT_OPEN);
     if (!samePassword(framePassword(frame.data()), state.taximeterPassword)) {
         ++state.beeps;
         return codeReply(ReplyCode::INVALID_DATA);
     }
-    if (command == CommandCode::READ_SETTINGS) return readReply(state.block);
-    if (command == CommandCode::SET_DATE) return answerDate(state, frame);
-    if (command == CommandCode::SET_TIME) return answerTime(state, frame);
-    return answerWrite(state, frame);
+    return answer(state, frame);
 }
 
 }  // namespace taxi::sim

@@ -49,7 +49,8 @@ Bytes codeReply(std::uint8_t code);
 // The full read reply of the block, ReplyCode::SETTINGS_FOLLOW, 279 bytes summing to 0 modulo 256.
 Bytes readReply(const DeviceData& block);
 
-// The answer to one frame whose length and checksum hold; nothing for an unknown command.
+// The answer to one frame whose checksum holds; nothing for a command the meter does not know or
+// a frame of another length than its command's.
 std::optional<Bytes> answerRequest(MeterState& state, const Bytes& frame);
 
 }  // namespace taxi::sim

@@ -83,6 +83,13 @@ Reception SimulatedMeter::receive(const std::uint8_t* bytes, std::size_t n, long
         ++requests_;
         if (leftUnanswered(frame)) continue;
         if (faults.shiftOpenAfter >= 0 && answered_ >= faults.shiftOpenAfter) state.shiftOpen = true;
+        // Refused as a wrong access password is: the meter beeps and changes nothing.
+        if (faults.refusedCommands.count(frame[1]) != 0 && !state.shiftOpen) {
+            ++state.beeps;
+            result.answers.push_back(deliver(bend(codeReply(ReplyCode::INVALID_DATA))));
+            ++answered_;
+            continue;
+        }
         const MeterClock clockBefore = state.clock;
         const TariffRecord tariffBefore =
             faults.keptTariff > 0 ? state.block.tariffs[faults.keptTariff - 1] : TariffRecord{};

@@ -19,8 +19,9 @@ std::function<void()> tickObserver;
 // Template 132: 187 x 63 dialog units, a modal frame with a caption bar and no system menu or close box.
 class ExchangeWindow : public LinkWindow {
 public:
-    ExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records)
-        : LinkWindow(owner, CAPTION_ONLY_FRAME, records.portNumber), exchange_(exchange), records_(records)
+    ExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records, std::function<void()> portChanged)
+        : LinkWindow(owner, CAPTION_ONLY_FRAME, records.portNumber, std::move(portChanged)), exchange_(exchange),
+          records_(records)
     {
         setObjectName(QStringLiteral("ExchangeWindow"));
         setFont(smallDialogFont());
@@ -49,7 +50,8 @@ public:
         return exchange_.result;
     }
 
-    // Esc, the Cancel button and a close request all end the exchange with 0.
+    // Esc, the Cancel button and a close request all cancel the exchange, ending it with 0; a
+    // write cancelled after the meter took a request is then told as a partial write.
     void reject() override { cancelExchange(exchange_, host_); }
 
 private:
@@ -60,9 +62,10 @@ private:
 
 }  // namespace
 
-ExchangeResult runExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records)
+ExchangeResult runExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records,
+                                 std::function<void()> portChanged)
 {
-    ExchangeWindow window(owner, exchange, records);
+    ExchangeWindow window(owner, exchange, records, std::move(portChanged));
     return window.run();
 }
 

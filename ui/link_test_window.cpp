@@ -69,8 +69,8 @@ private:
 // Template 134: 300 x 178 dialog units, caption "Проверка таксометров", a modal frame with a close box.
 class LinkTestWindow : public LinkWindow {
 public:
-    LinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records)
-        : LinkWindow(owner, MODAL_FRAME, records.portNumber), test_(test), records_(records)
+    LinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records, std::function<void()> portChanged)
+        : LinkWindow(owner, MODAL_FRAME, records.portNumber, std::move(portChanged)), test_(test), records_(records)
     {
         setObjectName(QStringLiteral("LinkTest"));
         setWindowTitle(QStringLiteral("Проверка таксометров"));
@@ -117,9 +117,9 @@ private:
 
 }  // namespace
 
-int runLinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records)
+int runLinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records, std::function<void()> portChanged)
 {
-    LinkTestWindow window(owner, test, records);
+    LinkTestWindow window(owner, test, records, std::move(portChanged));
     window.run();
     return 0;
 }

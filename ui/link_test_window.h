@@ -2,6 +2,8 @@
 // green or red indicator of the link test's cycle, until Cancel.
 #pragma once
 
+#include <functional>
+
 #include "link/link_test.h"
 
 class QWidget;
@@ -16,7 +18,9 @@ enum class LinkTestControl : int {
 };
 
 // Runs the window modally over owner. Always returns 0; when the port cannot be opened and
-// the operator gives up, it returns at once without showing the window.
-int runLinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records);
+// the operator gives up, it returns at once without showing the window. portChanged, when given,
+// is called after every run of the port dialog of a failed open.
+int runLinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records,
+                      std::function<void()> portChanged = {});
 
 }  // namespace taxi

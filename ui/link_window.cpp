@@ -9,14 +9,20 @@
 
 namespace taxi {
 
-LinkWindow::LinkWindow(QWidget* owner, Qt::WindowFlags frame, int& portNumber) : QDialog(owner, frame)
+LinkWindow::LinkWindow(QWidget* owner, Qt::WindowFlags frame, int& portNumber, std::function<void()> portChanged)
+    : QDialog(owner, frame)
 {
     host_.setCaption = [](const std::string&) {};
     host_.setProgress = [](int) {};
     host_.showError = [this](const std::string& text, const std::string& caption) {
         showErrorBox(this, text, caption);
     };
-    host_.runPortDialog = [this, &portNumber] { return runPortDialog(this, portNumber); };
+    // The dialog's probe may change the port even when it is cancelled.
+    host_.runPortDialog = [this, &portNumber, portChanged = std::move(portChanged)] {
+        const int chosen = runPortDialog(this, portNumber);
+        if (portChanged) portChanged();
+        return chosen;
+    };
     host_.endWindow = [this](int result) {
         timer_.stop();
         done(result);

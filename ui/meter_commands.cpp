@@ -6,6 +6,7 @@
 #include "data/captions.h"
 #include "data/prompt_rules.h"
 #include "data/write_limits.h"
+#include "link/ending_texts.h"
 #include "link/transfer_layouts.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
@@ -79,12 +80,21 @@ void tell(const MainWindowLink& mainWindow, const CommandMessage& message)
 void runMeterCommand(const MainWindowLink& mainWindow, const MeterCommandRow& command)
 {
     if (command.operation == ExchangeOperation::NONE) {
-        if (accessPrompt(mainWindow)) runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords());
+        if (accessPrompt(mainWindow))
+            runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords(), mainWindow.updateTitle);
         return;
     }
     prepareExchange(exchange, command.operation);
     if (!promptsAnswered(mainWindow, command)) return;
-    const ExchangeEnding ending = runExchangeWindow(mainWindow.window, exchange, processMeterRecords()).ending;
+    // The title and the buttons follow the port as soon as the port dialog of a failed open sets it.
+    const ExchangeResult result =
+        runExchangeWindow(mainWindow.window, exchange, processMeterRecords(), mainWindow.updateTitle);
+    // The meter holds part of the new block and part of the old: one box says so, and why.
+    if (isPartialWrite(result)) {
+        showErrorBox(mainWindow.window, partialWriteText(result), ERROR_CAPTION);
+        return;
+    }
+    const ExchangeEnding ending = result.ending;
     if (ending == ExchangeEnding::SUCCESS && command.operation == ExchangeOperation::READ) {
         decodeReadReply(reply, deviceData, documentState);
         if (mainWindow.fillDataList) mainWindow.fillDataList();

@@ -124,8 +124,10 @@ QLineEdit* OneFieldDialog::field(OneFieldControl id) const
     case OneFieldControl::TEXT_FIELD: return textField_;
     case OneFieldControl::NUMBER_FIELD: return numberField_;
     case OneFieldControl::SECOND_NUMBER_FIELD: return secondNumberField_;
-    default: return nullptr;
+    case OneFieldControl::HOURS_LABEL:
+    case OneFieldControl::MINUTES_LABEL: break;  // labels, no fields
     }
+    return nullptr;
 }
 
 QLabel* OneFieldDialog::label(OneFieldControl id) const
@@ -133,8 +135,11 @@ QLabel* OneFieldDialog::label(OneFieldControl id) const
     switch (id) {
     case OneFieldControl::HOURS_LABEL: return hoursLabel_;
     case OneFieldControl::MINUTES_LABEL: return minutesLabel_;
-    default: return nullptr;
+    case OneFieldControl::TEXT_FIELD:
+    case OneFieldControl::NUMBER_FIELD:
+    case OneFieldControl::SECOND_NUMBER_FIELD: break;  // fields, no labels
     }
+    return nullptr;
 }
 
 QWidget* OneFieldDialog::control(OneFieldControl id) const

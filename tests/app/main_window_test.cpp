@@ -155,7 +155,9 @@ TEST_F(MainWindowTest, PortCommandsAreEnabledOnlyWithAPort)
     EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\" - порт не выбран      ver2.0"));
 }
 
-TEST_F(MainWindowTest, PortButtonRefreshesTheTitleOnlyWhenAPortWasChosen)
+// The dialog's probe changes the port even when it is cancelled (a port that no longer opens is
+// cleared, the lowest that opens proposed): the title and the buttons follow it however it ends.
+TEST_F(MainWindowTest, PortButtonTheTitleFollowsThePortHoweverTheDialogEnds)
 {
     const auto window = startUp();
     ASSERT_TRUE(window);
@@ -167,13 +169,54 @@ TEST_F(MainWindowTest, PortButtonRefreshesTheTitleOnlyWhenAPortWasChosen)
     window->button(MainWindowControl::PORT)->click();
     EXPECT_TRUE(cancelled.finished());
     EXPECT_EQ(portNumber, 2);
-    EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
+    EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM2)      ver2.0"));
 
+    line.busyDevices = {"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyUSB3"};  // no port opens
+    ModalScript none(5000);
+    none.cancel("COM-порт");
+    window->button(MainWindowControl::PORT)->click();
+    EXPECT_EQ(portNumber, 0);
+    EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\" - порт не выбран      ver2.0"));
+    EXPECT_FALSE(window->button(MainWindowControl::READ)->isEnabled());
+
+    line.busyDevices.clear();
     ModalScript confirmed(5000);
     confirmed.on(ModalScript::titled("COM-порт"),
                  [](QWidget* w) { ModalScript::clickButton(w, controlName(DialogButton::OK)); });
     window->button(MainWindowControl::PORT)->click();
-    EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM2)      ver2.0"));
+    EXPECT_EQ(title(*window), QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
+    EXPECT_TRUE(window->button(MainWindowControl::READ)->isEnabled());
+}
+
+// The port dialog of a failed open changes the port the exchange then runs on: the title names
+// that port at once, not the one that failed, even when the read then fails.
+TEST_F(MainWindowTest, TheTitleFollowsThePortChosenAfterAFailedOpen)
+{
+    line.busyDevices = {"/dev/ttyUSB0"};  // the start-up proposes COM2
+    const auto window = startUp();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_EQ(portNumber, 2);
+    line.busyDevices = {"/dev/ttyUSB1"};  // now COM2 does not open, COM1 does
+    line.meter = [](const test::Bytes&) { return test::replyWithCode(ReplyCode::INVALID_DATA); };
+
+    QString titleAtTheOutcome;
+    ModalScript script(10000);
+    script.type("Введите пароль доступа", QString())
+        .message()  // "Порт не открывается :-("
+        .on(ModalScript::titled("COM-порт"),
+            [](QWidget* w) { ModalScript::clickButton(w, controlName(DialogButton::OK)); })
+        .on(ModalScript::isMessageBox, [&](QWidget* w) {
+            titleAtTheOutcome = title(*window);
+            static_cast<QMessageBox*>(w)->accept();
+        });
+    window->button(MainWindowControl::READ)->click();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(portNumber, 1);
+    ASSERT_EQ(line.writes.size(), 1u);
+    EXPECT_EQ(line.writes[0].device, "/dev/ttyUSB0") << "the read ran on COM1";
+    EXPECT_EQ(titleAtTheOutcome, QStringLiteral("Таксометр \"Ловента-7Н\"-(COM1)      ver2.0"));
+    EXPECT_EQ(title(*window), titleAtTheOutcome);
 }
 
 TEST_F(MainWindowTest, OpensWithTheTemplatePositionsAndLaysOutOnResize)

@@ -119,27 +119,64 @@ TEST(CliAgainstTheMeter, ReadSavesTheMetersBlockOrSaysWhyNot)
          .errHas = {"Неверный пароль доступа"},
          .frames = 1,
          .check = noFile},
+        // No wrong password: the operator would try others on a meter that beeps at each.
         {.name = "shift open",
          .sim = {"--shift-open"},
-         .args = {"read", "-o", "out.dRk"},
+         .args = {"read", "-o", "out.dRk", "--json"},
          .exitCode = 5,
-         .errHas = {"Неверный пароль доступа"},
-         .check = noFile},
+         .errHas = {"Смена не закрыта\nПрограммирование запрещено"},
+         .outHas = {"\"result\":\"refused\"", "\"reason\":\"смена не закрыта\""},
+         .check =
+             [&](const TemporaryFolder& f, const CliResult& r, const testing::SimMeter* sim) {
+                 noFile(f, r, sim);
+                 EXPECT_EQ(r.err.find("Неверный пароль"), std::string::npos) << r.err;
+             }},
         {.name = "no answer",
          .sim = {"--fault", "no-answer"},
          .args = {"read", "-o", "out.dRk", "--json"},
          .exitCode = 4,
-         .errHas = {"Нет ответа от таксометра"},
+         .errHas = {": Нет ответа от таксометра\n"},
          .outHas = {"{\"command\":\"read\",\"result\":\"no-answer\",\"message\":\"Нет ответа от таксометра\""},
          .frames = 10,
-         .check = noFile},
+         .check =
+             [&](const TemporaryFolder& f, const CliResult& r, const testing::SimMeter* sim) {
+                 noFile(f, r, sim);
+                 EXPECT_EQ(r.out.find("\"reason\""), std::string::npos) << "silence is no garbled answer";
+             }},
         {.name = "a cut reply is asked for again, and never becomes a block",
          .sim = {"--fault", "short-read=250"},
-         .args = {"read", "-o", "out.dRk"},
+         .args = {"read", "-o", "out.dRk", "--json"},
          .exitCode = 4,
-         .errHas = {"Нет ответа от таксометра"},
+         .errHas = {"Нет ответа от таксометра\nОтветы искажены: ответ на чтение обрезан"},
+         .outHas = {"\"result\":\"no-answer\"", "\"reason\":\"Ответы искажены: ответ на чтение обрезан\""},
          .frames = 10,
          .check = noFile},
+        // Answers every time, but none that holds: told apart from silence.
+        {.name = "a bad checksum every time",
+         .sim = {"--fault", "bad-checksum"},
+         .args = {"read", "--json"},
+         .exitCode = 4,
+         .errHas = {"Нет ответа от таксометра\nОтветы искажены: контрольная сумма не сходится"},
+         .outHas = {"\"reason\":\"Ответы искажены: контрольная сумма не сходится\""},
+         .frames = 10},
+        {.name = "the 0x54 marker every time",
+         .sim = {"--fault", "marker-54"},
+         .args = {"read", "--json"},
+         .exitCode = 4,
+         .outHas = {"\"reason\":\"Ответы искажены: метка 0x54 вместо кода\""},
+         .frames = 10},
+        {.name = "an endless stream",
+         .sim = {"--fault", "endless"},
+         .args = {"read", "--json"},
+         .exitCode = 4,
+         .outHas = {"\"reason\":\"Ответы искажены: поток байтов без конца\""},
+         .frames = 10},
+        {.name = "two bytes that add up to 0 are noise, not a reply",
+         .sim = {"--fault", "short-read=2"},
+         .args = {"read", "--json"},
+         .exitCode = 4,
+         .outHas = {"\"reason\":\"Ответы искажены: короче трех байт\""},
+         .frames = 10},
         {.name = "without -o the lines",
          .sim = {},
          .args = {"read"},
@@ -224,7 +261,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .errHas = {": Нет ответа от таксометра\n", ": Таксометр записан частично\n",
                     ": Таксометр принял строки: 1–10, 15–17\n"},
          .outHas = {"\"result\":\"no-answer\",\"message\":\"Таксометр записан частично\"",
-                    "\"written\":[1,2,3,4,5,6,7,8,9,10,15,16,17]"},
+                    "\"written\":[1,2,3,4,5,6,7,8,9,10,15,16,17],\"unconfirmed\":[]"},
          .frames = 5 + 5 + 10,
          .prepare = withFile},
         {.name = "the shift opened at header line 4",
@@ -236,6 +273,42 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .outHas = {"\"result\":\"refused\"", "\"written\":[1,2,3]"},
          .frames = 4,
          .prepare = withFile},
+        {.name = "refused at header line 4",
+         .sim = {"--fault", "refuse=0x65"},
+         .args = {"write", "park.dRk", "--json"},
+         .exitCode = 5,
+         .errHas = {": Таксометр отказал\nВероятная причина — неверный пароль доступа\n",
+                    ": Таксометр записан частично\n", ": Таксометр принял строки: 1–3\n"},
+         .outHas = {"\"result\":\"refused\"", "\"written\":[1,2,3],\"unconfirmed\":[]"},
+         .frames = 4,
+         .prepare = withFile},
+        // The device gone (the pty closed as each request arrives): ended at once, the request
+        // that went out before it named as unconfirmed, and no retries into the dead port.
+        {.name = "the device gone at the first request",
+         .sim = {"--fault", "gone-after=0"},
+         .args = {"write", "park.dRk", "--json"},
+         .exitCode = 3,
+         .errHas = {": Порт COM1 ({pty}) пропал\nInput/output error\n"},
+         .outHas = {"\"result\":\"port-closed\"", "\"reason\":\"Input/output error\"",
+                    "\"written\":[],\"unconfirmed\":[1]"},
+         .frames = 1,
+         .prepare = withFile},
+        {.name = "the device gone at a middle request",
+         .sim = {"--fault", "gone-after=7"},
+         .args = {"write", "park.dRk", "--json"},
+         .exitCode = 3,
+         .errHas = {": Порт COM1 ({pty}) пропал\nInput/output error\n", ": Таксометр записан частично\n",
+                    ": Таксометр принял строки: 1–7, 15–17; не подтверждена: 8\n"},
+         .outHas = {"\"written\":[1,2,3,4,5,6,7,15,16,17],\"unconfirmed\":[8]"},
+         .frames = 8,
+         .prepare = withFile},
+        {.name = "the device gone at the last request",
+         .sim = {"--fault", "gone-after=13"},
+         .args = {"write", "park.dRk"},
+         .exitCode = 3,
+         .errHas = {": Таксометр принял строки: 1–13, 15–17; не подтверждена: 14\n"},
+         .frames = 14,
+         .prepare = withFile},
         {.name = "no line taken",
          .sim = {"--fault", "no-answer"},
          .args = {"write", "park.dRk", "--json"},
@@ -245,13 +318,34 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .prepare = withFile,
          .check = [](const TemporaryFolder&, const CliResult& r,
                      const testing::SimMeter*) { EXPECT_EQ(r.err.find("частично"), std::string::npos); }},
-        {.name = "a wrong password beeps through the write and fails the read-back",
+        // The meter refuses the first line and stores nothing: nothing may read as done.
+        {.name = "a wrong access password",
          .sim = {"--taximeter-password", "1"},
          .args = {"write", "park.dRk"},
          .exitCode = 5,
-         .errHas = {"Данные успешно записаны в таксометре\ntaxiprog-cli: COM1 ({pty}): Неверный пароль доступа"},
-         .frames = 15,
+         .errHas = {": Таксометр отказал\nВероятная причина — неверный пароль доступа\n"},
+         .frames = 1,
+         .prepare = withFile,
+         .check = [](const TemporaryFolder&, const CliResult& r,
+                     const testing::SimMeter*) { EXPECT_EQ(r.err.find("успешно"), std::string::npos) << r.err; }},
+        {.name = "a wrong access password, not read back",
+         .sim = {"--taximeter-password", "1"},
+         .args = {"write", "park.dRk", "--no-verify", "--json"},
+         .exitCode = 5,
+         .outHas = {"\"result\":\"refused\"", "\"reason\":\"таксометр отказал, вероятно, неверный пароль доступа\""},
+         .frames = 1,
          .prepare = withFile},
+        // The success line comes only with the read-back's verdict, so a log searched for it
+        // counts no meter whose read-back failed.
+        {.name = "a read-back that finds no meter",
+         .sim = {"--fault", "silent=0x70"},
+         .args = {"write", "park.dRk"},
+         .exitCode = 4,
+         .errHas = {": Нет ответа от таксометра\n"},
+         .frames = 14 + 10,
+         .prepare = withFile,
+         .check = [](const TemporaryFolder&, const CliResult& r,
+                     const testing::SimMeter*) { EXPECT_EQ(r.err.find("успешно"), std::string::npos) << r.err; }},
     });
 }
 
@@ -345,12 +439,48 @@ TEST(CliAgainstTheMeter, ClockPasswordsAndTheLinkTest)
                  CliProcess again(f.path(), {"read"}, {{"TAXIPROG_PASSWORD", "0042"}});
                  EXPECT_EQ(again.wait().exitCode, 0) << "the meter takes the new password";
              }},
+        {.name = "clock, a wrong access password",
+         .sim = {"--taximeter-password", "1"},
+         .args = {"clock"},
+         .exitCode = 5,
+         .errHas = {"Неверные данные\ntaxiprog-cli: COM1 ({pty}): Не получилось"},
+         .frames = 1},
         {.name = "the admin password, shift open",
          .sim = {"--shift-open"},
          .args = {"password", "admin", "--new-password-file", "new.txt"},
          .exitCode = 5,
          .errHas = {"Смена не закрыта"},
          .prepare = [](const TemporaryFolder& f) { f.write("new.txt", "1"); }},
+    });
+}
+
+// A wrong access password: the meter refuses the new password and keeps the old one, which still
+// opens it; nothing says the password was set.
+TEST(CliAgainstTheMeter, APasswordRefusedForAWrongAccessPasswordIsNotSet)
+{
+    std::vector<MeterCase> cases;
+    for (const char* kind : {"taximeter", "shift", "admin"})
+        cases.push_back({.name = kind,
+                         .sim = {"--taximeter-password", "1"},
+                         .args = {"password", kind, "--new-password-file", "new.txt", "--json"},
+                         .env = {{"TAXIPROG_PASSWORD", "2"}},
+                         .exitCode = 5,
+                         .errHas = {": Таксометр отказал\nВероятная причина — неверный пароль доступа\n"},
+                         .outHas = {"\"result\":\"refused\""},
+                         .frames = 1,
+                         .prepare = [](const TemporaryFolder& f) { f.write("new.txt", "77\n"); },
+                         .check =
+                             [](const TemporaryFolder& f, const CliResult& r, const testing::SimMeter*) {
+                                 EXPECT_EQ(r.err.find("установлен"), std::string::npos) << r.err;
+                                 CliProcess again(f.path(), {"read"}, {{"TAXIPROG_PASSWORD", "1"}});
+                                 EXPECT_EQ(again.wait().exitCode, 0) << "the old password still opens the meter";
+                             }});
+    runAll(cases);
+}
+
+TEST(CliAgainstTheMeter, TheLinkTest)
+{
+    runAll({
         {.name = "link test",
          .sim = {},
          .args = {"test", "--cycles", "2"},
@@ -581,13 +711,17 @@ TEST(CliAgainstTheMeter, WriteAndVerifyTakeAFileOnlyAsTheProgramWritesIt)
 
 TEST(CliAgainstTheMeter, CtrlCCancelsAsTheCancelButtonAndLeavesNoFileHalfWritten)
 {
+    // Header line 4 is never answered: Ctrl+C comes while it is on its way, the meter having
+    // taken lines 1 to 3; whether it took line 4 nobody knows, and the report says so.
     MeterRun write(
         {.name = "write",
-         .sim = {},
-         .args = {"write", "park.dRk", "--password-file", "pass.txt"},
+         .sim = {"--taximeter-password", "4242", "--fault", "silent=0x65"},
+         .args = {"write", "park.dRk", "--password-file", "pass.txt", "--json"},
          .env = {},
          .exitCode = 6,
-         .errHas = {": Обмен отменен\n", ": Таксометр записан частично\n", ": Таксометр принял строки: 1"},
+         .errHas = {": Обмен отменен\n", ": Таксометр записан частично\n",
+                    ": Таксометр принял строки: 1–3; не подтверждена: 4\n"},
+         .outHas = {"\"result\":\"cancelled\"", "\"written\":[1,2,3],\"unconfirmed\":[4]"},
          .prepare =
              [](const TemporaryFolder& f) {
                  f.write("park.dRk", CHANGED_FILE);
@@ -610,11 +744,11 @@ TEST(CliAgainstTheMeter, CtrlCCancelsAsTheCancelButtonAndLeavesNoFileHalfWritten
                  std::sort(names.begin(), names.end());
                  EXPECT_EQ(names, (std::vector<std::string>{"cli.err", "cli.out", "dRk.cfG", "kept.dRk", "sim.log"}));
              }});
-    ASSERT_FALSE(write.sim().framesOnceThere(2, 5000).size() < 2) << "the write began";
-    EXPECT_EQ(write.cli().commandLineShown().find("4242"), std::string::npos) << "no password in the process list";
-    write.cli().interrupt();
     ASSERT_EQ(read.sim().framesOnceThere(1, 5000).size(), 1u) << "the read began";
     read.cli().interrupt();
+    ASSERT_EQ(write.sim().framesOnceThere(4, 5000).size(), 4u) << "header line 4 went out";
+    EXPECT_EQ(write.cli().commandLineShown().find("4242"), std::string::npos) << "no password in the process list";
+    write.cli().interrupt();
     write.finish();
     read.finish();
 }

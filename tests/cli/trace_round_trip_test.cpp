@@ -209,8 +209,8 @@ TEST_F(TraceRoundTrip, EachMeterCommandRecordedWithAFaultAndReplayed)
         {.name = "a password, the access password wrong",
          .meter = {"--taximeter-password", "123"},
          .args = {"password", "taximeter", "-q", "--new-password-file", "new.txt"},
-         .exitCode = 0,
-         .decodedEnding = "пароль такс.: Пароль таксометра установлен",
+         .exitCode = 5,
+         .decodedEnding = "пароль такс.: Таксометр отказал. Вероятная причина — неверный пароль доступа",
          .prepare = [](const TemporaryFolder& f) { f.write("new.txt", "4321\n"); },
          .operate =
              [](ModalScript& s) {
@@ -219,7 +219,7 @@ TEST_F(TraceRoundTrip, EachMeterCommandRecordedWithAFaultAndReplayed)
                      .type(ACCESS, QString());
              },
          .command = [](const MainWindowLink& l) { passwordCommand(l, ExchangeOperation::PASSWORD_TAXIMETER); },
-         .windowMessages = {"Пароль таксометра установлен"}},
+         .windowMessages = {REFUSED_TEXT}},
         {.name = "the link test, a bad checksum",
          .meter = {"--fault", "bad-checksum"},
          .args = {"test", "-q", "--cycles", "1"},

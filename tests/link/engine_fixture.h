@@ -26,8 +26,8 @@ namespace taxi {
 // Endings by name in failure reports.
 inline void PrintTo(ExchangeEnding ending, std::ostream* out)
 {
-    static const char* const names[] = {"SUCCESS",           "NO_ANSWER",         "PORT_REFUSED",
-                                        "WRONG_PASSWORD",    "SHIFT_OPEN",        "BAD_DATA",
+    static const char* const names[] = {"SUCCESS",           "NO_ANSWER",         "PORT_REFUSED", "PORT_LOST",
+                                        "WRONG_PASSWORD",    "SHIFT_OPEN",        "REFUSED",      "BAD_DATA",
                                         "UNEXPECTED_ANSWER", "TARIFFS_NOT_TAKEN", "CANCELLED"};
     *out << names[static_cast<int>(ending)];
 }
@@ -74,6 +74,12 @@ inline MeterScript except(std::uint8_t command, Bytes answer, int times = -1)
 inline std::string captionFor(int attemptsLeft) { return "Идет обмен... (" + std::to_string(attemptsLeft) + ")"; }
 
 inline const ErrorBox NO_ANSWER{"Нет ответа от таксометра", "Ошибка связи"};
+// "No answer" after misses that were answers failing the checks: how they failed, as its second line.
+inline ErrorBox garbled(const std::string& how)
+{
+    return {"Нет ответа от таксометра\nОтветы искажены: " + how, "Ошибка связи"};
+}
+inline const ErrorBox REFUSED{"Таксометр отказал\nВероятная причина — неверный пароль доступа", "Ошибка"};
 inline const ErrorBox SHIFT_IS_OPEN{"Смена не закрыта\nПрограммирование запрещено", "Ошибка"};
 inline const ErrorBox BAD_DATA{"Неверные данные", "Ошибка"};
 inline const ErrorBox PORT_FAILS{"Порт не открывается :-(", "Жалко, но проблемы"};

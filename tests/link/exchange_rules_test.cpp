@@ -124,6 +124,39 @@ TEST_F(EngineTest, CancelAtAnyTick)
     }
 }
 
+// Cancel during a write: the lines acknowledged are taken; the request sent whose reply has not
+// been collected yet is named apart, since the meter may already hold it; a request answered (or
+// missed) and not yet followed by the next one is no request on its way.
+TEST_F(EngineTest, CancelNamesTheRequestOnItsWayAsUnconfirmed)
+{
+    const struct {
+        const char* when;
+        int cancelAfter;
+        std::vector<int> written;
+        std::vector<int> unconfirmed;
+    } cases[] = {
+        {"header line 1 on its way", 5, {}, {1}},
+        {"tariff 1 on its way", 55, {1, 2, 3, 4, 5}, {6, 15, 17}},
+        {"tariff 1 acknowledged, tariff 2 not yet sent", 60, {1, 2, 3, 4, 5, 6, 15, 17}, {}},
+        {"tariff 2 on its way: its pulses were taken with tariff 1", 65, {1, 2, 3, 4, 5, 6, 15, 17}, {7, 16}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        closePort();
+        rec = RecordingHost{};
+        tickCount = 0;
+        prepareExchange(exchange, ExchangeOperation::WRITE);
+        openExchange(exchange, host);
+        ticks(c.cancelAfter);
+        cancelExchange(exchange, host);
+
+        EXPECT_EQ(exchange.result.ending, ExchangeEnding::CANCELLED);
+        EXPECT_EQ(exchange.result.writtenLines, c.written);
+        EXPECT_EQ(exchange.result.unconfirmedLines, c.unconfirmed);
+        EXPECT_TRUE(rec.errors.empty()) << "the command tells a cancelled write, not the engine";
+    }
+}
+
 TEST_F(EngineTest, NextExchangeStartsAfresh)
 {
     script = except(0x67, silence());

@@ -16,12 +16,15 @@ struct Scenario {
     int endTick = 0;
     int result = 0;  // -1 success, 0 failure
     ExchangeEnding ending = ExchangeEnding::SUCCESS;
-    std::optional<ErrorBox> error = {};      // the engine's own message, if any
-    Commands commands = {};                  // every request sent, in order
-    int opens = 0;                           // times the port was opened
-    std::vector<int> written = {};           // the list lines whose values the meter took
-    std::vector<std::string> captions = {};  // checked when given
-    std::vector<int> positions = {};         // checked when given
+    std::optional<ErrorBox> error = {};          // the engine's own message, if any
+    Commands commands = {};                      // every request sent, in order
+    int opens = 0;                               // times the port was opened
+    std::vector<int> written = {};               // the list lines whose values the meter took
+    std::vector<int> unconfirmed = {};           // the lines of the request on its way at the ending
+    ReplyFault lastMiss = ReplyFault::SILENCE;   // checked when the ending is NO_ANSWER
+    std::function<void(MemoryLine&)> line = {};  // what the line does besides carrying the meter's answers
+    std::vector<std::string> captions = {};      // checked when given
+    std::vector<int> positions = {};             // checked when given
 };
 
 // Keeps the scenario's name, not its bytes, in test names and failure reports.
@@ -91,6 +94,16 @@ std::vector<int> fullWritePositions()
     return positions;
 }
 
+// The port lost, as the engine says it: the port, the device and the system's reason.
+ErrorBox lostPortBox()
+{
+#ifdef _WIN32
+    return {"Порт COM1 пропал\nInput/output error", "Ошибка связи"};
+#else
+    return {"Порт COM1 (/dev/ttyUSB0) пропал\nInput/output error", "Ошибка связи"};
+#endif
+}
+
 std::vector<Scenario> scenarios()
 {
     using Op = ExchangeOperation;
@@ -116,12 +129,22 @@ std::vector<Scenario> scenarios()
          .opens = 1,
          .captions = {captionFor(10), captionFor(10)},
          .positions = {66, 99, 100}},
-        {.name = "read_takes_any_code",
+        // The read command judges every other code; the meter's answer to a wrong password is one.
+        {.name = "read_takes_any_other_code",
          .operation = Op::READ,
-         .meter = except(0x70, replyWithCode(ReplyCode::SHIFT_OPEN)),
+         .meter = except(0x70, replyWithCode(ReplyCode::INVALID_DATA)),
          .endTick = 14,
          .result = -1,
          .ending = ExchangeEnding::WRONG_PASSWORD,
+         .commands = {0x70},
+         .opens = 1},
+        {.name = "read_shift_open_says_so",
+         .operation = Op::READ,
+         .meter = except(0x70, replyWithCode(ReplyCode::SHIFT_OPEN)),
+         .endTick = 14,
+         .result = 0,
+         .ending = ExchangeEnding::SHIFT_OPEN,
+         .error = SHIFT_IS_OPEN,
          .commands = {0x70},
          .opens = 1},
         {.name = "read_answered_at_third_try",
@@ -152,9 +175,56 @@ std::vector<Scenario> scenarios()
          .endTick = 230,
          .result = 0,
          .ending = ExchangeEnding::NO_ANSWER,
-         .error = NO_ANSWER,
+         .error = garbled("метка 0x54 вместо кода"),
          .commands = repeated({0x70}, 10),
-         .opens = 10},
+         .opens = 10,
+         .lastMiss = ReplyFault::NOT_A_REPLY},
+        {.name = "read_bad_checksum_is_told",
+         .operation = Op::READ,
+         .meter = except(0x70, Bytes{3, 0x71, 0x00}),
+         .endTick = 230,
+         .result = 0,
+         .ending = ExchangeEnding::NO_ANSWER,
+         .error = garbled("контрольная сумма не сходится"),
+         .commands = repeated({0x70}, 10),
+         .opens = 10,
+         .lastMiss = ReplyFault::BAD_CHECKSUM},
+        {.name = "read_endless_stream_is_told",
+         .operation = Op::READ,
+         .meter = goodMeter(),
+         .endTick = 230,
+         .result = 0,
+         .ending = ExchangeEnding::NO_ANSWER,
+         .error = garbled("поток байтов без конца"),
+         .commands = repeated({0x70}, 10),
+         .opens = 10,
+         .lastMiss = ReplyFault::ENDLESS,
+         .line = [](MemoryLine& line) { line.streamAnswers = true; }},
+        {.name = "read_cut_reply_every_time_is_told",
+         .operation = Op::READ,
+         .meter =
+             [](std::uint8_t command, int) {
+                 const Bytes whole = goodAnswer(command);
+                 return withChecksum(Bytes(whole.begin(), whole.begin() + 249));
+             },
+         .endTick = 230,
+         .result = 0,
+         .ending = ExchangeEnding::NO_ANSWER,
+         .error = garbled("ответ на чтение обрезан"),
+         .commands = repeated({0x70}, 10),
+         .opens = 10,
+         .lastMiss = ReplyFault::CUT_READ_REPLY},
+        // A frame the system refused never reached the meter: said so, not "no answer" alone.
+        {.name = "read_never_sent_is_told",
+         .operation = Op::READ,
+         .meter = goodMeter(),
+         .endTick = 230,
+         .result = 0,
+         .ending = ExchangeEnding::NO_ANSWER,
+         .error = ErrorBox{"Нет ответа от таксометра\nЗапрос не отправлен: записано 0 байт из 8", "Ошибка связи"},
+         .opens = 10,
+         .lastMiss = ReplyFault::NOT_SENT,
+         .line = [](MemoryLine& line) { line.refusedWrites = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}; }},
 
         {.name = "taximeter_password_good",
          .operation = Op::PASSWORD_TAXIMETER,
@@ -181,12 +251,14 @@ std::vector<Scenario> scenarios()
          .ending = ExchangeEnding::SUCCESS,
          .commands = {0x98},
          .opens = 1},
-        {.name = "password_invalid_data_is_success",
+        // The meter's answer to a wrong access password: nothing is set.
+        {.name = "password_refused",
          .operation = Op::PASSWORD_ADMIN,
          .meter = except(0x98, replyWithCode(ReplyCode::INVALID_DATA)),
          .endTick = 14,
-         .result = -1,
-         .ending = ExchangeEnding::SUCCESS,
+         .result = 0,
+         .ending = ExchangeEnding::REFUSED,
+         .error = REFUSED,
          .commands = {0x98},
          .opens = 1},
         {.name = "password_shift_open",
@@ -236,13 +308,13 @@ std::vector<Scenario> scenarios()
          .commands = headerLines() + repeated({0x67}, 9),
          .opens = 1,
          .written = range(1, 5)},
+        // A write the meter took part of shows no box of the engine's: its command tells it whole.
         {.name = "write_tariff_2_unanswered",
          .operation = Op::WRITE,
          .meter = except(0x68, silence()),
          .endTick = 178,
          .result = 0,
          .ending = ExchangeEnding::NO_ANSWER,
-         .error = NO_ANSWER,
          .commands = headerLines() + Commands{0x67} + repeated({0x68}, 10),
          .opens = 1,
          .written = range(1, 6) + Lines{15, 17}},
@@ -258,15 +330,25 @@ std::vector<Scenario> scenarios()
              repeated({0x62}, 4) + repeated({0x63}, 10) + repeated({0x64}, 10) + Commands{0x65, 0x66} + tariffsFrom(1),
          .opens = 4,
          .written = allLines()},
-        {.name = "write_invalid_data_is_a_good_reply",
+        // The meter refuses every request with a wrong access password and stores nothing.
+        {.name = "write_refused",
          .operation = Op::WRITE,
          .meter = [](std::uint8_t, int) { return replyWithCode(ReplyCode::INVALID_DATA); },
-         .endTick = 140,
-         .result = -1,
-         .ending = ExchangeEnding::SUCCESS,
-         .commands = writeCommands(),
+         .endTick = 10,
+         .result = 0,
+         .ending = ExchangeEnding::REFUSED,
+         .error = REFUSED,
+         .commands = {0x62},
+         .opens = 1},
+        {.name = "write_refused_after_the_header_lines",
+         .operation = Op::WRITE,
+         .meter = except(0x67, replyWithCode(ReplyCode::INVALID_DATA)),
+         .endTick = 60,
+         .result = 0,
+         .ending = ExchangeEnding::REFUSED,
+         .commands = headerLines() + Commands{0x67},
          .opens = 1,
-         .written = allLines()},
+         .written = range(1, 5)},
         {.name = "write_shift_open_at_tariff_1_after_misses",
          .operation = Op::WRITE,
          .meter =
@@ -277,7 +359,6 @@ std::vector<Scenario> scenarios()
          .endTick = 156,
          .result = 0,
          .ending = ExchangeEnding::SHIFT_OPEN,
-         .error = SHIFT_IS_OPEN,
          .commands = headerLines() + repeated({0x67}, 9),
          .opens = 1,
          .written = range(1, 5)},
@@ -390,17 +471,102 @@ std::vector<Scenario> scenarios()
     };
     const Commands full = writeCommands();
     for (int k = 0; k < static_cast<int>(full.size()); ++k) {
+        // Only the first is no partial write, and shows the engine's box.
         all.push_back({.name = "write_shift_open_at_request_" + std::to_string(k + 1),
                        .operation = Op::WRITE,
                        .meter = except(full[k], replyWithCode(ReplyCode::SHIFT_OPEN)),
                        .endTick = 10 * (k + 1),
                        .result = 0,
                        .ending = ExchangeEnding::SHIFT_OPEN,
-                       .error = SHIFT_IS_OPEN,
+                       .error = k == 0 ? std::optional<ErrorBox>(SHIFT_IS_OPEN) : std::nullopt,
                        .commands = Commands(full.begin(), full.begin() + k + 1),
                        .opens = 1,
                        .written = takenBeforeRequest[static_cast<std::size_t>(k)]});
     }
+    // Line noise is no reply, whatever it adds up to: a lone 00, or 01 FF, is retried as a miss
+    // after every kind of request, and the ending says the answers were too short.
+    struct NoisedRequest {
+        const char* name;
+        Op operation;
+        std::uint8_t command;
+        int endTick;
+        Commands commands;
+        int opens;
+        Lines written;
+    };
+    const NoisedRequest noised[] = {
+        {"read", Op::READ, 0x70, 230, repeated({0x70}, 10), 10, {}},
+        {"password", Op::PASSWORD_SHIFT, 0x9C, 230, repeated({0x9C}, 10), 10, {}},
+        {"header_line", Op::WRITE, 0x62, 118, repeated({0x62}, 10), 10, {}},
+        {"tariff", Op::WRITE, 0x69, 188, headerLines() + Commands{0x67, 0x68} + repeated({0x69}, 10), 1,
+         range(1, 7) + withTimes},
+        {"date", Op::DATE_TIME, 0x94, 260, repeated({0x94}, 10), 10, {}},
+        {"time", Op::DATE_TIME, 0x93, 480, repeated({0x94, 0x93}, 10), 10, {}},
+    };
+    for (const NoisedRequest& r : noised)
+        for (const auto& [noiseName, noise] : {std::pair{"00", Bytes{0x00}}, std::pair{"01_FF", Bytes{0x01, 0xFF}}})
+            all.push_back(
+                {.name = std::string("noise_") + noiseName + "_after_" + r.name,
+                 .operation = r.operation,
+                 .meter = except(r.command, noise),
+                 .endTick = r.endTick,
+                 .result = 0,
+                 .ending = ExchangeEnding::NO_ANSWER,
+                 .error = r.written.empty() ? std::optional<ErrorBox>(garbled("короче трех байт")) : std::nullopt,
+                 .commands = r.commands,
+                 .opens = r.opens,
+                 .written = r.written,
+                 .lastMiss = ReplyFault::TOO_SHORT});
+
+    // The device gone (a pulled adapter): the exchange ends at the failed write or read, with no
+    // retry into the dead port. A frame the system refused is not among those sent; one that went
+    // out before the line failed is named as unconfirmed.
+    const auto goneAt = [](int write, bool afterTheWrite) {
+        return [=](MemoryLine& line) {
+            line.goneAtWrite = write;
+            line.goneAfterTheWrite = afterTheWrite;
+        };
+    };
+    all.push_back({.name = "write_device_gone_at_the_first_request",
+                   .operation = Op::WRITE,
+                   .meter = goodMeter(),
+                   .endTick = 1,
+                   .result = 0,
+                   .ending = ExchangeEnding::PORT_LOST,
+                   .error = lostPortBox(),
+                   .opens = 1,
+                   .line = goneAt(0, false)});
+    all.push_back({.name = "write_device_gone_after_a_middle_request_went_out",
+                   .operation = Op::WRITE,
+                   .meter = goodMeter(),
+                   .endTick = 80,
+                   .result = 0,
+                   .ending = ExchangeEnding::PORT_LOST,
+                   .commands = headerLines() + Commands{0x67, 0x68, 0x69},
+                   .opens = 1,
+                   .written = range(1, 7) + withTimes,
+                   .unconfirmed = {8},
+                   .line = goneAt(7, true)});
+    all.push_back({.name = "write_device_gone_at_the_last_request",
+                   .operation = Op::WRITE,
+                   .meter = goodMeter(),
+                   .endTick = 131,
+                   .result = 0,
+                   .ending = ExchangeEnding::PORT_LOST,
+                   .commands = Commands(full.begin(), full.end() - 1),
+                   .opens = 1,
+                   .written = range(1, 13) + withTimes,
+                   .line = goneAt(13, false)});
+    all.push_back({.name = "read_device_gone_after_the_request_went_out",
+                   .operation = Op::READ,
+                   .meter = goodMeter(),
+                   .endTick = 14,
+                   .result = 0,
+                   .ending = ExchangeEnding::PORT_LOST,
+                   .error = lostPortBox(),
+                   .commands = {0x70},
+                   .opens = 1,
+                   .line = goneAt(0, true)});
     return all;
 }
 
@@ -410,6 +576,7 @@ TEST_P(ExchangeScenario, EndsOnItsTickWithItsOutcome)
 {
     const Scenario& s = GetParam();
     script = s.meter;
+    if (s.line) s.line(line);
 
     runExchange(s.operation);
 
@@ -429,6 +596,10 @@ TEST_P(ExchangeScenario, EndsOnItsTickWithItsOutcome)
     EXPECT_EQ(reply.buffer[1] == WRITE_DONE, writeDone);
     EXPECT_EQ(exchange.result.ending, s.ending);
     EXPECT_EQ(exchange.result.writtenLines, s.written);
+    EXPECT_EQ(exchange.result.unconfirmedLines, s.unconfirmed);
+    if (s.ending == ExchangeEnding::NO_ANSWER) {
+        EXPECT_EQ(exchange.result.lastMiss, s.lastMiss);
+    }
 
     for (const WrittenFrame& frame : line.writes) {
         ASSERT_GE(frame.bytes.size(), 8u);

@@ -112,6 +112,52 @@ TEST_F(LineTraceTest, ReadIsTracedInHexWithStampsAndThePasswordsMasked)
     }
 }
 
+// What the line did, not what the program meant it to do: a frame the system refused is never
+// "sent", a failed read is noted with its reason, and a late answer that the clearing before a
+// send throws away is kept in view.
+TEST(LineTrace, RefusedFramesFailedReadsAndDiscardedBytesAreTracedAsSuch)
+{
+    const std::string at = "2026-12-22T06:18:00.000Z ";
+    const std::string sent = at + "sent 08 70 ** ** ** ** 00 **\n";
+    const std::string ioError = "Input/output error";
+    const struct {
+        const char* name;
+        std::function<void(test::MemoryLine&)> line;
+        std::string traced;  // between the open and the close
+    } cases[] = {
+        {"a late answer thrown away", [](test::MemoryLine& l) { l.queue(test::replyWithCode(0x91)); },
+         at + "discarded 03 91 6C\n" + sent + at + "received 03 71 8C\n"},
+        {"a frame the system did not take", [](test::MemoryLine& l) { l.refusedWrites = {0}; },
+         at + "send-failed 08 70 ** ** ** ** 00 **: записано 0 байт из 8\n"},
+        {"the device gone at the write", [](test::MemoryLine& l) { l.goneAtWrite = 0; },
+         at + "send-failed 08 70 ** ** ** ** 00 **: " + ioError + "\n" + at + "read-failed " + ioError + "\n"},
+        {"the device gone after the write",
+         [](test::MemoryLine& l) {
+             l.goneAtWrite = 0;
+             l.goneAfterTheWrite = true;
+         },
+         sent + at + "read-failed " + ioError + "\n"},
+    };
+    test::WorkingFolder folder;
+    const std::string trace = folder.file("trace.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MemoryLine line;
+        line.meter = [](const Bytes&) { return test::replyWithCode(ReplyCode::SETTINGS_FOLLOW); };
+        test::InstalledLine installed(line);
+        test::writeBytes(trace, "");
+        setLineTrace({test::fsPath(trace), [] { return START_MS; }});
+        ASSERT_TRUE(openPort(1));
+        c.line(line);
+        sendRequest(READ_SETTINGS, 8, nullptr, {});
+        Reply reply;
+        collectReply(reply);
+        closePort();
+        setLineTrace({});
+        EXPECT_EQ(test::readBytes(trace), at + "open " + line.devices[0] + "\n" + c.traced + at + "close\n");
+    }
+}
+
 TEST_F(LineTraceTest, RefusedOpenIsTracedWithItsReasonAndNothingAfterTheTraceEnds)
 {
     line.busyDevices = {line.devices[1]};

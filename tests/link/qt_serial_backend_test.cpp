@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
@@ -145,7 +148,7 @@ TEST(QtSerialBackend, WhatIsNoSerialDeviceDoesNotOpen)
         SCOPED_TRACE(device);
         EXPECT_FALSE(backend.open(device));
         std::uint8_t buffer[4];
-        EXPECT_EQ(backend.read(buffer, 4), 0u) << "nothing open, nothing read, no crash";
+        EXPECT_EQ(backend.read(buffer, 4).count, 0u) << "nothing open, nothing read, no crash";
     }
 }
 
@@ -172,7 +175,7 @@ protected:
         stopStream = true;
         if (streamer.joinable()) streamer.join();
         closePort();
-        close(master);
+        if (master >= 0) close(master);
     }
     void meterSends(const Bytes& bytes)
     {
@@ -199,7 +202,7 @@ TEST_F(OnARealPty, CollectionRules)
         {"nothing arrived", {}, 0},
         {"a reply", test::replyWithCode(ReplyCode::SETTINGS_FOLLOW), 3},
         {"the marker 0x54", test::replyWithCode(0x54), 0},
-        {"a single zero byte", {0x00}, 1},
+        {"a single zero byte", {0x00}, 0},
         {"a damaged checksum", {0x03, 0x71, 0x00}, 0},
         {"two replies back to back", test::withChecksum({6, 0x71, 3, 0x90}), 5},
     };
@@ -222,8 +225,8 @@ TEST_F(OnARealPty, PauseInsideAReplyIsJoinedWhenShortAndCutWhenLong)
     auto firstByteRead = std::make_shared<std::atomic<bool>>(false);
     SerialBackend watched = serialBackend();  // the same line, with its reads watched
     watched.read = [read = watched.read, firstByteRead](std::uint8_t* buffer, std::size_t max) {
-        const std::size_t got = read(buffer, max);
-        if (got > 0) *firstByteRead = true;
+        const LineResult got = read(buffer, max);
+        if (got.count > 0) *firstByteRead = true;
         return got;
     };
     setSerialBackend(watched);
@@ -337,13 +340,35 @@ TEST_F(OnARealPty, HeldLineRefusesOtherOpeners)
 TEST_F(OnARealPty, ReadWithNothingWaitingReturnsNothing)
 {
     std::uint8_t buffer[16];
-    EXPECT_EQ(readPort(buffer, sizeof buffer), 0u);
-    EXPECT_EQ(readPort(buffer, 0), 0u);
+    const LineResult nothing = readPort(buffer, sizeof buffer);
+    EXPECT_EQ(nothing.count, 0u);
+    EXPECT_FALSE(nothing.failed);
+    EXPECT_EQ(readPort(buffer, 0).count, 0u);
     meterSends({0x00, 0x11, 0x13, 0xFF});
     settle();
     std::size_t got = 0;
-    for (int i = 0; i < 50 && got < 4; ++i) got += readPort(buffer + got, sizeof buffer - got);
+    for (int i = 0; i < 50 && got < 4; ++i) got += readPort(buffer + got, sizeof buffer - got).count;
     EXPECT_EQ(Bytes(buffer, buffer + got), (Bytes{0x00, 0x11, 0x13, 0xFF}));
+}
+
+// The far side gone, as a pulled adapter's: the kernel hangs the terminal up. Every read and
+// write then fails as the device gone, with the system's reason; nothing is taken for sent.
+TEST_F(OnARealPty, AFarSideGoneFailsEveryReadAndWriteAsTheDeviceGone)
+{
+    std::uint8_t buffer[16];
+    const std::uint8_t frame[8] = {8, 0x70, 0, 0, 0, 0, 0, 0x88};
+    EXPECT_FALSE(writePort(frame, sizeof frame).failed) << "the line is up";
+    close(master);
+    master = -1;
+    const LineResult read = readPort(buffer, sizeof buffer);
+    EXPECT_TRUE(read.failed);
+    EXPECT_TRUE(read.deviceGone);
+    EXPECT_EQ(read.reason, std::strerror(EIO));
+    const LineResult written = writePort(frame, sizeof frame);
+    EXPECT_TRUE(written.failed);
+    EXPECT_TRUE(written.deviceGone);
+    EXPECT_LT(written.count, sizeof frame);
+    EXPECT_EQ(written.reason, std::strerror(EIO));
 }
 
 }  // namespace

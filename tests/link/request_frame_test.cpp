@@ -174,31 +174,52 @@ TEST_F(FrameTest, CollectionJudgesWhatArrived)
         std::vector<MemoryLine::Piece> pieces;
         int result;
         int count;
+        ReplyFault fault;
     };
     const Bytes good = test::replyWithCode(ReplyCode::SETTINGS_FOLLOW);  // 03 71 8C
     Bytes goodAndNoise = good;
     goodAndNoise.push_back(0x01);
+    using enum ReplyFault;
     const Case cases[] = {
-        {"nothing arrived", {}, 0, 0},
-        {"a reply", {{good, 0}}, 3, 3},
-        {"a single zero byte", {{{0x00}, 0}}, 1, 1},
-        {"the marker 0x54 with a good checksum", {{test::replyWithCode(0x54), 0}}, 0, 3},
-        {"a damaged checksum", {{{0x03, 0x71, 0x8D}, 0}}, 0, 3},
-        {"any length byte", {{test::withChecksum({0xEE, 0x71}), 0}}, 3, 3},
-        {"two replies back to back", {{good, 0}, {test::replyWithCode(ReplyCode::SHIFT_OPEN), 0}}, 6, 6},
-        {"a reply and then noise", {{goodAndNoise, 0}}, 0, 4},
-        {"split by 20 ms: still one reply", {{{0x03}, 0}, {{0x71, 0x8C}, 20}}, 3, 3},
-        {"split by 25 ms: still one reply", {{{0x03}, 0}, {{0x71, 0x8C}, 25}}, 3, 3},
-        {"split by 26 ms: the first piece alone", {{{0x03}, 0}, {{0x71, 0x8C}, 26}}, 0, 1},
-        {"a good reply, then a late piece", {{good, 0}, {{0x42}, 40}}, 3, 3},
+        {"nothing arrived", {}, 0, 0, SILENCE},
+        {"a reply", {{good, 0}}, 3, 3, NONE},
+        // Line noise that adds up to 0 is still no reply: a reply has a length, a code and a checksum.
+        {"a single zero byte", {{{0x00}, 0}}, 0, 1, TOO_SHORT},
+        {"01 FF", {{{0x01, 0xFF}, 0}}, 0, 2, TOO_SHORT},
+        {"the marker 0x54 with a good checksum", {{test::replyWithCode(0x54), 0}}, 0, 3, NOT_A_REPLY},
+        {"a damaged checksum", {{{0x03, 0x71, 0x8D}, 0}}, 0, 3, BAD_CHECKSUM},
+        {"any length byte", {{test::withChecksum({0xEE, 0x71}), 0}}, 3, 3, NONE},
+        {"two replies back to back", {{good, 0}, {test::replyWithCode(ReplyCode::SHIFT_OPEN), 0}}, 6, 6, NONE},
+        {"a reply and then noise", {{goodAndNoise, 0}}, 0, 4, BAD_CHECKSUM},
+        {"split by 20 ms: still one reply", {{{0x03}, 0}, {{0x71, 0x8C}, 20}}, 3, 3, NONE},
+        {"split by 25 ms: still one reply", {{{0x03}, 0}, {{0x71, 0x8C}, 25}}, 3, 3, NONE},
+        {"split by 26 ms: the first piece alone", {{{0x03}, 0}, {{0x71, 0x8C}, 26}}, 0, 1, TOO_SHORT},
+        {"a good reply, then a late piece", {{good, 0}, {{0x42}, 40}}, 3, 3, NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clearPort();
         line.queuePieces(c.pieces);
-        EXPECT_EQ(collectReply(reply), c.result);
+        const Collection collection = gatherReply(reply);
+        EXPECT_EQ(collection.accepted, c.result);
+        EXPECT_EQ(collection.fault, c.fault);
         EXPECT_EQ(reply.count, c.count);
+        EXPECT_FALSE(collection.failedRead.failed);
     }
+}
+
+// A read the system fails ends the collection with what came before it, and is handed on.
+TEST_F(FrameTest, CollectionEndsAtAFailedRead)
+{
+    line.goneAtWrite = 0;
+    line.goneAfterTheWrite = true;
+    line.meter = [](const Bytes&) { return test::replyWithCode(ReplyCode::SETTINGS_FOLLOW); };
+    EXPECT_FALSE(sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword).failed);
+    const Collection collection = gatherReply(reply);
+    EXPECT_EQ(collection.accepted, 0);
+    EXPECT_TRUE(collection.failedRead.deviceGone);
+    EXPECT_EQ(collection.failedRead.reason, "Input/output error");
+    EXPECT_TRUE(line.pauses.empty()) << "no pause after a failed read";
 }
 
 TEST_F(FrameTest, CollectionPausesAfterEveryReadThatFoundBytes)
@@ -281,7 +302,10 @@ TEST_F(FrameTest, CollectionReadsForOneSecondAtMost)
             clearPort();
             line.queuePieces(arriving(c.bytes, c.chunk, c.gapMs));
             const long long before = line.clockMs;
-            EXPECT_EQ(collectReply(reply), c.result);
+            const Collection collection = gatherReply(reply);
+            EXPECT_EQ(collection.accepted, c.result);
+            // Cut by the second, not by a quiet line: told as bytes that did not stop.
+            EXPECT_EQ(collection.fault, c.result ? ReplyFault::NONE : ReplyFault::ENDLESS);
             EXPECT_EQ(reply.count, c.count);
             EXPECT_EQ(line.clockMs - before, c.readingMs);
         }
@@ -293,11 +317,16 @@ TEST_F(FrameTest, EndlessStreamIsCutAtTheBufferSize)
     struct Case {
         Bytes pattern;
         int result;
+        ReplyFault fault;
     };
-    const Case cases[] = {{{0x01, 0xFF}, 1000}, {{0x01}, 0}, {{0x00, 0x54}, 0}};
+    const Case cases[] = {{{0x01, 0xFF}, 1000, ReplyFault::NONE},
+                          {{0x01}, 0, ReplyFault::ENDLESS},
+                          {{0x00, 0x54}, 0, ReplyFault::NOT_A_REPLY}};
     for (const Case& c : cases) {
         line.streamForever(c.pattern);
-        EXPECT_EQ(collectReply(reply), c.result);
+        const Collection collection = gatherReply(reply);
+        EXPECT_EQ(collection.accepted, c.result);
+        EXPECT_EQ(collection.fault, c.fault);
         EXPECT_EQ(reply.count, 1000);
         clearPort();
     }

@@ -63,15 +63,22 @@ TEST_F(PortTest, ReadAndWriteNeedAnOpenPort)
     line.queue({1, 2, 3});
     std::uint8_t buffer[8] = {};
     const std::uint8_t bytes[] = {9};
-    writePort(bytes, 1);
-    EXPECT_EQ(readPort(buffer, sizeof buffer), 0u);
+    const LineResult unwritten = writePort(bytes, 1);
+    EXPECT_TRUE(unwritten.failed) << "no port open: the frame did not go out";
+    EXPECT_EQ(unwritten.count, 0u);
+    EXPECT_FALSE(unwritten.deviceGone);
+    EXPECT_TRUE(readPort(buffer, sizeof buffer).failed);
     EXPECT_TRUE(line.writes.empty());
 
     ASSERT_TRUE(openPort(1));
-    EXPECT_EQ(readPort(buffer, 0), 0u);
-    EXPECT_EQ(readPort(buffer, 2), 2u);
-    EXPECT_EQ(readPort(buffer, sizeof buffer), 1u);
+    EXPECT_EQ(readPort(buffer, 0).count, 0u);
+    EXPECT_EQ(readPort(buffer, 2).count, 2u);
+    const LineResult rest = readPort(buffer, sizeof buffer);
+    EXPECT_EQ(rest.count, 1u);
+    EXPECT_FALSE(rest.failed);
     EXPECT_EQ(buffer[0], 3);
+    EXPECT_FALSE(readPort(buffer, sizeof buffer).failed) << "nothing waiting is no failure";
+    EXPECT_EQ(writePort(bytes, 1).count, 1u);
 }
 
 TEST(PortWithoutBackend, EveryOperationFailsSafely)
@@ -81,9 +88,9 @@ TEST(PortWithoutBackend, EveryOperationFailsSafely)
     EXPECT_FALSE(portDeviceName(1)) << "no backend lists a device";
     clearPort();
     std::uint8_t buffer[4];
-    writePort(buffer, 4);
-    EXPECT_EQ(readPort(buffer, 4), 0u);
-    sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, AccessPassword{});
+    EXPECT_TRUE(writePort(buffer, 4).failed);
+    EXPECT_EQ(readPort(buffer, 4).count, 0u);
+    EXPECT_TRUE(sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, AccessPassword{}).failed);
     Reply reply;
     EXPECT_EQ(collectReply(reply), 0);
     closePort();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "link/exchange_engine.h"
 #include "link/link_test.h"
 #include "link/default_serial_backend.h"
+#include "link/line_trace.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "tests/link/recording_host.h"
@@ -75,7 +78,7 @@ protected:
         SerialBackend backend = defaultSerialBackend();
         backend.write = [this, write = backend.write](const std::uint8_t* bytes, std::size_t n) {
             frames.emplace_back(bytes, bytes + n);
-            write(bytes, n);
+            return write(bytes, n);
         };
         return backend;
     }
@@ -240,7 +243,7 @@ TEST_F(AgainstSimulator, ShiftOpen)
         {ExchangeOperation::WRITE, 10, 0, {SHIFT_IS_OPEN}},
         {ExchangeOperation::PASSWORD_ADMIN, 14, 0, {SHIFT_IS_OPEN}},
         {ExchangeOperation::DATE_TIME, 17, 0, {SHIFT_IS_OPEN}},
-        {ExchangeOperation::READ, 14, -1, {}},  // the read command judges its code
+        {ExchangeOperation::READ, 14, 0, {SHIFT_IS_OPEN}},  // no wrong password
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.operation));
@@ -273,6 +276,66 @@ TEST_F(AgainstSimulator, AnswersAfterAFewTries)
     EXPECT_EQ(sentCommands(), std::vector<std::uint8_t>(4, CommandCode::READ_SETTINGS));
     EXPECT_EQ(reply.buffer[1], ReplyCode::SETTINGS_FOLLOW);
     EXPECT_EQ(rec.captions.back(), "Идет обмен... (7)");
+}
+
+// The device goes away as a request arrives (the pty closed, as a pulled adapter): the write ends
+// at the next read, with no retry into the dead port; the request that went out is named as
+// unconfirmed, and the trace shows each frame that went out once, then the failed read.
+TEST_F(AgainstSimulator, DeviceGoneEndsTheWriteAtOnceAndTheTraceSaysWhatHappened)
+{
+    const std::string trace = folder.file("trace.txt");
+    const struct {
+        const char* what;
+        int answered;  // requests answered before the device goes
+        std::vector<int> written;
+        std::vector<int> unconfirmed;
+    } cases[] = {
+        {"at the first request", 0, {}, {1}},
+        {"at a middle request", 7, {1, 2, 3, 4, 5, 6, 7, 15, 16, 17}, {8}},
+        {"at the last request", 13, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17}, {14}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startSimulator({"--fault", "gone-after=" + std::to_string(c.answered)});
+        writeBytes(trace, "");
+        setLineTrace({fsPath(trace), [] { return 0LL; }});
+        deviceData = distinctBlock();
+        rec = recordingInto(portNumber);
+        frames.clear();
+        prepareExchange(exchange, ExchangeOperation::WRITE);
+        openExchange(exchange, host);
+        const std::size_t lastFrame = static_cast<std::size_t>(c.answered) + 1;
+        for (int tick = 1; tick <= 200 && !rec.ended(); ++tick) {
+            std::this_thread::sleep_for(TICK_PERIOD);
+            // The meter goes when the last frame arrives; the next step must find it gone.
+            if (frames.size() == lastFrame) {
+                ASSERT_TRUE(sim->endsWithin(5000));
+            }
+            rec.tick = tick;
+            exchangeTick(exchange, records, host);
+        }
+        setLineTrace({});
+
+        EXPECT_EQ(exchange.result.ending, ExchangeEnding::PORT_LOST);
+        EXPECT_EQ(rec.endTick, 10 * (c.answered + 1)) << "ended at the read after the last frame";
+        EXPECT_EQ(frames.size(), lastFrame) << "no retries";
+        EXPECT_EQ(exchange.result.writtenLines, c.written);
+        EXPECT_EQ(exchange.result.unconfirmedLines, c.unconfirmed);
+        EXPECT_EQ(exchange.result.portFailure, std::strerror(EIO));
+        const std::string text = readBytes(trace);
+        std::vector<std::string> events;
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            events.push_back(text.substr(at + 25, end - at - 25));  // after the stamp
+        ASSERT_GE(events.size(), 3u) << text;
+        EXPECT_EQ(
+            std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("sent "); }),
+            static_cast<long>(lastFrame))
+            << text;
+        EXPECT_EQ(events[events.size() - 2], std::string("read-failed ") + std::strerror(EIO)) << text;
+        EXPECT_EQ(events.back(), "close") << text;
+        EXPECT_EQ(text.find("send-failed"), std::string::npos) << text;
+        sim.reset();
+    }
 }
 
 // The link test: green on the 22nd tick against a meter, red against a silent line.

@@ -372,9 +372,14 @@ TEST(TraceTimeline, HowEachExchangeEnded)
              t.open().sent(SET_ADMIN_PASSWORD, {0, 0, 0, 7, 1}).received(withChecksum({3, 0x90})).close();
          },
          {std::string("пароль админ.: ") + SHIFT_OPEN_TEXT}},
-        {"a password answered with any other code",
+        {"a password refused",
          [](TraceText& t) {
              t.open().sent(SET_TAXIMETER_PASSWORD, {0, 0, 0, 7, 1}).received(withChecksum({3, 0x97})).close();
+         },
+         {std::string("пароль такс.: ") + REFUSED_TEXT}},
+        {"a password answered with any other code",
+         [](TraceText& t) {
+             t.open().sent(SET_TAXIMETER_PASSWORD, {0, 0, 0, 7, 1}).received(withChecksum({3, 0x91})).close();
          },
          {"пароль такс.: Пароль таксометра установлен"}},
         {"a date taken, a time refused",

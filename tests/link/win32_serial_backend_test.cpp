@@ -29,6 +29,10 @@ struct FakeSystem {
     std::vector<std::uint8_t> sent;
     std::vector<std::uint8_t> waiting;  // what the next read finds
     bool readFails = false;
+    bool writeFails = false;
+    DWORD bytesTaken = MAXDWORD;        // of a write that succeeds: how many bytes it reports; all when MAXDWORD
+    DWORD ioError = ERROR_GEN_FAILURE;  // the system's code for a read or write that fails
+    DWORD lastError = 0;                // what GetLastError answers
 };
 FakeSystem fake;
 
@@ -59,6 +63,7 @@ Win32SerialCalls recordingCalls()
                            DWORD flags, HANDLE model) -> HANDLE {
         fake.calls.push_back(std::string("CreateFileA ") + name + " " + hex(access) + " " + hex(share) + " " +
                              pointer(security) + " " + hex(creation) + " " + hex(flags) + " " + pointer(model));
+        fake.lastError = fake.openError;
         return fake.deviceOpens ? LINE : INVALID_HANDLE_VALUE;
     };
     calls.setupComm = [](HANDLE h, DWORD in, DWORD out) -> BOOL {
@@ -97,14 +102,20 @@ Win32SerialCalls recordingCalls()
         fake.calls.push_back("WriteFile " + handleName(h) + " " + std::to_string(n) + " " + pointer(written) + " " +
                              pointer(overlapped));
         const auto* first = static_cast<const std::uint8_t*>(bytes);
+        if (fake.writeFails) {
+            fake.lastError = fake.ioError;
+            if (written) *written = 0;
+            return FALSE;
+        }
         fake.sent.assign(first, first + n);
-        if (written) *written = n;
+        if (written) *written = std::min(n, fake.bytesTaken);
         return TRUE;
     };
     calls.readFile = [](HANDLE h, LPVOID buffer, DWORD max, LPDWORD got, LPOVERLAPPED overlapped) -> BOOL {
         fake.calls.push_back("ReadFile " + handleName(h) + " " + std::to_string(max) + " " + pointer(got) + " " +
                              pointer(overlapped));
         if (fake.readFails) {
+            fake.lastError = fake.ioError;
             if (got) *got = 77;  // what a failed call leaves there is no count
             return FALSE;
         }
@@ -118,7 +129,7 @@ Win32SerialCalls recordingCalls()
         return TRUE;
     };
     calls.sleep = [](DWORD ms) { fake.calls.push_back("Sleep " + std::to_string(ms)); };
-    calls.getLastError = []() -> DWORD { return fake.openError; };
+    calls.getLastError = []() -> DWORD { return fake.lastError; };
     return calls;
 }
 
@@ -216,8 +227,9 @@ TEST_F(Win32LineTest, DeviceThatDoesNotOpenIsLeftAlone)
     ASSERT_EQ(fake.calls.size(), 1u) << "nothing is configured";
     backend.close();
     std::uint8_t buffer[4];
-    EXPECT_EQ(backend.read(buffer, sizeof buffer), 0u);
-    EXPECT_EQ(fake.calls.size(), 1u) << "no handle is closed or read that was never opened";
+    EXPECT_TRUE(backend.read(buffer, sizeof buffer).failed);
+    EXPECT_TRUE(backend.write(buffer, sizeof buffer).failed);
+    EXPECT_EQ(fake.calls.size(), 1u) << "no handle is closed, read or written that was never opened";
 }
 
 // The common codes in the operator's words; any other in the system's words, with its number.
@@ -260,17 +272,59 @@ TEST_F(Win32LineTest, WriteAndReadAreSynchronousWithAllByteValues)
 {
     openLine();
     const std::vector<std::uint8_t> bytes{0x00, 0x11, 0x13, 0xFF};
-    backend.write(bytes.data(), bytes.size());
+    const LineResult written = backend.write(bytes.data(), bytes.size());
     EXPECT_EQ(fake.sent, bytes);
+    EXPECT_EQ(written.count, 4u);
+    EXPECT_FALSE(written.failed);
 
     fake.waiting = bytes;
     std::uint8_t buffer[300] = {};
-    EXPECT_EQ(backend.read(buffer, sizeof buffer), 4u);
+    const LineResult read = backend.read(buffer, sizeof buffer);
+    EXPECT_EQ(read.count, 4u);
+    EXPECT_FALSE(read.failed);
     EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 4), bytes);
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"WriteFile line 4 ptr null", "ReadFile line 300 ptr null"}));
+}
 
-    fake.readFails = true;
-    EXPECT_EQ(backend.read(buffer, sizeof buffer), 0u) << "a failed read counts as none";
+// A failed ReadFile or WriteFile is told with the system's words and code, and as the device gone
+// for the codes a pulled USB adapter's driver gives; a write the system took only part of fails
+// with the device still there. Nothing a failed call leaves in its count is taken for bytes.
+TEST_F(Win32LineTest, FailedReadsAndWritesAreToldAndADeviceGoneIsKnown)
+{
+    const struct {
+        DWORD code;
+        bool gone;
+    } cases[] = {
+        {ERROR_DEVICE_REMOVED, true},     {ERROR_BAD_COMMAND, true}, {ERROR_ACCESS_DENIED, true},
+        {ERROR_OPERATION_ABORTED, true},  {ERROR_NOT_READY, true},   {ERROR_INVALID_FUNCTION, true},
+        {ERROR_INVALID_PARAMETER, false}, {ERROR_IO_PENDING, false},
+    };
+    openLine();
+    std::uint8_t buffer[8] = {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        fake.ioError = c.code;
+        const std::string code = " (код " + std::to_string(c.code) + ")";
+        fake.readFails = true;
+        const LineResult read = backend.read(buffer, sizeof buffer);
+        EXPECT_TRUE(read.failed);
+        EXPECT_EQ(read.count, 0u);
+        EXPECT_EQ(read.deviceGone, c.gone);
+        EXPECT_TRUE(read.reason.ends_with(code)) << read.reason;
+        fake.readFails = false;
+        fake.writeFails = true;
+        const LineResult written = backend.write(buffer, sizeof buffer);
+        EXPECT_TRUE(written.failed);
+        EXPECT_EQ(written.deviceGone, c.gone);
+        EXPECT_TRUE(written.reason.ends_with(code)) << written.reason;
+        fake.writeFails = false;
+    }
+    fake.bytesTaken = 5;
+    const LineResult part = backend.write(buffer, sizeof buffer);
+    EXPECT_TRUE(part.failed);
+    EXPECT_FALSE(part.deviceGone);
+    EXPECT_EQ(part.count, 5u);
+    EXPECT_EQ(part.reason, "записано 5 байт из 8");
 }
 
 TEST_F(Win32LineTest, CloseFreesTheHandleOnceAndPauseSleeps)

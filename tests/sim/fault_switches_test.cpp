@@ -129,6 +129,17 @@ TEST(FaultSwitches, EachBendsTheAnswersAsNamed)
              EXPECT_EQ(m.state.block.tariffs[4].MOV, 1);
              EXPECT_EQ(m.state.block.pulsesPerKm, 500) << "only the amounts are kept";
          }},
+        // Refused as a wrong access password is: nothing stored, the other commands taken.
+        {{"refuse=0x20"},
+         {tariff4, tariff5},
+         [](auto& a, auto& m) {
+             ASSERT_EQ(a.size(), 2u);
+             EXPECT_EQ(whole(a[0]), codeReply(ReplyCode::INVALID_DATA));
+             EXPECT_EQ(whole(a[1]), codeReply(WRITE_ACCEPTED));
+             EXPECT_EQ(m.state.block.tariffs[3].MOV, recognisableBlock().tariffs[3].MOV);
+             EXPECT_EQ(m.state.block.tariffs[4].MOV, 1);
+             EXPECT_EQ(m.state.beeps, 1);
+         }},
         {{"shift-open-after=1"},
          {tariff4, tariff5},
          [](auto& a, auto& m) {
@@ -169,8 +180,8 @@ TEST(FaultSwitches, DeviceGoesAwayAtTheRequestAfterTheLastAnswer)
 TEST(FaultSwitches, RefusesWhatItDoesNotKnow)
 {
     for (const char* fault :
-         {"nonsense", "late", "late=", "late=-1", "late=12ms", "no-answer=1", "silent=256", "silent=0x", "short-read=1",
-          "short-read=280", "split=0", "trickle=0", "keep-tariff=0", "keep-tariff=10"}) {
+         {"nonsense", "late", "late=", "late=-1", "late=12ms", "no-answer=1", "silent=256", "silent=0x", "refuse",
+          "refuse=256", "short-read=1", "short-read=280", "split=0", "trickle=0", "keep-tariff=0", "keep-tariff=10"}) {
         SCOPED_TRACE(fault);
         SimulatedMeter meter;
         std::string error;

@@ -86,7 +86,12 @@ TEST(MeterModel, AnswersEachRequest)
         {"23:59", false, frame(CommandCode::SET_TIME, right, {23, 59}), ReplyCode::TIME_ACCEPTED, 0},
         {"24:00", false, frame(CommandCode::SET_TIME, right, {24, 0}), ReplyCode::INVALID_DATA, 0},
         {"12:60", false, frame(CommandCode::SET_TIME, right, {12, 60}), ReplyCode::INVALID_DATA, 0},
+        // Silence for what the meter does not know, and no payload read past the frame's end.
         {"unknown command", false, frame(0x6A, right), std::nullopt, 0},
+        {"a password request without its payload", false, frame(CommandCode::SET_ADMIN_PASSWORD, right), std::nullopt,
+         0},
+        {"a header line cut to a tariff's length", false, frame(0x62, right, Bytes(20, 'x')), std::nullopt, 0},
+        {"too short for a frame", false, Bytes{8, 0x70, 0}, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

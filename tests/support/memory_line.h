@@ -34,6 +34,11 @@
 // port-name rules sort them: USB adapters first, each group by name.
 // Every call is noted in `events`, in order: "open <name>" (or "open-failed <name>"),
 // "clear", "write <n>", "close", "pause <ms>"; reads are not noted, they would flood it.
+//
+// A device that goes away: from the write numbered `goneAtWrite` (from 0) on, every write and read
+// fails as the system fails them on a pulled adapter (deviceGone); with `goneAfterTheWrite` that
+// write still goes out (and is answered), and only what follows it fails. A write numbered in
+// `refusedWrites` fails with the device still there: the frame does not go out.
 #pragma once
 
 #include <algorithm>
@@ -94,6 +99,14 @@ public:
     std::set<std::string> unlistedDevices;  // open, but the system does not list them
     std::set<std::string> busyDevices;      // held by another program: open fails
 
+    bool streamAnswers = false;  // the meter's answers repeat without end, until the next send clears them
+    int goneAtWrite = -1;        // see the header comment; -1: the device stays
+    bool goneAfterTheWrite = false;
+    LineResult goneFailure = LineResult::failure("Input/output error", true);
+    std::set<int> refusedWrites;
+    LineResult refusedFailure = LineResult::failure("записано 0 байт из 8", false);
+    bool gone() const { return gone_; }
+
     // What the line saw.
     std::vector<WrittenFrame> writes;
     std::vector<std::string> events;
@@ -149,7 +162,7 @@ public:
         b.open = [this](const std::string& name) { return open(name); };
         b.openFailure = [this] { return openFailure_; };
         b.clear = [this] { clear(); };
-        b.write = [this](const std::uint8_t* bytes, std::size_t n) { write(bytes, n); };
+        b.write = [this](const std::uint8_t* bytes, std::size_t n) { return write(bytes, n); };
         b.read = [this](std::uint8_t* buffer, std::size_t max) { return read(buffer, max); };
         b.close = [this] { close(); };
         b.pause = [this](int ms) { pause(ms); };
@@ -167,8 +180,8 @@ private:
     {
         const bool exists =
             std::find(devices.begin(), devices.end(), name) != devices.end() || unlistedDevices.count(name) != 0;
-        if (!exists || busyDevices.count(name) != 0 || openDevice) {
-            openFailure_ = !exists ? NO_SUCH_DEVICE : DEVICE_IN_USE;
+        if (!exists || gone_ || busyDevices.count(name) != 0 || openDevice) {
+            openFailure_ = !exists || gone_ ? NO_SUCH_DEVICE : DEVICE_IN_USE;
             events.push_back("open-failed " + name);
             return false;
         }
@@ -193,27 +206,43 @@ private:
         events.push_back("clear");
     }
 
-    void write(const std::uint8_t* bytes, std::size_t n)
+    LineResult write(const std::uint8_t* bytes, std::size_t n)
     {
-        WrittenFrame frame{Bytes(bytes, bytes + n), writeIndex_++, openDevice.value_or("")};
+        const int index = writeIndex_++;
+        if (index == goneAtWrite && !goneAfterTheWrite) gone_ = true;
+        if (gone_) {
+            events.push_back("write-failed " + std::to_string(n));
+            return goneFailure;
+        }
+        if (refusedWrites.count(index) != 0) {
+            events.push_back("write-failed " + std::to_string(n));
+            return refusedFailure;
+        }
+        WrittenFrame frame{Bytes(bytes, bytes + n), index, openDevice.value_or("")};
         writes.push_back(frame);
         events.push_back("write " + std::to_string(n));
         if (meter) {
             Bytes answer = meter(frame.bytes);
-            if (!answer.empty()) queue(std::move(answer));
+            if (streamAnswers && !answer.empty())
+                streamForever(std::move(answer));
+            else if (!answer.empty())
+                queue(std::move(answer));
         }
+        if (index == goneAtWrite) gone_ = true;
+        return LineResult::moved(n);
     }
 
-    std::size_t read(std::uint8_t* buffer, std::size_t max)
+    LineResult read(std::uint8_t* buffer, std::size_t max)
     {
-        if (max == 0) return 0;
+        if (gone_) return goneFailure;
+        if (max == 0) return {};
         if (!stream_.empty()) {
             for (std::size_t i = 0; i < max; ++i) buffer[i] = stream_[(streamPos_++) % stream_.size()];
-            return max;
+            return LineResult::moved(max);
         }
-        if (incoming_.empty() || !pendingSince_) return 0;
+        if (incoming_.empty() || !pendingSince_) return {};
         Piece& next = incoming_.front();
-        if (clockMs - *pendingSince_ < next.gapMs) return 0;
+        if (clockMs - *pendingSince_ < next.gapMs) return {};
         const std::size_t n = std::min(max, next.bytes.size());
         std::copy_n(next.bytes.begin(), n, buffer);
         next.bytes.erase(next.bytes.begin(), next.bytes.begin() + static_cast<std::ptrdiff_t>(n));
@@ -223,7 +252,7 @@ private:
         } else {
             next.gapMs = 0;  // the rest of a piece that did not fit is there at once
         }
-        return n;
+        return LineResult::moved(n);
     }
 
     void pause(int ms)
@@ -239,6 +268,7 @@ private:
     Bytes stream_;
     std::size_t streamPos_ = 0;
     int writeIndex_ = 0;
+    bool gone_ = false;
 };
 
 // Installs a line's backend for the life of this object; closes the port and installs an

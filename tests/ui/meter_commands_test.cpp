@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "ui/process_records.h"
@@ -134,20 +135,37 @@ TEST_F(MeterCommandsTest, ReadTakesTheMetersBlockIntoTheListAndTheTitle)
     EXPECT_FALSE(title.contains(QLatin1Char('*')));
 }
 
+// A read that brings no block changes nothing, and says why: a wrong password, or the shift open,
+// which is no wrong password (the operator would try others on a meter that beeps at each).
 TEST_F(MeterCommandsTest, ReadAnsweredWithAnotherCodeChangesNothing)
 {
-    startMeter({"--taximeter-password", "005"});
-    const DeviceData before = deviceData;
-    script_.type(ACCESS, QStringLiteral("007")).message();
-    readCommand(link_);
+    const struct {
+        const char* name;
+        std::vector<std::string> meter;
+        SeenMessage shown;
+    } cases[] = {
+        {"a wrong password",
+         {"--taximeter-password", "005"},
+         {"Неверный пароль доступа", "Ошибка", QMessageBox::Critical}},
+        {"the shift open", {"--taximeter-password", "007", "--shift-open"}, SHIFT_IS_OPEN},
+    };
+    for (const auto& c : cases) {
+        startMeter(c.meter);
+        fillOwnBlock();
+        documentState = {"own.dRk", true};
+        const DeviceData before = deviceData;
+        ModalScript script;
+        script.type(ACCESS, QStringLiteral("007")).message();
+        readCommand(link_);
 
-    ASSERT_EQ(script_.messages.size(), 1u);
-    EXPECT_EQ(script_.messages[0], (SeenMessage{"Неверный пароль доступа", "Ошибка", QMessageBox::Critical}));
-    EXPECT_EQ(std::memcmp(&before, &deviceData, sizeof before), 0);
-    EXPECT_EQ(documentState.fileName, "own.dRk");
-    EXPECT_TRUE(documentState.modified);
-    EXPECT_EQ(listFills_, 0);
-    EXPECT_TRUE(owner_.windowTitle().isEmpty());
+        EXPECT_EQ(script.messages, std::vector<SeenMessage>{c.shown}) << c.name;
+        EXPECT_EQ(std::memcmp(&before, &deviceData, sizeof before), 0) << c.name;
+        EXPECT_EQ(documentState.fileName, "own.dRk") << c.name;
+        EXPECT_TRUE(documentState.modified) << c.name;
+        EXPECT_EQ(listFills_, 0) << c.name;
+        EXPECT_TRUE(owner_.windowTitle().isEmpty()) << c.name;
+        meter_.reset();
+    }
 }
 
 TEST_F(MeterCommandsTest, WriteIsReadBackEqual)
@@ -182,12 +200,20 @@ TEST_F(MeterCommandsTest, WriteEndingsShowTheirOwnMessage)
         std::size_t frames;
     } cases[] = {
         {"shift open", {"--shift-open"}, SHIFT_IS_OPEN, 1},
+        {"refused at the first line",
+         {"--fault", "refuse=0x62"},
+         {"Таксометр отказал\nВероятная причина — неверный пароль доступа", "Ошибка", QMessageBox::Critical},
+         1},
         {"tariff 1 never answered",
          {"--fault", "silent=0x67"},
          {"Клише записаны в таксометре\nТарифы таксометр не принял", "Внимание", QMessageBox::Warning},
          5 + 9},
         {"no meter", {"--fault", "no-answer"}, NO_ANSWER, 10},
-        {"garbage for replies", {"--fault", "bad-checksum"}, NO_ANSWER, 10},
+        {"garbage for replies",
+         {"--fault", "bad-checksum"},
+         {"Нет ответа от таксометра\nОтветы искажены: контрольная сумма не сходится", "Ошибка связи",
+          QMessageBox::Critical},
+         10},
     };
     for (const auto& c : cases) {
         startMeter(c.meter);
@@ -249,7 +275,63 @@ TEST_F(MeterCommandsTest, WriteRefusesWhatTheLineWouldChange)
     }
 }
 
-TEST_F(MeterCommandsTest, MeterGoneMidWriteEndsInTheRetryRules)
+// A write that ends without success after the meter took some requests says so in one box:
+// the meter holds part of the new block and part of the old. The ending's cause is its second
+// line; the request on its way at a Cancel, Esc or close request is named as unconfirmed.
+TEST_F(MeterCommandsTest, APartialWriteIsToldInOneBox)
+{
+    // Header line 4 is never answered: the meter has taken lines 1 to 3 while it is retried.
+    const std::vector<std::string> line4Silent{"--fault", "silent=0x65"};
+    const auto whileLine4IsOnItsWay = [](std::function<void(QWidget*)> act) {
+        return [act](QWidget* w) {
+            EXPECT_TRUE(QTest::qWaitFor([] { return exchange.requestsTaken == 3 && exchange.requestInFlight; }, 20000));
+            act(w);
+        };
+    };
+    const char* cancelled =
+        "Таксометр записан частично\nОбмен отменен\nТаксометр принял строки: 1–3; не подтверждена: 4";
+    struct Case {
+        const char* name;
+        std::vector<std::string> meter;
+        std::function<void(QWidget*)> inTheWindow;  // nothing: the write runs to its ending
+        std::string shown;
+    } cases[] = {
+        {"Esc", line4Silent, whileLine4IsOnItsWay([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }), cancelled},
+        {"Cancel", line4Silent,
+         whileLine4IsOnItsWay([](QWidget* w) { ModalScript::clickButton(w, controlName(DialogButton::CANCEL)); }),
+         cancelled},
+        {"the close box", line4Silent, whileLine4IsOnItsWay([](QWidget* w) { w->close(); }), cancelled},
+        {"no answer", line4Silent, nullptr,
+         "Таксометр записан частично\nНет ответа от таксометра\nТаксометр принял строки: 1–3"},
+        {"refused",
+         {"--fault", "refuse=0x65"},
+         nullptr,
+         "Таксометр записан частично\nТаксометр отказал\nВероятная причина — неверный пароль доступа\n"
+         "Таксометр принял строки: 1–3"},
+        {"the shift opened",
+         {"--fault", "shift-open-after=3"},
+         nullptr,
+         "Таксометр записан частично\nСмена не закрыта\nПрограммирование запрещено\nТаксометр принял строки: 1–3"},
+    };
+    for (const auto& c : cases) {
+        startMeter(c.meter);
+        setExchangeTickPeriodForTest(10);
+        ModalScript script;
+        script.type(ACCESS, QString());
+        if (c.inTheWindow) script.on(ModalScript::named("ExchangeWindow"), c.inTheWindow);
+        script.message();
+        writeCommand(link_);
+        EXPECT_TRUE(script.finished()) << c.name;
+        ASSERT_EQ(script.messages.size(), 1u) << c.name << ": one box, not the ending's own and then another";
+        EXPECT_EQ(script.messages[0], (SeenMessage{c.shown, "Ошибка", QMessageBox::Critical})) << c.name;
+        EXPECT_FALSE(portHandle.has_value()) << c.name;
+        meter_.reset();
+    }
+}
+
+// The meter gone mid-write, as a pulled cable: the write ends at once, with no retries into the
+// dead port, naming the port and the lines the meter took.
+TEST_F(MeterCommandsTest, MeterGoneMidWriteEndsAtOnce)
 {
     struct Case {
         const char* name;
@@ -267,18 +349,57 @@ TEST_F(MeterCommandsTest, MeterGoneMidWriteEndsInTheRetryRules)
             .on(ModalScript::named("ExchangeWindow"),
                 [&](QWidget*) {
                     if (!c.kill) return;
-                    // Killed once a few lines are written: past the first one, whose retries
-                    // would open the port anew and find it gone.
                     EXPECT_TRUE(QTest::qWaitFor([] { return exchange.requestsTaken >= 3; }, 10000)) << c.name;
                     meter_->stop();
                 })
             .message();
         writeCommand(link_);
         ASSERT_EQ(script.messages.size(), 1u) << c.name;
-        EXPECT_EQ(script.messages[0], NO_ANSWER) << c.name;
+        const std::string& text = script.messages[0].text;
+        const std::string lost = "Таксометр записан частично\nПорт COM1 (" + meter_->device() + ") пропал\n";
+        EXPECT_TRUE(text.starts_with(lost)) << text;
+        EXPECT_NE(text.find("\nТаксометр принял строки: 1–3"), std::string::npos) << text;
         EXPECT_FALSE(portHandle.has_value()) << c.name;
+        EXPECT_LE(meter_->frames().size(), 5u) << c.name << ": no retries into the dead port";
         meter_.reset();
     }
+}
+
+// The simulated meter refuses every request that carries a wrong access password and stores
+// nothing: no command may call that a success, and the old password still opens the meter.
+TEST_F(MeterCommandsTest, AWrongAccessPasswordIsNeverASuccess)
+{
+    const SeenMessage refused{"Таксометр отказал\nВероятная причина — неверный пароль доступа", "Ошибка",
+                              QMessageBox::Critical};
+    startMeter({"--taximeter-password", "1234"});
+    ModalScript script;
+    script.type(ACCESS, QStringLiteral("4321")).message();
+    for (const char* prompt : {"Введите новый пароль таксометра", "Введите новый пароль сменного отчета",
+                               "Введите новый пароль администратора"})
+        script.type(prompt, QStringLiteral("55"))
+            .type(REPEAT, QStringLiteral("55"))
+            .type(ACCESS, QStringLiteral("4321"))
+            .message();
+    script.type(ACCESS, QStringLiteral("4321"))
+        .on(ModalScript::titled("Дата и время"),
+            [](QWidget* w) { ModalScript::clickButton(w, controlName(DialogButton::OK)); })
+        .message()
+        .message()
+        .type(ACCESS, QStringLiteral("1234"));
+    setExchangeTickPeriodForTest(10);
+    writeCommand(link_);
+    passwordCommand(link_, ExchangeOperation::PASSWORD_TAXIMETER);
+    passwordCommand(link_, ExchangeOperation::PASSWORD_SHIFT);
+    passwordCommand(link_, ExchangeOperation::PASSWORD_ADMIN);
+    dateTimeCommand(link_);
+    readCommand(link_);
+
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(script.messages,
+              (std::vector<SeenMessage>{
+                  refused, refused, refused, refused, {"Неверные данные", "Ошибка", QMessageBox::Critical}, NOT_DONE}));
+    EXPECT_EQ(meter_->commands(), (std::vector<std::uint8_t>{0x62, 0x99, 0x9C, 0x98, 0x94, 0x70}));
+    EXPECT_EQ(trimTrailingBlanks(headerLineText(deviceData, 1)), "taxiprog-sim") << "the old password still reads";
 }
 
 TEST_F(MeterCommandsTest, DateAndTimeOutcomes)
