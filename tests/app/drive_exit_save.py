@@ -5,8 +5,8 @@ folder, a pipe, a NUL byte, another user's link, a full disk, a read-only mount)
 working file's backup is blocked at start-up, and the program is signalled (SIGTERM, SIGHUP,
 SIGINT in turn). It must end by itself within 2 s with a non-zero status, show no box, say on
 standard error in one line which file, why and where the rescue copy is, leave the edit in that
-copy, and change no file outside its folder. Something at the save lock's name holds nothing up:
-the save goes through. Closed by the close box instead, the program shows the box and still
+copy, and change no file outside its folder. Something at the save lock's name holds nothing up,
+nor does another saver that holds the lock and never lets go: the save goes through in time. Closed by the close box instead, the program shows the box and still
 makes the copy.
 
 Run it inside a display:  xvfb-run -a tests/app/drive_exit_save.py BUILD_DIR [--shots DIR]
@@ -15,6 +15,7 @@ user or mount a file system need root and are skipped otherwise.
 """
 
 import argparse
+import fcntl
 import os
 import re
 import signal
@@ -252,6 +253,27 @@ def at_the_lock(name, number):
     return place, flow
 
 
+def lock_held_by_another_saver(number):
+    """Another saver of the same user holds the folder's save lock and never lets go: the exit
+    save waits for it a moment only, then goes ahead alone, and the program still ends in time."""
+    def flow(run):
+        main = start(run)
+        if not main or not edit_pulses(run, main):
+            return
+        holder = os.open(os.path.join(run.start_folder, lock_name()), os.O_RDONLY | os.O_CREAT, 0o600)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            ending, took, _ = signal_and_wait(run, number)
+        finally:
+            os.close(holder)
+        how = "%s with the lock held" % signal.Signals(number).name
+        if not run.check(ending and took <= LIMIT_S, "the program took %.1f s to end after %s" % (took, how)):
+            return
+        run.check(ending[0] == 0, "exit status %d after %s: %s" % (ending[0], how, ending[1][-500:]))
+        run.check(EDITED in run.working_bytes(), "the working file lacks the edit after %s" % how)
+    return in_work_folder, flow
+
+
 def close_box_with_a_folder_at_the_working_file():
     """The operator closes the window: the box names file, reason and copy; the copy is made."""
     def flow(run):
@@ -283,6 +305,8 @@ def flows():
     for i, name in enumerate(AT_THE_LOCK):
         all_flows["at the lock: " + name] = at_the_lock(name, SIGNALS[(i + 2) % 3])
         needs_root["at the lock: " + name] = AT_THE_LOCK[name][0]
+    all_flows["at the lock: another saver holding it"] = lock_held_by_another_saver(signal.SIGTERM)
+    needs_root["at the lock: another saver holding it"] = False
     all_flows["close box"] = close_box_with_a_folder_at_the_working_file()
     needs_root["close box"] = False
     return all_flows, needs_root
