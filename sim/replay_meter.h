@@ -23,8 +23,10 @@ namespace taxi::sim {
 // the program collects, and a reply that came in just before it would be missed if it came later.
 // So each run goes out this much ahead of its recorded delay after the request, the pauses between
 // the runs being the trace's; a first run recorded late, after its tick (a loaded machine), goes
-// out this much ahead of the tick instead.
-inline constexpr long long REPLY_LEAD_MS = 4;
+// out this much ahead of the tick instead. Less than half the collection's 25 ms pause, so the
+// replaying program reads each run in the same read as the recorded one did, and enough for a
+// busy bench to wake the simulator late without the program missing the run.
+inline constexpr long long REPLY_LEAD_MS = 12;
 // The first request after the port was opened goes out at the end of the step that opened it, and
 // the opening takes the program a time of its own, from one to some sixty milliseconds here: the
 // collection that tick brings comes as much sooner after that request as the replaying program

@@ -21,7 +21,7 @@ namespace {
 constexpr long long MOST_DEVIATION_MS = 5;
 
 // Each run the trace's program read, as the delay after the request before it at which the replay
-// is to send it.
+// is to send it: the moment its program read it, less the lead.
 std::vector<long long> recordedDelays(const std::string& trace)
 {
     std::vector<long long> delays;
@@ -36,7 +36,7 @@ std::vector<long long> recordedDelays(const std::string& trace)
             opened = false;
         }
         if (e.kind != TraceEventKind::RECEIVED) continue;
-        delays.push_back(e.stampMs - requestMs - (firstRun ? sim::AFTER_OPEN_LEAD_MS : 0));
+        delays.push_back(e.stampMs - requestMs - (firstRun ? sim::AFTER_OPEN_LEAD_MS : sim::REPLY_LEAD_MS));
         firstRun = false;
     }
     return delays;
