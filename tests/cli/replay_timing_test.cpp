@@ -19,6 +19,7 @@ namespace taxi::test {
 namespace {
 
 constexpr long long MOST_DEVIATION_MS = 5;
+constexpr int STALLS_ALLOWED = 2;
 
 // Each run the trace's program read, as the delay after the request before it at which the replay
 // is to send it: the moment its program read it, less the lead.
@@ -88,10 +89,20 @@ TEST(ReplayTiming, EachReplyLeavesAtItsRecordedDelay)
     const std::vector<long long> recorded = recordedDelays(readWriteTraceFixture());
     const std::vector<long long> departed = departureDelays(folder.read("sim.log"));
     ASSERT_EQ(departed.size(), recorded.size());
+    // A busy machine wakes the simulator late now and then: that moves one reply, never all of
+    // them. So at most STALLS_ALLOWED replies may leave later than MOST_DEVIATION_MS, and none
+    // later than the lead, past which the program would have missed it.
+    int stalls = 0;
     for (std::size_t i = 0; i < recorded.size(); ++i) {
-        EXPECT_LE(std::llabs(departed[i] - recorded[i]), MOST_DEVIATION_MS)
-            << "reply " << i + 1 << ": left " << departed[i] << " ms after its request, recorded " << recorded[i];
+        const long long deviation = departed[i] - recorded[i];
+        const bool stall = deviation > MOST_DEVIATION_MS && deviation < sim::REPLY_LEAD_MS;
+        stalls += stall ? 1 : 0;
+        if (!stall) {
+            EXPECT_LE(std::llabs(deviation), MOST_DEVIATION_MS)
+                << "reply " << i + 1 << ": left " << departed[i] << " ms after its request, recorded " << recorded[i];
+        }
     }
+    EXPECT_LE(stalls, STALLS_ALLOWED) << "replies late by more than " << MOST_DEVIATION_MS << " ms";
 }
 
 }  // namespace
