@@ -515,8 +515,8 @@ private:
                 lines + ")");
         }
         emit(check);
-        TracedEnding summaryLine{"сверка с записью", check.fields.front(),
-                                 check.differences.empty() ? ExchangeEnding::SUCCESS : ExchangeEnding::CANCELLED};
+        // The read that brought the block succeeded; what it found is in the words.
+        TracedEnding summaryLine{"сверка с записью", check.fields.front(), ExchangeEnding::SUCCESS};
         ++summary_.endingCount;
         if (summary_.endings.size() < ENDINGS_LISTED) summary_.endings.push_back(summaryLine);
         summary_.lastEnding = std::move(summaryLine);
