@@ -14,9 +14,9 @@
 #include <cstdio>
 
 #include "app/program_exit.h"
-#include "data/window_layout.h"
+#include "forms/window_layout.h"
 #include "files/exit_save.h"
-#include "data/window_title.h"
+#include "forms/window_title.h"
 #include "link/serial_port.h"
 #include "ui/char_cell.h"
 #include "ui/data_list_widget.h"

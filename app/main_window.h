@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "data/main_window_controls.h"
+#include "forms/main_window_controls.h"
 #include "files/settings_file.h"
 #include "ui/meter_commands.h"
 

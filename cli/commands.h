@@ -1,35 +1,15 @@
-// The commands of taxiprog-cli, each from its checked options to its outcome.
+// The commands of taxiprog-cli, each from its checked options to its outcome: one folder of
+// cli/ for each group of commands, and here the one switch that picks the command.
 #pragma once
 
-#include "cli/session.h"
-#include "journal/journal_location.h"
-#include "journal/journal_time.h"
+#include "cli/common/session.h"
+#include "cli/file/file_commands.h"
+#include "cli/journal/journal_command.h"
+#include "cli/meter/meter_commands.h"
+#include "cli/ports/ports_command.h"
+#include "cli/trace/trace_command.h"
 
 namespace taxi::cli {
-
-Outcome runPorts(Session& session);
-Outcome runShow(Session& session);
-Outcome runDiff(Session& session);
-Outcome runRead(Session& session);
-Outcome runWrite(Session& session);
-Outcome runVerify(Session& session);
-Outcome runTest(Session& session);
-// A meter command that its row describes whole: its prompts, its exchange and its texts (the
-// date and time, the passwords).
-Outcome runMeterCommand(Session& session, const MeterCommandRow& command);
-
-// The trace command prints its own JSON, so it runs apart from the summary of the others.
-int runTrace(const CliOptions& options);
-
-// The journal's commands, which only read the journal, print their own lines too. What they take
-// from the system, the program's entry hands in: the environment that places the journal, the
-// local zone the times show in, and now.
-struct JournalSurroundings {
-    JournalEnvironment environment;
-    UtcOffsetAt zone;
-    std::int64_t nowMs = 0;
-};
-int runJournal(const CliOptions& options, const JournalSurroundings& surroundings);
 
 // The command the options name.
 inline Outcome runCommand(Session& session)

@@ -4,14 +4,14 @@
 #include <optional>
 #include <thread>
 
-#include "cli/cli_options.h"
+#include "cli/common/cli_options.h"
 #include "cli/commands.h"
-#include "cli/core_records.h"
-#include "cli/json_text.h"
+#include "cli/common/core_records.h"
+#include "cli/common/json_text.h"
 #include "cli/out_of_memory.h"
-#include "cli/progress_bar.h"
+#include "cli/common/progress_bar.h"
 #include "cli/serial_line.h"
-#include "cli/terminal.h"
+#include "cli/common/terminal.h"
 #include "files/paths.h"
 #include "files/ports_section.h"
 #include "files/settings_file.h"

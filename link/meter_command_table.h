@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "data/captions.h"
-#include "data/main_window_controls.h"
+#include "forms/main_window_controls.h"
 #include "link/command_texts.h"
 #include "link/exchange_ending.h"
 #include "link/request_frame.h"

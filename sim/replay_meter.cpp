@@ -4,7 +4,7 @@
 
 #include "link/exchange_engine.h"
 #include "link/line_trace.h"
-#include "link/link_names.h"
+#include "trace/link_names.h"
 #include "link/link_test.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"

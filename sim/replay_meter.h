@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/file_in_pieces.h"
-#include "link/trace_reading.h"
+#include "trace/trace_reading.h"
 #include "sim/frame_receiver.h"
 #include "sim/simulated_meter.h"
 

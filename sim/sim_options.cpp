@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "data/prompt_rules.h"
+#include "forms/prompt_rules.h"
 #include "files/settings_file.h"
 #include "sim/help_columns.h"
 

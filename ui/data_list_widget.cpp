@@ -4,7 +4,7 @@
 #include <QListWidget>
 
 #include "data/data_list.h"
-#include "data/main_window_controls.h"
+#include "forms/main_window_controls.h"
 #include "ui/dialog_controls.h"
 #include "ui/tariff_editor.h"
 #include "ui/value_editors.h"

@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "data/prompt_rules.h"
+#include "forms/prompt_rules.h"
 #include "ui/dialog_controls.h"
 #include "ui/dialog_frames.h"
 #include "ui/dialog_units.h"

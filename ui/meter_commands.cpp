@@ -4,7 +4,7 @@
 #include <string>
 
 #include "data/captions.h"
-#include "data/prompt_rules.h"
+#include "forms/prompt_rules.h"
 #include "data/write_limits.h"
 #include "link/ending_texts.h"
 #include "link/transfer_layouts.h"

@@ -23,7 +23,7 @@
 // open with nothing stored, and may move the focus itself. Without a handler OK ends with 1.
 //
 // The number fields accept digits only; the text field takes any characters. Read numbers with
-// readUnsignedField (data/prompt_rules.h) and show them with std::to_string of the unsigned value.
+// readUnsignedField (forms/prompt_rules.h) and show them with std::to_string of the unsigned value.
 #pragma once
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "data/prompt_rules.h"
+#include "forms/prompt_rules.h"
 #include "ui/one_field_dialog.h"
 
 namespace taxi {

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "data/data_list.h"
-#include "data/editor_rules.h"
+#include "forms/editor_rules.h"
 #include "ui/dialog_controls.h"
 #include "ui/dialog_frames.h"
 #include "ui/dialog_units.h"

@@ -6,7 +6,7 @@
 
 #include "data/block_fields.h"
 #include "data/captions.h"
-#include "data/editor_rules.h"
+#include "forms/editor_rules.h"
 #include "ui/message_boxes.h"
 #include "ui/one_field_dialog.h"
 

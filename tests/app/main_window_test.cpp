@@ -16,7 +16,7 @@
 
 #include "data/data_list.h"
 #include "data/device_data.h"
-#include "data/window_title.h"
+#include "forms/window_title.h"
 #include "files/paths.h"
 #include "tests/support/file_dialog_driving.h"
 #include "tests/support/fixtures.h"

@@ -3,7 +3,7 @@
 
 #include <regex>
 
-#include "cli/cli_options.h"
+#include "cli/common/cli_options.h"
 
 namespace taxi::cli {
 namespace {

@@ -2,8 +2,8 @@
 // engine's rules give it, counted on a clock the test moves, against the in-memory line.
 #include <gtest/gtest.h>
 
-#include "cli/console_exchange.h"
-#include "cli/core_records.h"
+#include "cli/meter/console_exchange.h"
+#include "cli/common/core_records.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/memory_line.h"
 

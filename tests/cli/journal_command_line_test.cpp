@@ -2,7 +2,7 @@
 // named before the journal is opened.
 #include <gtest/gtest.h>
 
-#include "cli/cli_options.h"
+#include "cli/common/cli_options.h"
 
 namespace taxi::cli {
 namespace {

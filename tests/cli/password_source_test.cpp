@@ -1,7 +1,7 @@
 // Where the passwords come from, in which order, and what is refused before anything is sent.
 #include <gtest/gtest.h>
 
-#include "cli/password_source.h"
+#include "cli/common/password_source.h"
 #include "tests/support/working_folder.h"
 
 namespace taxi::cli {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "cli_process.h"
-#include "link/trace_reading.h"
+#include "trace/trace_reading.h"
 #include "sim/replay_meter.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/sim_meter.h"

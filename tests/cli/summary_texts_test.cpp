@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "cli/json_text.h"
-#include "cli/progress_bar.h"
-#include "cli/terminal_texts.h"
+#include "cli/common/json_text.h"
+#include "cli/common/progress_bar.h"
+#include "cli/common/terminal_texts.h"
 
 namespace taxi::cli {
 namespace {

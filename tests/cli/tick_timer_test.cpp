@@ -2,7 +2,7 @@
 // window's precise timer handles it.
 #include <gtest/gtest.h>
 
-#include "cli/tick_timer.h"
+#include "cli/common/tick_timer.h"
 
 namespace taxi::cli {
 namespace {

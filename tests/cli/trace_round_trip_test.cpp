@@ -14,12 +14,12 @@
 #include <functional>
 
 #include "data/device_data.h"
-#include "data/prompt_rules.h"
+#include "forms/prompt_rules.h"
 #include "files/settings_file.h"
 #include "link/command_texts.h"
 #include "link/default_serial_backend.h"
 #include "link/serial_port.h"
-#include "link/trace_reading.h"
+#include "trace/trace_reading.h"
 #include "meter_runs.h"
 #include "sim/meter_model.h"
 #include "tests/support/modal_script.h"

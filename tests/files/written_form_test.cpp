@@ -9,7 +9,7 @@
 
 #include "data/code_pages.h"
 #include "data/device_data.h"
-#include "data/editor_rules.h"
+#include "forms/editor_rules.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "temp_folder.h"

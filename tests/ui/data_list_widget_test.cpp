@@ -11,7 +11,7 @@
 #include "data/device_data.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
-#include "data/main_window_controls.h"
+#include "forms/main_window_controls.h"
 #include "ui/tariff_editor.h"
 
 namespace taxi {

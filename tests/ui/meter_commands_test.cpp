@@ -16,7 +16,7 @@
 
 #include "ui/process_records.h"
 #include "data/device_data.h"
-#include "data/window_title.h"
+#include "forms/window_title.h"
 #include "files/settings_file.h"
 #include "link/line_trace.h"
 #include "link/link_test.h"

@@ -13,7 +13,7 @@
 
 #include "data/data_list.h"
 #include "data/device_data.h"
-#include "data/editor_rules.h"
+#include "forms/editor_rules.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 #include "ui/char_cell.h"

@@ -1,0 +1,509 @@
+#include "cli/common/cli_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <iterator>
+
+#include "link/serial_port.h"
+
+namespace taxi::cli {
+
+namespace {
+
+constexpr int MAX_TEST_CYCLES = 1000;
+
+// A command of taxiprog-cli's own has its word here; a meter command takes the word of its row
+// in the meter command table.
+struct CommandWord {
+    Command command;
+    const char* name = nullptr;
+    std::optional<MeterCommand> meterCommand{};
+
+    constexpr const char* word() const { return meterCommand ? taxi::meterCommand(*meterCommand).cliWord : name; }
+};
+
+constexpr CommandWord COMMANDS[] = {
+    {Command::PORTS, "ports"},
+    {Command::SHOW, "show"},
+    {Command::READ, nullptr, MeterCommand::READ},
+    {Command::WRITE, nullptr, MeterCommand::WRITE},
+    {Command::VERIFY, "verify"},
+    {Command::DIFF, "diff"},
+    {Command::CLOCK, nullptr, MeterCommand::DATE_TIME},
+    {Command::PASSWORD, nullptr, MeterCommand::TAXIMETER_PASSWORD},
+    {Command::TEST, nullptr, MeterCommand::LINK_TEST},
+    {Command::TRACE, "trace"},
+    {Command::JOURNAL, "journal"},
+};
+
+std::string quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
+
+std::optional<int> wholeNumber(std::string_view text)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The commands an option belongs to, one bit each.
+constexpr unsigned bit(Command command) { return 1u << static_cast<unsigned>(command); }
+
+// The commands that talk to the meter: those of the meter command table, and verify.
+constexpr unsigned meterCommandSet()
+{
+    unsigned set = bit(Command::VERIFY);
+    for (const CommandWord& c : COMMANDS)
+        if (c.meterCommand) set |= bit(c.command);
+    return set;
+}
+constexpr unsigned METER_COMMAND_SET = meterCommandSet();
+constexpr unsigned PORT_COMMAND_SET = METER_COMMAND_SET | bit(Command::PORTS);
+// --port also picks the journal's records of a port.
+constexpr unsigned PORT_OPTION_SET = PORT_COMMAND_SET | bit(Command::JOURNAL);
+constexpr unsigned EVERY_COMMAND = ~0u;
+
+// One option: its names, the name of its value (nullptr when it takes none), the commands it
+// belongs to, its help, and what it does to the options; an error text when its value is no good.
+struct OptionDefinition {
+    const char* longName;
+    char shortName;  // '\0' when it has none
+    const char* valueName;
+    unsigned commands;
+    const char* help;  // lines apart by "\n"
+    std::string (*apply)(CliOptions&, const std::string& value);
+};
+
+const OptionDefinition OPTIONS[] = {
+    {"--port", '\0', "N", PORT_OPTION_SET,
+     "порт 1..4, как в оконной программе: устройство берется из\n"
+     "раздела [PORTS] рабочего файла dRk.cfG текущей папки\n" TAXI_PLATFORM(
+         "(COM1=/dev/ttyUSB0), иначе из списка портов системы;\n",
+         "(COM1=COM7), иначе это порт COMn;\n") "без --port и --device — порт 1",
+     [](CliOptions& o, const std::string& v) {
+         const std::optional<int> n = wholeNumber(v);
+         if (!n || *n < 1 || *n > MAX_PORT_NUMBER) return "номер порта — от 1 до 4, а не " + quoted(v);
+         o.port = *n;
+         return std::string();
+     }},
+    {"--device", '\0', TAXI_PLATFORM("ПУТЬ", "ИМЯ"), PORT_COMMAND_SET,
+     TAXI_PLATFORM("устройство напрямую, например /dev/ttyUSB0", "порт напрямую, например COM7"),
+     [](CliOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("параметру «--device» нужно имя устройства");
+         o.device = v;
+         return std::string();
+     }},
+    {"--password-file", '\0', "ФАЙЛ", METER_COMMAND_SET,
+     "пароль доступа из первой строки файла" TAXI_PLATFORM(
+         " или канала\n(--password-file <(pass show meter))",
+         "") ";\n"
+             "иначе из переменной TAXIPROG_PASSWORD; иначе спрашивается\n"
+             "без эха на терминале. Пароль — не больше шести цифр,\n"
+             "пустой тоже годится. В командной строке пароль не\n"
+             "принимается никогда" TAXI_PLATFORM(
+                 ": набранный как TAXIPROG_PASSWORD=123,\nон остался бы в истории оболочки",
+                 ";\nset TAXIPROG_PASSWORD=… задает его для окна консоли"),
+     [](CliOptions& o, const std::string& v) {
+         o.passwordFile = v;
+         return std::string();
+     }},
+    {"--new-password-file", '\0', "ФАЙЛ", bit(Command::PASSWORD),
+     "новый пароль из первой строки файла; без него\nспрашивается дважды без эха",
+     [](CliOptions& o, const std::string& v) {
+         o.newPasswordFile = v;
+         return std::string();
+     }},
+    {"--output", 'o', "ФАЙЛ", bit(Command::READ), "файл, куда сохранить; «-» — стандартный вывод",
+     [](CliOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("параметру «-o» нужно имя файла");
+         o.output = v;
+         return std::string();
+     }},
+    {"--no-verify", '\0', nullptr, bit(Command::WRITE), "без проверочного чтения",
+     [](CliOptions& o, const std::string&) {
+         o.noVerify = true;
+         return std::string();
+     }},
+    {"--cycles", '\0', "N", bit(Command::TEST), "число циклов, 1..1000",
+     [](CliOptions& o, const std::string& v) {
+         const std::optional<int> n = wholeNumber(v);
+         if (!n || *n < 1 || *n > MAX_TEST_CYCLES) return "число циклов — от 1 до 1000, а не " + quoted(v);
+         o.cycles = *n;
+         return std::string();
+     }},
+    {"--quiet", 'q', nullptr, METER_COMMAND_SET, "без полосы хода обмена",
+     [](CliOptions& o, const std::string&) {
+         o.quiet = true;
+         return std::string();
+     }},
+    {"--json", '\0', nullptr, EVERY_COMMAND,
+     "в конце одна строка JSON на стандартный вывод:\n"
+     "{\"command\":…,\"result\":…,\"message\":…,\"differences\":[…]};\n"
+     "что шло бы на стандартный вывод, идет на поток ошибок",
+     [](CliOptions& o, const std::string&) {
+         o.json = true;
+         return std::string();
+     }},
+    {"--journal", '\0', "ФАЙЛ", bit(Command::JOURNAL),
+     "файл журнала; иначе TAXIPROG_JOURNAL, иначе\n" TAXI_PLATFORM(
+         "~/.local/share/taxiprog/journal.sqlite", "%LOCALAPPDATA%\\taxiprog\\journal.sqlite"),
+     [](CliOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("параметру «--journal» нужно имя файла");
+         o.journal.path = v;
+         return std::string();
+     }},
+    {"--since", '\0', "ДАТА", bit(Command::JOURNAL), "записи с этой даты (ГГГГ-ММ-ДД [ЧЧ:ММ], местное время)",
+     [](CliOptions& o, const std::string& v) {
+         o.journal.since = v;
+         return journalDateError(v);
+     }},
+    {"--until", '\0', "ДАТА", bit(Command::JOURNAL), "записи по эту дату включительно",
+     [](CliOptions& o, const std::string& v) {
+         o.journal.until = v;
+         return journalDateError(v);
+     }},
+    {"--command", '\0', "КОМАНДА", bit(Command::JOURNAL),
+     "записи одной команды: read, write, verify, clock,\npassword, test, restore",
+     [](CliOptions& o, const std::string& v) {
+         o.journal.command = v;
+         return journalCommandError(v);
+     }},
+    {"--meter", '\0', "ТЕКСТ", bit(Command::JOURNAL), "записи таксометров, в строке клише 1 которых есть ТЕКСТ",
+     [](CliOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("параметру «--meter» нужен текст");
+         o.journal.meter = v;
+         return std::string();
+     }},
+    {"--last", '\0', "N", bit(Command::JOURNAL), "сколько последних записей показать (50; 0 — все)",
+     [](CliOptions& o, const std::string& v) { return journalListingError(v, o.journal.last); }},
+    {"--csv", '\0', "ФАЙЛ", bit(Command::JOURNAL), "export: таблица CSV для Excel",
+     [](CliOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("параметру «--csv» нужно имя файла");
+         o.journal.csv = v;
+         return std::string();
+     }},
+    {"--html", '\0', "ФАЙЛ", bit(Command::JOURNAL), "export: отчет для проверяющего, для печати",
+     [](CliOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("параметру «--html» нужно имя файла");
+         o.journal.html = v;
+         return std::string();
+     }},
+    {"--help", 'h', nullptr, EVERY_COMMAND, "эта справка",
+     [](CliOptions& o, const std::string&) {
+         o.help = true;
+         return std::string();
+     }},
+    {"--version", 'V', nullptr, EVERY_COMMAND, "версия программы",
+     [](CliOptions& o, const std::string&) {
+         o.version = true;
+         return std::string();
+     }},
+};
+
+// A password on the command line would stand in every user's process list and in the
+// shell's history; these names are refused with the ways that keep it out of sight.
+constexpr const char* PASSWORD_ON_COMMAND_LINE[] = {"--password", "--new-password"};
+
+const OptionDefinition* findLongOption(std::string_view name)
+{
+    for (const OptionDefinition& option : OPTIONS)
+        if (name == option.longName) return &option;
+    return nullptr;
+}
+
+const OptionDefinition* findShortOption(char name)
+{
+    for (const OptionDefinition& option : OPTIONS)
+        if (option.shortName != '\0' && name == option.shortName) return &option;
+    return nullptr;
+}
+
+std::optional<Command> findCommand(std::string_view word)
+{
+    for (const CommandWord& c : COMMANDS)
+        if (word == c.word()) return c.command;
+    return std::nullopt;
+}
+
+// The rows of the meter command table with the command's word and a kind: the password's three.
+std::vector<const MeterCommandRow*> kindsOf(Command command)
+{
+    std::vector<const MeterCommandRow*> kinds;
+    for (const MeterCommandRow& row : METER_COMMANDS)
+        if (row.cliKind && std::string_view(row.cliWord) == commandName(command)) kinds.push_back(&row);
+    return kinds;
+}
+
+struct UsedOption {
+    const OptionDefinition* option;
+    std::string asTyped;
+};
+
+// What the command takes besides options: its files, or the kind of password.
+std::string checkOperands(CliOptions& options)
+{
+    const std::vector<std::string>& given = options.operands;
+    const std::string name = commandName(options.command);
+    switch (options.command) {
+    case Command::SHOW:
+    case Command::WRITE:
+    case Command::VERIFY:
+    case Command::TRACE:
+        if (given.size() != 1) return "команде " + name + " нужен один файл";
+        return {};
+    case Command::DIFF:
+        if (given.size() != 2) return "команде diff нужны два файла";
+        return {};
+    case Command::JOURNAL: return checkJournalOperands(given, options.journal, options.port.has_value());
+    case Command::PASSWORD: {
+        const std::vector<const MeterCommandRow*> kinds = kindsOf(options.command);
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const MeterCommandRow* row) {
+            return given.size() == 1 && given[0] == row->cliKind;
+        });
+        if (kind == kinds.end()) return "команде password нужен вид пароля: taximeter, shift или admin";
+        options.meterCommand = (*kind)->command;
+        options.operands.clear();
+        return {};
+    }
+    case Command::NONE:
+    case Command::PORTS:
+    case Command::READ:
+    case Command::CLOCK:
+    case Command::TEST:
+        if (!given.empty()) return "лишний аргумент " + quoted(given.front());
+        return {};
+    }
+    return {};
+}
+
+// The one command an option belongs to, or NONE when it belongs to several.
+Command onlyCommandOf(unsigned commands)
+{
+    for (const CommandWord& c : COMMANDS)
+        if (commands == bit(c.command)) return c.command;
+    return Command::NONE;
+}
+
+std::string checkOptionsBelong(const CliOptions& options, const std::vector<UsedOption>& used)
+{
+    for (const UsedOption& u : used) {
+        if ((u.option->commands & bit(options.command)) != 0) continue;
+        const Command only = onlyCommandOf(u.option->commands);
+        if (only != Command::NONE)
+            return "параметр " + quoted(u.asTyped) + " относится только к команде " + commandName(only);
+        return "параметр " + quoted(u.asTyped) + " не относится к команде " + commandName(options.command);
+    }
+    if (options.port && options.device) return "--port и --device вместе не задаются: выберите одно";
+    if (options.json && options.output == STANDARD_OUTPUT_NAME)
+        return "«-o -» и --json вместе не задаются: стандартный вывод занят строкой JSON";
+    return {};
+}
+
+// An option that is not known is named only up to the end of its letters: "-p123456" is
+// told as "-p…", so that a password typed there by mistake never reaches a log.
+std::string unknownOption(std::string_view name, bool more)
+{
+    return "неизвестный ключ " + std::string(name) + (more ? "…" : "");
+}
+
+// How far the letters of a long option's name go: "--password123" is "--password".
+std::size_t lettersEnd(std::string_view arg)
+{
+    std::size_t end = 2;
+    while (end < arg.size() && (std::isalpha(static_cast<unsigned char>(arg[end])) || arg[end] == '-')) ++end;
+    return end;
+}
+
+// Whether --json stands anywhere among the options, for the summary of a bad command line.
+bool jsonAsked(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args) {
+        if (arg == "--") return false;
+        if (arg == "--json") return true;
+    }
+    return false;
+}
+
+// Reads the options of one argument that begins with "-"; i moves past a value taken from
+// the next argument. An error text when the argument is no good.
+struct OptionReader {
+    const std::vector<std::string>& args;
+    CliOptions& options;
+    std::vector<UsedOption>& used;
+
+    std::string take(const OptionDefinition& option, const std::string& asTyped, const std::string& value)
+    {
+        used.push_back({&option, asTyped});
+        return option.apply(options, value);
+    }
+
+    std::string nextValue(std::size_t& i, const std::string& asTyped, std::string& value) const
+    {
+        if (i + 1 >= args.size()) return "параметру " + quoted(asTyped) + " нужно значение";
+        value = args[++i];
+        return {};
+    }
+
+    std::string longOption(std::size_t& i)
+    {
+        const std::string& arg = args[i];
+        const std::size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const std::string letters = arg.substr(0, lettersEnd(arg));
+        if (std::find(std::begin(PASSWORD_ON_COMMAND_LINE), std::end(PASSWORD_ON_COMMAND_LINE), letters) !=
+            std::end(PASSWORD_ON_COMMAND_LINE))
+            return "пароль не принимается в командной строке, где его видят в списке процессов: "
+                   "задайте TAXIPROG_PASSWORD или --password-file ФАЙЛ (новый пароль: --new-password-file ФАЙЛ)";
+        const OptionDefinition* option = findLongOption(name);
+        if (!option) return unknownOption(letters, letters.size() < arg.size());
+        std::string value;
+        if (eq != std::string::npos) {
+            if (!option->valueName) return "параметр " + quoted(name) + " не принимает значения";
+            value = arg.substr(eq + 1);
+        } else if (option->valueName) {
+            if (std::string error = nextValue(i, name, value); !error.empty()) return error;
+        }
+        return take(*option, name, value);
+    }
+
+    // "-qo FILE", "-oFILE": flags one after another, and the first that takes a value takes
+    // the rest of the argument, or else the next argument.
+    std::string shortOptions(std::size_t& i)
+    {
+        const std::string arg = args[i];
+        for (std::size_t at = 1; at < arg.size(); ++at) {
+            const std::string name = std::string("-") + arg[at];
+            const OptionDefinition* option = findShortOption(arg[at]);
+            if (!option) return unknownOption(name, at + 1 < arg.size());
+            if (!option->valueName) {
+                if (std::string error = take(*option, name, ""); !error.empty()) return error;
+                continue;
+            }
+            std::string value = arg.substr(at + 1);
+            if (value.starts_with('=')) value.erase(0, 1);  // -o=FILE, as it was always taken
+            if (at + 1 == arg.size())
+                if (std::string error = nextValue(i, name, value); !error.empty()) return error;
+            return take(*option, name, value);
+        }
+        return {};
+    }
+};
+
+// An option that does something else for one command says so on that command's page: trace's
+// JSON is its timeline, and nothing else goes anywhere.
+struct OptionHelpFor {
+    Command command;
+    const char* longName;
+    const char* help;
+};
+
+constexpr OptionHelpFor OPTION_HELP_FOR[] = {
+    {Command::TRACE, "--json",
+     "вместо событий одна строка JSON на стандартный вывод:\n{\"events\":[…],\"summary\":{…}}"},
+    {Command::JOURNAL, "--port", "записи порта N (1..4)"},
+    {Command::JOURNAL, "--json",
+     "список и show: объект JSON на запись, по строке,\nс \"number\" и всеми полями; check: одна строка\n"
+     "{\"whole\":…,\"firstBadRecord\":…}"},
+};
+
+const char* helpOf(const OptionDefinition& option, Command command)
+{
+    for (const OptionHelpFor& own : OPTION_HELP_FOR)
+        if (own.command == command && std::string_view(own.longName) == option.longName) return own.help;
+    return option.help;
+}
+
+std::string optionNames(const OptionDefinition& option)
+{
+    std::string names = option.shortName ? std::string("-") + option.shortName + ", " : "";
+    names += option.longName;
+    if (option.valueName) names += std::string(" ") + option.valueName;
+    return names;
+}
+
+}  // namespace
+
+const char* commandName(Command command)
+{
+    for (const CommandWord& c : COMMANDS)
+        if (c.command == command) return c.word();
+    return "";
+}
+
+std::vector<Command> everyCommand()
+{
+    std::vector<Command> commands;
+    for (const CommandWord& c : COMMANDS) commands.push_back(c.command);
+    return commands;
+}
+
+const MeterCommandRow* meterCommandRowOf(Command command)
+{
+    for (const CommandWord& c : COMMANDS)
+        if (c.command == command && c.meterCommand) return &taxi::meterCommand(*c.meterCommand);
+    return nullptr;
+}
+
+bool usesSerialLine(Command command)
+{
+    return command != Command::SHOW && command != Command::DIFF && command != Command::TRACE &&
+           command != Command::JOURNAL;
+}
+
+std::vector<OptionHelp> optionsOf(Command command)
+{
+    std::vector<OptionHelp> options;
+    for (const OptionDefinition& option : OPTIONS)
+        if (command == Command::NONE || (option.commands & bit(command)) != 0)
+            options.push_back({optionNames(option), helpOf(option, command)});
+    return options;
+}
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
+{
+    ParsedCommandLine parsed;
+    CliOptions& options = parsed.options;
+    std::vector<UsedOption> used;
+    OptionReader reader{args, options, used};
+    bool helpWord = false;
+    bool operandsOnly = false;
+    const auto fail = [&](std::string error) {
+        parsed.error = std::move(error);
+        options.json = options.json || jsonAsked(args);
+        return parsed;
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!operandsOnly && arg == "--") {
+            operandsOnly = true;  // what follows is files, even when it begins with "-"
+            continue;
+        }
+        if (operandsOnly || arg.size() < 2 || arg[0] != '-') {
+            if (options.command != Command::NONE || operandsOnly) {
+                options.operands.push_back(arg);
+            } else if (arg == "help" && !helpWord) {
+                helpWord = true;
+                options.help = true;
+            } else if (const std::optional<Command> command = findCommand(arg)) {
+                options.command = *command;
+            } else {
+                return fail("неизвестная команда " + quoted(arg));
+            }
+            continue;
+        }
+        const std::string error = arg[1] == '-' ? reader.longOption(i) : reader.shortOptions(i);
+        if (!error.empty()) return fail(error);
+    }
+
+    // The help or the version, of the tool or of the command; nothing else is checked.
+    if (options.help || options.version) return parsed;
+    if (options.command == Command::NONE) return fail("не задана команда");
+    if (const MeterCommandRow* row = meterCommandRowOf(options.command)) options.meterCommand = row->command;
+    if (std::string error = checkOperands(options); !error.empty()) return fail(error);
+    if (std::string error = checkOptionsBelong(options, used); !error.empty()) return fail(error);
+    return parsed;
+}
+
+}  // namespace taxi::cli
