@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/russian_plural.h"
 #include "link/exchange_engine.h"
 #include "link/line_trace.h"
 #include "trace/link_names.h"

@@ -1,6 +1,7 @@
 #include "trace/trace_exchanges.h"
 
 #include "data/device_data.h"
+#include "data/russian_plural.h"
 #include "link/command_texts.h"
 #include "link/exchange_engine.h"
 #include "link/meter_command_table.h"
@@ -22,9 +23,8 @@ bool isWriteRequest(std::uint8_t command)
 // "в 1 цикле из 3", "в 2 циклах из 3"; and a last cycle left without its verdict.
 std::string ExchangeJudge::cyclesText() const
 {
-    const bool one = found_ % 10 == 1 && found_ % 100 != 11;
-    return "Таксометр ответил в " + std::to_string(found_) + (one ? " цикле из " : " циклах из ") +
-           std::to_string(cycles_) + (cycleCancelled_ ? ", последний цикл отменен до ответа" : "");
+    return "Таксометр ответил в " + countText(found_, "цикле", "циклах", "циклах") + " из " + std::to_string(cycles_) +
+           (cycleCancelled_ ? ", последний цикл отменен до ответа" : "");
 }
 
 ExchangeJudge::Operation ExchangeJudge::operationOf(const TracedRequest& r)

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "data/data_list.h"
+#include "data/russian_plural.h"
 #include "link/exchange_engine.h"
 #include "trace/link_names.h"
 #include "link/link_test.h"

@@ -14,7 +14,6 @@
 #include "data/device_data.h"
 #include "link/command_texts.h"
 #include "link/line_trace.h"
-#include "trace/link_names.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "tests/support/fixtures.h"
@@ -518,16 +517,6 @@ TEST(TraceTimeline, ABlockAndTheWriteItIsHeldAgainst)
     EXPECT_EQ(check->differences[0].first, dataListLineText(meter, 8));
     EXPECT_EQ(check->differences[0].second, dataListLineText(written, 8));
     EXPECT_EQ(t.summary.lastEnding->text, "таксометр держит не то, что записано: 1 строка (09)");
-}
-
-TEST(TraceTimeline, RussianCounts)
-{
-    const std::vector<std::pair<long long, std::string>> cases = {
-        {0, "0 байт"},   {1, "1 байт"},   {2, "2 байта"},   {4, "4 байта"},    {5, "5 байт"},    {11, "11 байт"},
-        {12, "12 байт"}, {21, "21 байт"}, {22, "22 байта"}, {111, "111 байт"}, {279, "279 байт"}};
-    for (const auto& [n, text] : cases) EXPECT_EQ(countText(n, "байт", "байта", "байт"), text);
-    EXPECT_EQ(countText(1, "цифра", "цифры", "цифр"), "1 цифра");
-    EXPECT_EQ(countText(3, "цифра", "цифры", "цифр"), "3 цифры");
 }
 
 }  // namespace
