@@ -532,9 +532,7 @@ private:
         const std::vector<std::uint8_t>& bytes = p.bytes;
         r.code = bytes.size() > 1 ? bytes[1] : 0;  // a collection sets the code to 0 before it reads
         r.length = bytes.size();
-        unsigned sum = 0;
-        for (std::uint8_t b : bytes) sum += b;
-        r.checksumHolds = sum % 256 == 0;
+        r.checksumHolds = byteSum(bytes.data(), bytes.size()) == 0;
         r.accepted = replyAccepted(bytes.data(), bytes.size());
         const bool settings =
             blockAsked && request == CommandCode::READ_SETTINGS && r.accepted && r.code == ReplyCode::SETTINGS_FOLLOW;
