@@ -304,6 +304,39 @@ TEST(TraceTimeline, RequestsByNameWithTheirValues)
         }));
 }
 
+// A reply code with no name of its own is named by what the engine makes of it after its request.
+TEST(TraceTimeline, AnUnnamedCodeByWhatTheEngineMakesOfIt)
+{
+    struct Case {
+        std::uint8_t request;
+        std::vector<std::uint8_t> payload;
+        std::uint8_t code;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {READ_SETTINGS, {}, 0x01, "не блок настроек (0x01)"},
+        {headerLineCommand(0), std::vector<std::uint8_t>(24, ' '), 0x91, "принято (0x91)"},
+        {tariffCommand(TARIFF_COUNT - 1), std::vector<std::uint8_t>(20), 0x91, "принято (0x91)"},
+        {SET_ADMIN_PASSWORD, {0, 0, 0, 7, 1}, 0x7B, "принято (0x7B)"},
+        {SET_DATE, {5, 3, 9}, 0x91, "неожиданный код (0x91)"},
+        {0x41, {}, 0x91, "неожиданный код (0x91)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceText trace;
+        trace.open().sent(c.request, c.payload).received(withChecksum({3, c.code})).close();
+        std::vector<std::string> replies;
+        for (const TimelineEvent& e : timelineOf(trace).events)
+            if (e.kind == TimelineKind::REPLY) replies.push_back(e.name);
+        EXPECT_EQ(replies, std::vector<std::string>{c.name});
+    }
+    TraceText stray;
+    stray.open().received(withChecksum({3, 0x91})).close();
+    const Timeline t = timelineOf(stray);
+    ASSERT_GE(t.events.size(), 2u);
+    EXPECT_EQ(t.events[1].name, "ответ (0x91)") << "no request to judge it by";
+}
+
 // Each exchange ends as the engine would have ended it, in the words the program shows.
 TEST(TraceTimeline, HowEachExchangeEnded)
 {
