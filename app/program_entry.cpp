@@ -23,7 +23,6 @@
 #include "files/settings_file.h"
 #include "link/default_serial_backend.h"
 #include "link/line_trace.h"
-#include "link/port_names.h"
 #include "link/serial_port.h"
 #include "link/trace_start.h"
 #include "ui/file_dialogs.h"
@@ -53,11 +52,13 @@ private:
     std::future<void> read_;
 };
 
-// The devices the working file's [PORTS] names, read again at every open, so an edit of the file
-// counts from the next open on.
-void namePortsFromWorkingFile()
+// The program's one line: the platform's, traced when the environment asks, its ports named by
+// the working file's [PORTS], read again at every open, so an edit of the file counts from the
+// next open on.
+SerialLine programSerialLine()
 {
-    setPortNames([] { return readPortsSection(workingFilePath(), MAX_PORT_NUMBER); });
+    return SerialLine{withLineTrace(defaultSerialBackend(), pathFromEnvironment(LINE_TRACE_VARIABLE)),
+                      [] { return readPortsSection(workingFilePath(), MAX_PORT_NUMBER); }, std::nullopt};
 }
 
 // Qt's own texts (the file dialogs where the platform has none of its own, the message boxes'
@@ -77,9 +78,9 @@ void installRussianQtTexts(QApplication& application, QTranslator& translator)
 }
 
 // The port dialog, then the main window run modally until it is closed. Returns the exit status.
-int runMainWindow()
+int runMainWindow(SerialLine& line)
 {
-    const std::unique_ptr<MainWindow> window = startMainWindow();
+    const std::unique_ptr<MainWindow> window = startMainWindow(line);
     if (!window) return 0;
     window->exec();
     return window->exitStatus();
@@ -98,9 +99,7 @@ int runProgram(int argc, char** argv)
     // its default, the signal would end the program there and lose the edits.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    namePortsFromWorkingFile();
-    startLineTrace(pathFromEnvironment(LINE_TRACE_VARIABLE));
-    setSerialBackend(defaultSerialBackend());
+    SerialLine line = programSerialLine();
     QApplication application(argc, argv);
     // A signal or the end of the session leaves by the close box's way, from the port dialog on.
     watchExitRequests(application, endProgramAsAtCloseBox);
@@ -112,7 +111,7 @@ int runProgram(int argc, char** argv)
     QTimer::singleShot(0, [] { QApplication::setWindowIcon(programIcon()); });
     prepareFileDialogs(startupDirectory);
     fonts.wait();
-    return runMainWindow();
+    return runMainWindow(line);
 }
 
 }  // namespace taxi

@@ -81,14 +81,15 @@ void runMeterCommand(const MainWindowLink& mainWindow, const MeterCommandRow& co
 {
     if (command.operation == ExchangeOperation::NONE) {
         if (accessPrompt(mainWindow))
-            runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords(), mainWindow.updateTitle);
+            runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords(*mainWindow.line),
+                              mainWindow.updateTitle);
         return;
     }
     prepareExchange(exchange, command.operation);
     if (!promptsAnswered(mainWindow, command)) return;
     // The title and the buttons follow the port as soon as the port dialog of a failed open sets it.
     const ExchangeResult result =
-        runExchangeWindow(mainWindow.window, exchange, processMeterRecords(), mainWindow.updateTitle);
+        runExchangeWindow(mainWindow.window, exchange, processMeterRecords(*mainWindow.line), mainWindow.updateTitle);
     // The meter holds part of the new block and part of the old: one box says so, and why.
     if (isPartialWrite(result)) {
         showErrorBox(mainWindow.window, partialWriteText(result), ERROR_CAPTION);

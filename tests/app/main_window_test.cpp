@@ -63,7 +63,7 @@ protected:
             ModalScript::clickButton(w, controlName(portDialogButton));
         });
         script.message();  // a load failure, if there is one
-        std::unique_ptr<MainWindow> window = startMainWindow();
+        std::unique_ptr<MainWindow> window = startMainWindow(serial);
         messages = script.messages;
         return window;
     }
@@ -74,7 +74,7 @@ protected:
     test::FreshProcessRecords records;
     test::WorkingFolder folder;
     test::MemoryLine line;  // ports 1..4 all open
-    test::InstalledLine installed{line};
+    SerialLine serial = line.serialLine();
     bool mainWindowShownDuringPortDialog = true;
     int pulsesDuringPortDialog = -1;
     std::vector<testing::SeenMessage> messages;

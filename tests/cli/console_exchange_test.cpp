@@ -19,6 +19,7 @@ protected:
     {
         core.portNumber = 1;
         core.accessPassword = {7, 3};
+        core.line = line_.serialLine();
         line_.meter = [this](const test::Bytes& frame) {
             writtenAtMs_.push_back(ms());
             return frame[1] == CommandCode::READ_SETTINGS ? test::readReplyFixture() : test::replyWithCode(0x91);
@@ -41,7 +42,6 @@ protected:
     }
 
     test::MemoryLine line_;
-    test::InstalledLine installed_{line_};
     Clock::time_point now_{};
     long long cancelAtMs_ = -1;
     std::vector<long long> writtenAtMs_;

@@ -42,7 +42,8 @@ const ErrorBox BAD_DATA{"Неверные данные", "Ошибка"};
 
 class AgainstSimulator : public ::testing::Test, protected OwnRecords {
 protected:
-    void TearDown() override { closePort(); }
+    AgainstSimulator() { serialLine = SerialLine{recordingBackend(), namedPorts({{1, link}}), std::nullopt}; }
+    void TearDown() override { closePort(serialLine); }
 
     void startSimulator(std::vector<std::string> options = {})
     {
@@ -85,10 +86,8 @@ protected:
 
     TemporaryFolder folder;
     std::string link = folder.file("meter");
-    NamedPorts named{{{1, link}}};
     std::unique_ptr<SimProcess> sim;
     std::vector<Bytes> frames;
-    InstalledLine installed{recordingBackend()};
     Exchange exchange;
     LinkTest linkTest;
     RecordingHost rec = recordingInto(portNumber);
@@ -298,7 +297,8 @@ TEST_F(AgainstSimulator, DeviceGoneEndsTheWriteAtOnceAndTheTraceSaysWhatHappened
         SCOPED_TRACE(c.what);
         startSimulator({"--fault", "gone-after=" + std::to_string(c.answered)});
         writeBytes(trace, "");
-        setLineTrace({fsPath(trace), [] { return 0LL; }});
+        const SerialBackend untraced = serialLine.backend;
+        serialLine.backend = tracedBackend(untraced, {fsPath(trace), [] { return 0LL; }});
         deviceData = distinctBlock();
         rec = recordingInto(portNumber);
         frames.clear();
@@ -314,7 +314,7 @@ TEST_F(AgainstSimulator, DeviceGoneEndsTheWriteAtOnceAndTheTraceSaysWhatHappened
             rec.tick = tick;
             exchangeTick(exchange, records, host);
         }
-        setLineTrace({});
+        serialLine.backend = untraced;
 
         EXPECT_EQ(exchange.result.ending, ExchangeEnding::PORT_LOST);
         EXPECT_EQ(rec.endTick, 10 * (c.answered + 1)) << "ended at the read after the last frame";
@@ -365,7 +365,7 @@ TEST_F(AgainstSimulator, LinkTest)
         EXPECT_EQ(linkTest.meterFound, c.meterFound);
         ASSERT_EQ(frames.size(), 2u);
         EXPECT_EQ(frames[1][5], 0x4F) << "the second request carries 847";
-        cancelLinkTest(linkTest, host);
+        cancelLinkTest(linkTest, records, host);
         EXPECT_EQ(rec.endResults, std::vector<int>{0});
         sim.reset();
     }

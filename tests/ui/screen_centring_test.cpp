@@ -101,11 +101,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
         ASSERT_EQ(owner.screen(), screenNamed("right"));
         QCursor::setPos(screenNamed("right")->geometry().center());
+        serialLine = line.serialLine();
     }
-    void TearDown() override { closePort(); }
+    void TearDown() override { closePort(serialLine); }
 
     test::MemoryLine line;  // ports 1..4 open, no meter: the exchange and the link test go on
-    test::InstalledLine installed{line};
     QWidget owner;
     Exchange exchange;
     LinkTest linkTest;
@@ -129,7 +129,7 @@ TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
         {"pulses editor", [this] { runNumberEditor(&owner, deviceData, 16); }},
         {"password prompt", [this] { runPasswordPrompt(&owner, accessPassword); }},
         {"date/time dialog", [this] { runDateTimeDialog(&owner, localClock()); }},
-        {"port dialog of an exchange", [this] { runPortDialog(&owner, portNumber); }},
+        {"port dialog of an exchange", [this] { runPortDialog(&owner, serialLine, portNumber); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
@@ -140,10 +140,10 @@ TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
 // Also while the mouse is on the other screen.
 TEST_F(ScreenCentring, WindowsWithoutOwnerAreCentredOnThePrimaryScreen)
 {
-    expectCentredOn(frameOfOpenedWindow([this] { runPortDialog(nullptr, portNumber); }),
+    expectCentredOn(frameOfOpenedWindow([this] { runPortDialog(nullptr, serialLine, portNumber); }),
                     QGuiApplication::primaryScreen());
 
-    MainWindow window;
+    MainWindow window(serialLine);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     expectCentredOn(window.frameGeometry(), QGuiApplication::primaryScreen());
@@ -161,7 +161,7 @@ TEST_F(ScreenCentring, MessageBoxesAreCentredOnTheirOwner)
     QWidget hidden;
     hidden.setGeometry(1100, 40, 300, 200);
     expectCentredOn(frameOfOpenedWindow([&] { showErrorBox(&hidden, "Сообщение", "Ошибка"); }), screenNamed("right"));
-    MainWindow starting;  // not shown yet: it will be centred on the primary screen
+    MainWindow starting(serialLine);  // not shown yet: it will be centred on the primary screen
     expectCentredOn(frameOfOpenedWindow([&] { showErrorBox(&starting, "Сообщение", "Ошибка"); }),
                     QGuiApplication::primaryScreen());
 }

@@ -49,7 +49,7 @@ TEST(WindowFrames, EveryDialogHasAFixedModalFrameWithoutSizingOrMaximising)
     test::OwnRecords own;  // port 1
     test::WorkingFolder folder;
     test::MemoryLine line;  // ports 1..4 open, no meter: the exchange and the link test go on
-    test::InstalledLine installed{line};
+    own.serialLine = line.serialLine();
     Exchange exchange;
     LinkTest linkTest;
     const struct {
@@ -67,7 +67,7 @@ TEST(WindowFrames, EveryDialogHasAFixedModalFrameWithoutSizingOrMaximising)
         {"password prompt", true, [&] { runPasswordPrompt(nullptr, own.accessPassword); }},
         {"header-line editor", true, [&] { runHeaderLineEditor(nullptr, own.deviceData, 0); }},
         {"tariff editor", true, [&] { runTariffEditor(nullptr, own.deviceData, 5); }},
-        {"port dialog", true, [&] { runPortDialog(nullptr, own.portNumber); }},
+        {"port dialog", true, [&] { runPortDialog(nullptr, own.serialLine, own.portNumber); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
@@ -82,7 +82,7 @@ TEST(WindowFrames, EveryDialogHasAFixedModalFrameWithoutSizingOrMaximising)
         EXPECT_EQ(frame.minimum, frame.size);
         EXPECT_EQ(frame.maximum, frame.size);
     }
-    closePort();
+    closePort(own.serialLine);
 }
 
 }  // namespace
