@@ -100,10 +100,10 @@ QIcon programIcon()
 }
 
 // Template 103: 330 x 189 dialog units, "System" 10 pt, resizable, minimise and maximise boxes.
-MainWindow::MainWindow(SerialLine& line)
+MainWindow::MainWindow(SerialLine& line, WorkingFile& workingFile)
     : QDialog(nullptr, MAIN_WINDOW_KIND | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                            Qt::WindowCloseButtonHint),
-      line_(line)
+      line_(line), workingFile_(workingFile)
 {
     setWindowIcon(programIcon());
     setFont(mainWindowFont());
@@ -154,13 +154,13 @@ MainWindowLink MainWindow::link()
     return {this, [this] { fillDataList(*list_, deviceData); }, [this] { updateTitle(); }, &line_};
 }
 
-std::unique_ptr<MainWindow> startMainWindow(SerialLine& line)
+std::unique_ptr<MainWindow> startMainWindow(SerialLine& line, WorkingFile& workingFile)
 {
     if (runPortDialog(nullptr, line, portNumber) == 0) {
         closePort(line);
         return nullptr;
     }
-    auto window = std::make_unique<MainWindow>(line);
+    auto window = std::make_unique<MainWindow>(line, workingFile);
     window->startUp();
     return window;
 }
@@ -171,7 +171,7 @@ void MainWindow::startUp()
     measureCharCell();
     fileDialogRecord.owner = this;
     list_->setFocus(Qt::OtherFocusReason);
-    loadSettingsOrReset(deviceData, errorReporter());
+    loadSettingsOrReset(deviceData, errorReporter(), workingFile_);
     fillDataList(*list_, deviceData);
     updateTitle();
     startedUp_ = true;
@@ -242,7 +242,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 // closed the window, in a box as well.
 void MainWindow::saveAtExit()
 {
-    const ExitSave save = saveWorkingFileAtExit(deviceData, localTimeNow());
+    const ExitSave save = saveWorkingFileAtExit(workingFile_, deviceData, localTimeNow());
     if (save.saved) return;
     exitStatus_ = 1;
     std::fputs(("taxiprog: " + exitSaveFailedLine(save) + "\n").c_str(), stderr);

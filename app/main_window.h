@@ -19,8 +19,9 @@ namespace taxi {
 
 class MainWindow : public QDialog {
 public:
-    // Every command that talks to the meter runs on line, which the program's entry made.
-    explicit MainWindow(SerialLine& line);
+    // Every command that talks to the meter runs on line; the start-up loads workingFile and the
+    // exit saves it. The program's entry made both.
+    MainWindow(SerialLine& line, WorkingFile& workingFile);
 
     // The start-up once a port is chosen, before the window shows: the list font, charCell,
     // the owner of the file dialogs, the focus on the list, the working file (or the reset
@@ -57,6 +58,7 @@ private:
     void saveAtExit();
 
     SerialLine& line_;
+    WorkingFile& workingFile_;
     QListWidget* list_ = nullptr;
     bool startedUp_ = false;
     bool closed_ = false;
@@ -67,9 +69,10 @@ private:
 QIcon programIcon();
 
 // The program's start: the port dialog with no owner, probing line, then, only when it gave a
-// port, the main window built on line and started. Nothing when the dialog ended with 0: the
-// port is closed and the working file neither loaded nor saved. (The window is built after the
-// dialog so that the dialog is on screen the sooner; it shows nothing of the window either way.)
-std::unique_ptr<MainWindow> startMainWindow(SerialLine& line);
+// port, the main window built on line and workingFile and started. Nothing when the dialog ended
+// with 0: the port is closed and the working file neither loaded nor saved. (The window is built
+// after the dialog so that the dialog is on screen the sooner; it shows nothing of the window
+// either way.)
+std::unique_ptr<MainWindow> startMainWindow(SerialLine& line, WorkingFile& workingFile);
 
 }  // namespace taxi

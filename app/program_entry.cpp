@@ -55,10 +55,11 @@ private:
 // The program's one line: the platform's, traced when the environment asks, its ports named by
 // the working file's [PORTS], read again at every open, so an edit of the file counts from the
 // next open on.
-SerialLine programSerialLine()
+SerialLine programSerialLine(const WorkingFile& workingFile)
 {
     return SerialLine{withLineTrace(defaultSerialBackend(), pathFromEnvironment(LINE_TRACE_VARIABLE)),
-                      [] { return readPortsSection(workingFilePath(), MAX_PORT_NUMBER); }, std::nullopt};
+                      [workingFile] { return readPortsSection(workingFilePath(workingFile), MAX_PORT_NUMBER); },
+                      std::nullopt};
 }
 
 // Qt's own texts (the file dialogs where the platform has none of its own, the message boxes'
@@ -78,9 +79,9 @@ void installRussianQtTexts(QApplication& application, QTranslator& translator)
 }
 
 // The port dialog, then the main window run modally until it is closed. Returns the exit status.
-int runMainWindow(SerialLine& line)
+int runMainWindow(SerialLine& line, WorkingFile& workingFile)
 {
-    const std::unique_ptr<MainWindow> window = startMainWindow(line);
+    const std::unique_ptr<MainWindow> window = startMainWindow(line, workingFile);
     if (!window) return 0;
     window->exec();
     return window->exitStatus();
@@ -93,13 +94,13 @@ int runProgram(int argc, char** argv)
     FontConfigurationAhead fonts;
     // First of all, before any window: the working file and the dialogs' first folder are
     // always in the directory the program was started in.
-    startupDirectory = currentDirectoryUtf8();
+    WorkingFile workingFile{currentDirectoryUtf8()};
 #ifndef _WIN32
     // A save past the file-size limit fails with its reason and goes to the rescue copy; left to
     // its default, the signal would end the program there and lose the edits.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    SerialLine line = programSerialLine();
+    SerialLine line = programSerialLine(workingFile);
     QApplication application(argc, argv);
     // A signal or the end of the session leaves by the close box's way, from the port dialog on.
     watchExitRequests(application, endProgramAsAtCloseBox);
@@ -109,9 +110,9 @@ int runProgram(int argc, char** argv)
     // once it is on screen. The window system takes every size of the icon as the window is
     // made, which would read and unpack all seven pictures before the first window shows.
     QTimer::singleShot(0, [] { QApplication::setWindowIcon(programIcon()); });
-    prepareFileDialogs(startupDirectory);
+    prepareFileDialogs(workingFile.startupDirectory);
     fonts.wait();
-    return runMainWindow(line);
+    return runMainWindow(line, workingFile);
 }
 
 }  // namespace taxi

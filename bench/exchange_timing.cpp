@@ -38,7 +38,6 @@ class BenchMeter {
 public:
     BenchMeter() : sim_(std::vector<std::string>{})
     {
-        startupDirectory = folder_.path().toStdString();
         const PortNames names{{1, sim_.ptyPath()}};
         line_ = SerialLine{defaultSerialBackend(), [names] { return names; }, std::nullopt};
         portNumber = 1;

@@ -98,10 +98,12 @@ int run(const CliOptions& options)
 
     Session session(options, io, passwords);
     // The devices the working file's [PORTS] names, as the window program reads them: again at
-    // every open.
+    // every open. The tool's working file is the one in the current directory.
+    const taxi::WorkingFile workingFile;
     if (usesSerialLine(options.command))
         session.core.line = toolSerialLine(
-            options.device, [] { return taxi::readPortsSection(taxi::workingFilePath(), taxi::MAX_PORT_NUMBER); },
+            options.device,
+            [workingFile] { return taxi::readPortsSection(taxi::workingFilePath(workingFile), taxi::MAX_PORT_NUMBER); },
             taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE));
     if (showBar) session.spanProgress = [&bar](int from, int to) { bar.setSpan(from, to); };
     session.io.showMessage = [&session](const std::string& text) { session.say(text); };

@@ -27,18 +27,19 @@ std::string wholeWorkingFile(const DeviceData& block, const std::optional<std::s
     return serializeIniProfile(profile);
 }
 
-SaveResult saveWhole(const DeviceData& block)
+SaveResult saveWhole(const std::string& path, const DeviceData& block)
 {
-    return replaceFileSafely(workingFilePath(), LARGEST_SETTINGS_FILE, [&block](const std::optional<std::string>& old) {
+    return replaceFileSafely(path, LARGEST_SETTINGS_FILE, [&block](const std::optional<std::string>& old) {
         return std::optional<std::string>(wholeWorkingFile(block, old));
     });
 }
 
-SaveResult saveAsTheLoadDecided(const DeviceData& block)
+SaveResult saveAsTheLoadDecided(const WorkingFile& workingFile, const DeviceData& block)
 {
-    switch (workingFileAtExit) {
-    case WorkingFileAtExit::UPDATE: return saveSettings(block);
-    case WorkingFileAtExit::REPLACE: return saveWhole(block);
+    const std::string path = workingFilePath(workingFile);
+    switch (workingFile.atExit) {
+    case WorkingFileAtExit::UPDATE: return saveSettings(block, path);
+    case WorkingFileAtExit::REPLACE: return saveWhole(path, block);
     case WorkingFileAtExit::KEEP: break;
     }
     return {.failure = SaveFailure::KEPT, .detail = {}, .link = {}};
@@ -48,11 +49,11 @@ std::string quoted(const std::string& path) { return "«" + displayPath(path) + 
 
 }  // namespace
 
-ExitSave saveWorkingFileAtExit(const DeviceData& block, const LocalTime& now)
+ExitSave saveWorkingFileAtExit(const WorkingFile& workingFile, const DeviceData& block, const LocalTime& now)
 {
     ExitSave save;
-    save.workingFile = workingFilePath();
-    save.saved = saveAsTheLoadDecided(block);
+    save.workingFile = workingFilePath(workingFile);
+    save.saved = saveAsTheLoadDecided(workingFile, block);
     if (!save.saved) save.rescue = writeRescueCopy(block, WORKING_FILE_NAME, now);
     return save;
 }

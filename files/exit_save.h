@@ -11,6 +11,7 @@
 namespace taxi {
 
 struct DeviceData;
+struct WorkingFile;
 
 struct ExitSave {
     std::string workingFile;  // UTF-8
@@ -18,11 +19,11 @@ struct ExitSave {
     RescueCopy rescue;        // made only when that save failed
 };
 
-// Saves block into the working file as workingFileAtExit says: its keys written into it, a
+// Saves block into the working file as its atExit says: its keys written into it, a
 // whole new file with the old one's [PORTS] after a load that failed and was backed up, or
 // nothing at all when it is kept. Whenever the working file does not take the block, the block
 // goes to a rescue copy made at the moment now.
-ExitSave saveWorkingFileAtExit(const DeviceData& block, const LocalTime& now);
+ExitSave saveWorkingFileAtExit(const WorkingFile& workingFile, const DeviceData& block, const LocalTime& now);
 
 // The message of a failed exit save, in a box: the failure, the working file and the reason on
 // lines of their own, then where the rescue copy is, or why there is none either.

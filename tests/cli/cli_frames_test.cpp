@@ -78,7 +78,6 @@ protected:
         window_.sim = std::make_unique<testing::SimMeter>(window_.folder->path().string(),
                                                           std::vector<std::string>{"--taximeter-password", PASSWORD});
         ASSERT_TRUE(window_.sim->started()) << window_.sim->failure();
-        startupDirectory = window_.folder->path().string();
         window_.line = SerialLine{defaultSerialBackend(), test::namedPorts({{1, window_.sim->device()}}), std::nullopt};
         portNumber = 1;
         accessPassword = {};

@@ -117,7 +117,6 @@ protected:
         TemporaryFolder folder;
         testing::SimMeter replay(folder.path().string(), {"--replay", recordedFolder.file("trace.txt")});
         ASSERT_TRUE(replay.started()) << replay.failure();
-        startupDirectory = folder.path().string();
         if (c.prepare) c.prepare(folder);
         if (std::filesystem::exists(folder.path() / "park.dRk")) {
             ASSERT_TRUE(loadSettings(deviceData, folder.file("park.dRk")));

@@ -65,7 +65,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
-        startupDirectory = folder_.path().toStdString();
         serial_ = SerialLine{defaultSerialBackend(), {}, std::nullopt};
         portNumber = 1;
         accessPassword = {};

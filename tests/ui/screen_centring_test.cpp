@@ -143,7 +143,8 @@ TEST_F(ScreenCentring, WindowsWithoutOwnerAreCentredOnThePrimaryScreen)
     expectCentredOn(frameOfOpenedWindow([this] { runPortDialog(nullptr, serialLine, portNumber); }),
                     QGuiApplication::primaryScreen());
 
-    MainWindow window(serialLine);
+    WorkingFile workingFile;  // never loaded nor saved: the window is not started up
+    MainWindow window(serialLine, workingFile);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     expectCentredOn(window.frameGeometry(), QGuiApplication::primaryScreen());
@@ -161,7 +162,8 @@ TEST_F(ScreenCentring, MessageBoxesAreCentredOnTheirOwner)
     QWidget hidden;
     hidden.setGeometry(1100, 40, 300, 200);
     expectCentredOn(frameOfOpenedWindow([&] { showErrorBox(&hidden, "Сообщение", "Ошибка"); }), screenNamed("right"));
-    MainWindow starting(serialLine);  // not shown yet: it will be centred on the primary screen
+    WorkingFile workingFile;                       // never loaded nor saved: the window is not started up
+    MainWindow starting(serialLine, workingFile);  // not shown yet: it will be centred on the primary screen
     expectCentredOn(frameOfOpenedWindow([&] { showErrorBox(&starting, "Сообщение", "Ошибка"); }),
                     QGuiApplication::primaryScreen());
 }
