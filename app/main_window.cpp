@@ -242,7 +242,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 // closed the window, in a box as well.
 void MainWindow::saveAtExit()
 {
-    const ExitSave save = saveWorkingFileAtExit(workingFile_, deviceData, localTimeNow());
+    const ExitSave save = saveWorkingFileAtExit(workingFile_, deviceData, localTimeNow(), exitSaveLockPatience());
     if (save.saved) return;
     exitStatus_ = 1;
     std::fputs(("taxiprog: " + exitSaveFailedLine(save) + "\n").c_str(), stderr);

@@ -152,12 +152,12 @@ LoadResult loadSettings(DeviceData& block, const std::string& path)
     return loadSettingsFromProfile(profile, block);
 }
 
-SaveResult saveSettings(const DeviceData& block, const std::string& path)
+SaveResult saveSettings(const DeviceData& block, const std::string& path, std::chrono::milliseconds lockPatience)
 {
     SaveFailure refusal = SaveFailure::CONTENT_REFUSED;
-    SaveResult saved = replaceFileSafely(path, LARGEST_SETTINGS_FILE, [&](const std::optional<std::string>& old) {
-        return updatedFile(block, old, refusal);
-    });
+    SaveResult saved = replaceFileSafely(
+        path, LARGEST_SETTINGS_FILE,
+        [&](const std::optional<std::string>& old) { return updatedFile(block, old, refusal); }, lockPatience);
     if (saved.failure == SaveFailure::CONTENT_REFUSED) saved.failure = refusal;
     return saved;
 }

@@ -2,6 +2,7 @@
 // and what the open and save commands do with files and the document state.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,9 +64,10 @@ LoadResult loadSettings(DeviceData& block, const std::string& path);
 // Writes block into the file at path (workingFilePath for the working file):
 // the 44 keys in their order, applied in memory and put in place through a
 // temporary file and a rename, the read and the rename under one lock so that two saves
-// take turns (replaceFileSafely). Fails, saying why, when the file could not be written; the
-// old file is then whole.
-SaveResult saveSettings(const DeviceData& block, const std::string& path);
+// take turns (replaceFileSafely, waiting at most lockPatience for the lock). Fails, saying why,
+// when the file could not be written; the old file is then whole.
+SaveResult saveSettings(const DeviceData& block, const std::string& path,
+                        std::chrono::milliseconds lockPatience = SAVE_LOCK_PATIENCE);
 
 // The block as a file of its 44 keys alone, as a save into a new file writes it.
 std::string settingsFileText(const DeviceData& block);
