@@ -332,15 +332,6 @@ LineResult sendWriteRequest(const Step& s, int request)
     return sendTariff(s.records.line, s.records.block, request - HEADER_LINE_COUNT, s.records.accessPassword);
 }
 
-// A write that ends as done leaves WRITE_DONE in the reply code's byte.
-void endWrite(const Step& s, std::optional<ExchangeEnding> ending)
-{
-    if (!ending) return;
-    if (*ending == ExchangeEnding::SUCCESS || *ending == ExchangeEnding::TARIFFS_NOT_TAKEN)
-        s.records.reply.buffer[1] = WRITE_DONE;
-    endExchange(s, *ending);
-}
-
 void checkWriteReply(const Step& s, int retryState, int nextState)
 {
     const int state = s.x.exchangeState;
@@ -348,7 +339,7 @@ void checkWriteReply(const Step& s, int retryState, int nextState)
     if (!judged) return;
     if (!judged->code) {
         // Each write request has its own ten attempts.
-        endWrite(s, missed(s, judged->fault, state, retryState, WRITE_RETRY_WAIT));
+        endExchangeIf(s, missed(s, judged->fault, state, retryState, WRITE_RETRY_WAIT));
         return;
     }
     const std::optional<ExchangeEnding> ending = endingOf(state, judged->code, s.x.failCount);
@@ -361,7 +352,7 @@ void checkWriteReply(const Step& s, int retryState, int nextState)
     takeStep(s, nextState, 0);
     s.x.failCount = 0;
     ++s.x.requestsTaken;
-    endWrite(s, ending);
+    endExchangeIf(s, ending);
 }
 
 void stepWrite(const Step& s)

@@ -31,9 +31,6 @@ enum ReplyCode : std::uint8_t {
     NOT_A_REPLY = 0x54,  // 'T': a collection with this code is rejected
 };
 
-// Outcome marker the engine puts into the reply-code byte before a write's success ending.
-inline constexpr std::uint8_t WRITE_DONE = 2;
-
 struct AccessPassword {
     std::uint32_t value = 0;      // 0..999999
     std::uint8_t digitCount = 0;  // characters typed, leading zeros counted

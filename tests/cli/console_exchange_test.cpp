@@ -61,7 +61,6 @@ TEST_F(ConsoleExchange, WriteSendsARequestEveryTenTicksAndEndsOnTick140)
     };
     const ExchangeResult end = runConsoleExchange(ExchangeOperation::WRITE, core, withBar);
     EXPECT_EQ(end.ending, ExchangeEnding::SUCCESS);
-    EXPECT_EQ(replyCode(core.reply), WRITE_DONE);
     ASSERT_EQ(writtenAtMs_.size(), 14u);
     for (std::size_t k = 0; k < writtenAtMs_.size(); ++k) EXPECT_EQ(writtenAtMs_[k], 55 * (1 + 10 * long(k))) << k;
     EXPECT_EQ(ms(), 140 * 55 + 50) << "the success ending on tick 140, then the bar full for 50 ms";

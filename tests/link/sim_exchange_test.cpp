@@ -134,7 +134,6 @@ TEST_F(AgainstSimulator, FullWriteReadsBackEqual)
     runExchange(ExchangeOperation::WRITE);
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 140);
-    EXPECT_EQ(reply.buffer[1], WRITE_DONE);
     EXPECT_EQ(exchange.result.ending, ExchangeEnding::SUCCESS);
     EXPECT_EQ(sentCommands().size(), 14u);
 
@@ -155,7 +154,6 @@ TEST_F(AgainstSimulator, WriteEndingOnTariff1LeavesTheMetersTariffs)
     runExchange(ExchangeOperation::WRITE);
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 156);
-    EXPECT_EQ(reply.buffer[1], WRITE_DONE);
     EXPECT_EQ(exchange.result.ending, ExchangeEnding::TARIFFS_NOT_TAKEN);
     EXPECT_EQ(exchange.result.writtenLines, (std::vector<int>{1, 2, 3, 4, 5}));
 
