@@ -34,6 +34,8 @@ enum ReplyCode : std::uint8_t {
 struct AccessPassword {
     std::uint32_t value = 0;      // 0..999999
     std::uint8_t digitCount = 0;  // characters typed, leading zeros counted
+    // The same password is the same digits: 7 typed as "007" is not "7".
+    bool operator==(const AccessPassword&) const = default;
 };
 
 // The deliberately wrong password of the link test's second request; the meter beeps at it.

@@ -37,7 +37,7 @@ int newPasswordPrompts(const MainWindowLink& mainWindow, const std::string& capt
     if (!typed) return 0;
     const std::optional<AccessPassword> again = runPasswordPrompt(mainWindow.window, {}, REPEAT_NEW_PASSWORD_CAPTION);
     if (!again) return 0;
-    if (again->value != typed->value || again->digitCount != typed->digitCount) {
+    if (*again != *typed) {
         showErrorBox(mainWindow.window, PASSWORDS_DIFFER_TEXT, ERROR_CAPTION);
         return 0;
     }
