@@ -7,6 +7,7 @@
 #include "forms/prompt_rules.h"
 #include "data/write_limits.h"
 #include "link/ending_texts.h"
+#include "link/local_clock.h"
 #include "link/transfer_layouts.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
@@ -58,7 +59,7 @@ bool promptsAnswered(const MainWindowLink& mainWindow, const MeterCommandRow& co
     if (command.newPasswordPrompt && !newPasswordPrompts(mainWindow, command.newPasswordPrompt)) return false;
     if (!accessPrompt(mainWindow)) return false;
     if (command.asksClock) {
-        const std::optional<ClockSetting> clock = runDateTimeDialog(mainWindow.window, localClock());
+        const std::optional<ClockSetting> clock = runDateTimeDialog(mainWindow.window, localClockNow());
         if (!clock) return false;
         clockSetting = *clock;
     }

@@ -16,6 +16,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/own_records.h"
+#include "link/local_clock.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
@@ -81,7 +82,7 @@ protected:
 
 TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne)
 {
-    const auto dateTime = [this] { return runDateTimeDialog(&owner, localClock()) ? 1 : 0; };
+    const auto dateTime = [this] { return runDateTimeDialog(&owner, localClockNow()) ? 1 : 0; };
     const auto prompt = [this] { return runPasswordPrompt(&owner, accessPassword) ? 1 : 0; };
     const auto tariff = [this] { return runTariffEditor(&owner, deviceData, 5) ? 1 : 0; };
     const auto port = [this] { return runPortDialog(nullptr, serialLine, portNumber); };

@@ -21,6 +21,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/own_records.h"
 #include "tests/support/memory_line.h"
+#include "link/local_clock.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
@@ -128,7 +129,7 @@ TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
         {"switch-on time editor", [this] { runSwitchOnTimeEditor(&owner, deviceData, 14); }},
         {"pulses editor", [this] { runNumberEditor(&owner, deviceData, 16); }},
         {"password prompt", [this] { runPasswordPrompt(&owner, accessPassword); }},
-        {"date/time dialog", [this] { runDateTimeDialog(&owner, localClock()); }},
+        {"date/time dialog", [this] { runDateTimeDialog(&owner, localClockNow()); }},
         {"port dialog of an exchange", [this] { runPortDialog(&owner, serialLine, portNumber); }},
     };
     for (const auto& c : cases) {

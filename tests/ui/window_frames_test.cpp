@@ -14,6 +14,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/own_records.h"
 #include "tests/support/working_folder.h"
+#include "link/local_clock.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
@@ -57,7 +58,7 @@ TEST(WindowFrames, EveryDialogHasAFixedModalFrameWithoutSizingOrMaximising)
         bool systemMenu;  // and with it the close box
         std::function<void()> run;
     } cases[] = {
-        {"date/time dialog", true, [] { runDateTimeDialog(nullptr, localClock()); }},
+        {"date/time dialog", true, [] { runDateTimeDialog(nullptr, localClockNow()); }},
         {"link test", true, [&] { runLinkTestWindow(nullptr, linkTest, own.records); }},
         {"exchange window", false,
          [&] {
