@@ -17,9 +17,7 @@
 #include "files/settings_file.h"
 #include "journal/journal_process.h"
 #include "link/line_trace.h"
-#include "link/port_names.h"
 #include "link/serial_port.h"
-#include "link/trace_start.h"
 
 namespace {
 
@@ -98,17 +96,19 @@ int run(const CliOptions& options)
     }
     PasswordSources passwords{options.passwordFile, environmentPassword(), controllingTerminalPrompt()};
 
-    // The devices the working file's [PORTS] names, as the window program reads them: again at
-    // every open.
-    taxi::setPortNames([] { return taxi::readPortsSection(taxi::workingFilePath(), taxi::MAX_PORT_NUMBER); });
-    taxi::startLineTrace(taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE));
-    std::optional<SerialLine> line;
-    if (usesSerialLine(options.command)) line.emplace(options.device);
-
     Session session(options, io, passwords);
+    // The devices the working file's [PORTS] names, as the window program reads them: again at
+    // every open. The tool's working file is the one in the current directory.
+    const taxi::WorkingFile workingFile;
+    if (usesSerialLine(options.command))
+        session.core.line = toolSerialLine(
+            options.device,
+            [workingFile] { return taxi::readPortsSection(taxi::workingFilePath(workingFile), taxi::MAX_PORT_NUMBER); },
+            taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE));
     if (showBar) session.spanProgress = [&bar](int from, int to) { bar.setSpan(from, to); };
     session.io.showMessage = [&session](const std::string& text) { session.say(text); };
     Outcome outcome = runCommand(session);
+    taxi::closePort(session.core.line);
     return finish(options, {std::move(outcome), session.lastMessage(), session.port, session.reason});
 }
 

@@ -201,7 +201,7 @@ void choosePort(Session& session)
     if (session.options.device)
         session.port = PortChoice{std::nullopt, session.options.device};
     else
-        session.port = PortChoice{number, portDeviceName(number)};
+        session.port = PortChoice{number, portDeviceName(session.core.line, number)};
 }
 
 Outcome exchangeOutcome(Session& session, const ExchangeResult& result)

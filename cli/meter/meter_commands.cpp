@@ -1,7 +1,6 @@
 // The commands that talk to the meter, each the window program's command with the prompts
 // answered from the command line, the environment or the terminal.
 #include <algorithm>
-#include <ctime>
 
 #include "cli/meter/meter_commands.h"
 #include "cli/common/core_records.h"
@@ -15,6 +14,7 @@
 #include "files/settings_file.h"
 #include "link/command_texts.h"
 #include "link/link_test.h"
+#include "link/local_clock.h"
 
 namespace taxi::cli {
 
@@ -43,27 +43,6 @@ Outcome savedOutput(Session& session, const DeviceData& block, const std::string
     }
     session.say("Считано из таксометра в файл «" + output + "»");
     return outcome;
-}
-
-// The computer's local date and time as the date/time dialog leaves them: a two-digit year.
-ClockSetting localClock()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    ClockSetting clock;
-    clock.wYear = static_cast<std::uint16_t>((local.tm_year + 1900) % 100);
-    clock.wMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
-    clock.wDayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
-    clock.wDay = static_cast<std::uint16_t>(local.tm_mday);
-    clock.wHour = static_cast<std::uint16_t>(local.tm_hour);
-    clock.wMinute = static_cast<std::uint16_t>(local.tm_min);
-    clock.wSecond = static_cast<std::uint16_t>(local.tm_sec);
-    return clock;
 }
 
 // What write and verify start from: the command's file and the access password, the port
@@ -173,7 +152,7 @@ Outcome runMeterCommand(Session& session, const MeterCommandRow& command)
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     if (fresh) session.core.newPassword = *fresh;
-    if (command.asksClock) session.core.clock = localClock();
+    if (command.asksClock) session.core.clock = localClockTwoDigitYear();
     const ExchangeResult result = runConsoleExchange(command.operation, session.core, session.io);
     if (result.ending == ExchangeEnding::SUCCESS) return endWith(session, ExitCode::SUCCESS, command.success.text);
     outcome = exchangeOutcome(session, result);
