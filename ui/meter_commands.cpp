@@ -14,6 +14,7 @@
 #include "ui/message_boxes.h"
 #include "ui/password_prompt.h"
 #include "ui/process_records.h"
+#include "ui/window_command_table.h"
 
 namespace taxi {
 
@@ -45,19 +46,21 @@ int newPasswordPrompts(const MainWindowLink& mainWindow, const std::string& capt
     return 1;
 }
 
-// What the command asks before its exchange, in the table's order; false after a refusal or a
-// Cancel, when nothing is sent.
+// What the command asks before its exchange, as what its exchange carries says; false after a
+// refusal or a Cancel, when nothing is sent.
 bool promptsAnswered(const MainWindowLink& mainWindow, const MeterCommandRow& command)
 {
     // A value the line would change is refused before anything is asked or sent.
-    if (command.checksWriteLimits)
+    if (command.carries == Carried::BLOCK)
         if (const std::optional<std::string> refusal = writeRefusalText(deviceData)) {
             showErrorBox(mainWindow.window, *refusal, ERROR_CAPTION);
             return false;
         }
-    if (command.newPasswordPrompt && !newPasswordPrompts(mainWindow, command.newPasswordPrompt)) return false;
+    if (command.carries == Carried::NEW_PASSWORD &&
+        !newPasswordPrompts(mainWindow, windowCommand(command.command).newPasswordPrompt))
+        return false;
     if (!accessPrompt(mainWindow)) return false;
-    if (command.asksClock) {
+    if (command.carries == Carried::CLOCK) {
         const std::optional<ClockSetting> clock = runDateTimeDialog(mainWindow.window, localClock());
         if (!clock) return false;
         clockSetting = *clock;

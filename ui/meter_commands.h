@@ -1,5 +1,5 @@
-// The main window's commands that work with the meter, each run as its row of the meter
-// command table says: read, write, date and time, the three passwords and the link test.
+// The main window's commands that work with the meter, each run as its rows of the meter
+// command tables say: read, write, date and time, the three passwords and the link test.
 #pragma once
 
 #include <functional>
@@ -17,7 +17,7 @@ struct MainWindowLink {
     std::function<void()> updateTitle;   // title and enabling
 };
 
-// Asks what the command's row asks, runs its exchange (or the link test) and tells its ending;
+// Asks for what the command's exchange carries, runs its exchange (or the link test) and tells its ending;
 // a read's block then becomes deviceData.
 void runMeterCommand(const MainWindowLink& mainWindow, const MeterCommandRow& command);
 

@@ -64,7 +64,7 @@ std::string withPasswordFile(const std::string& example)
 // A command's line in the tool's list: the meter commands' from their rows.
 const char* summaryOf(Command command)
 {
-    if (const MeterCommandRow* row = meterCommandRowOf(command)) return row->cliHelp.summary;
+    if (const CliCommandRow* row = cliCommandRowOf(command)) return row->help.summary;
     switch (command) {
     case Command::PORTS: return "  ports                      порты 1..4: устройство и открывается ли оно\n";
     case Command::SHOW: return "  show ФАЙЛ                  файл настроек в виде 17 строк списка\n";
@@ -72,13 +72,7 @@ const char* summaryOf(Command command)
     case Command::DIFF: return "  diff A B                   сравнить два файла настроек\n";
     case Command::TRACE: return "  trace ФАЙЛ                 журнал обмена (TAXIPROG_TRACE) по событиям, словами\n";
     case Command::JOURNAL: return JOURNAL_HELP_SUMMARY;
-    // The meter commands' lines come from their rows, above.
-    case Command::NONE:
-    case Command::READ:
-    case Command::WRITE:
-    case Command::CLOCK:
-    case Command::PASSWORD:
-    case Command::TEST: break;
+    case Command::NONE: break;
     }
     return "";
 }
@@ -127,8 +121,8 @@ std::string versionText() { return std::string("taxiprog-cli ") + TAXIPROG_VERSI
 
 std::string commandHelp(Command command)
 {
-    if (const MeterCommandRow* row = meterCommandRowOf(command))
-        return page(command, row->cliHelp.usage, row->cliHelp.what, withPasswordFile(row->cliHelp.examples));
+    if (const CliCommandRow* row = cliCommandRowOf(command))
+        return page(command, row->help.usage, row->help.what, withPasswordFile(row->help.examples));
     switch (command) {
     case Command::PORTS:
         return page(command, "taxiprog-cli ports [--port N | --device " TAXI_PLATFORM("ПУТЬ", "ИМЯ") "] [--json]",
@@ -174,12 +168,7 @@ std::string commandHelp(Command command)
                     "  taxiprog-cli trace taxiprog-trace.txt\n  taxiprog-cli trace taxiprog-trace.txt --json\n");
     case Command::JOURNAL: return page(command, JOURNAL_HELP_USAGE, JOURNAL_HELP_WHAT, JOURNAL_HELP_EXAMPLES);
     // The meter commands' pages come from their rows, above; no command: the tool's own page.
-    case Command::NONE:
-    case Command::READ:
-    case Command::WRITE:
-    case Command::CLOCK:
-    case Command::PASSWORD:
-    case Command::TEST: break;
+    case Command::NONE: break;
     }
     return toolHelp();
 }

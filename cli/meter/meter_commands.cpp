@@ -167,16 +167,16 @@ Outcome runMeterCommand(Session& session, const MeterCommandRow& command)
     Outcome outcome;
     // As in the window: the new password first, then the access password, then the clock.
     std::optional<AccessPassword> fresh;
-    if (command.newPasswordPrompt) {
-        fresh = chosenPassword(
-            session, newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, command.newPasswordPrompt),
-            outcome);
+    if (command.carries == Carried::NEW_PASSWORD) {
+        const char* prompt = cliCommand(command.command).newPasswordPrompt;
+        fresh = chosenPassword(session, newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, prompt),
+                               outcome);
         if (!fresh) return outcome;
     }
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     if (fresh) session.core.newPassword = *fresh;
-    if (command.asksClock) session.core.clock = localClock();
+    if (command.carries == Carried::CLOCK) session.core.clock = localClock();
     const ExchangeResult result = runConsoleExchange(command.operation, session.core, session.io);
     if (result.ending == ExchangeEnding::SUCCESS) return endWith(session, ExitCode::SUCCESS, command.success.text);
     outcome = exchangeOutcome(session, result);

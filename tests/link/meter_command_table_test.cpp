@@ -1,34 +1,29 @@
-// The meter command table is what both programs route by: a row added with a button, a word or
-// a request that another row already has would run the wrong command.
+// The meter command table is what the engine and the trace go by: a row added with an operation
+// or a request that another row already has would run, or be told as, the wrong command. (The
+// programs' tables check their buttons and words at compile time.)
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-#include <utility>
 
 #include "link/meter_command_table.h"
 
 namespace taxi {
 namespace {
 
-TEST(MeterCommandTable, EveryButtonWordAndRequestLeadsBackToItsOwnRow)
+TEST(MeterCommandTable, EveryOperationAndRequestLeadsBackToItsOwnRow)
 {
-    std::set<std::pair<std::string, std::string>> words;
     for (const MeterCommandRow& row : METER_COMMANDS) {
-        const std::string name = row.button.text;
-        EXPECT_EQ(&meterCommand(row.command), &row) << name;
-        EXPECT_EQ(meterCommandOfButton(row.button.control), &row) << name;
+        const int index = static_cast<int>(row.command);
+        EXPECT_EQ(&meterCommand(row.command), &row) << index;
         if (row.operation != ExchangeOperation::NONE) {
-            EXPECT_EQ(meterCommandOf(row.operation), &row) << name;
+            EXPECT_EQ(meterCommandOf(row.operation), &row) << index;
         }
         if (row.singleRequest != 0) {
-            EXPECT_EQ(meterCommandSending(row.singleRequest), &row) << name;
-            EXPECT_NE(row.requestName, nullptr) << name;
+            EXPECT_EQ(meterCommandSending(row.singleRequest), &row) << index;
+            EXPECT_NE(row.requestName, nullptr) << index;
         }
-        ASSERT_NE(row.cliWord, nullptr) << name;
-        EXPECT_TRUE(words.insert({row.cliWord, row.cliKind ? row.cliKind : ""}).second) << name;
     }
-    EXPECT_EQ(meterCommandOfButton(MainWindowControl::OPEN_FILE), nullptr);
+    EXPECT_EQ(meterCommandOf(ExchangeOperation::NONE), nullptr);
     EXPECT_EQ(meterCommandSending(CommandCode::READ_SETTINGS), nullptr);
 }
 
