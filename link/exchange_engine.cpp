@@ -255,8 +255,9 @@ std::optional<Judged> judgeReply(const Step& s)
         return judged;
     }
     const std::uint8_t code = replyCode(s.records.reply);
-    const bool readStep = operationOf(s.x.exchangeState) == static_cast<int>(ExchangeOperation::READ);
-    if (readStep && code == ReplyCode::SETTINGS_FOLLOW && !readReplyHoldsItsFields(s.records.reply.count)) {
+    const MeterCommandRow* row = meterCommandOf(static_cast<ExchangeOperation>(operationOf(s.x.exchangeState)));
+    if (row && row->answer.code != 0 && code == row->answer.code &&
+        !answerHoldsItsFields(row->answer.holds, s.records.reply.count)) {
         judged.fault = ReplyFault::CUT_READ_REPLY;
         return judged;
     }
@@ -484,8 +485,10 @@ std::optional<ExchangeEnding> endingAfter(ExchangeOperation operation, std::uint
     if (*code == ReplyCode::SHIFT_OPEN) return ExchangeEnding::SHIFT_OPEN;
     switch (operation) {
     case ExchangeOperation::READ:
-        // Only the settings code carries the block; the meter answers a wrong password with another.
-        return *code == ReplyCode::SETTINGS_FOLLOW ? ExchangeEnding::SUCCESS : ExchangeEnding::WRONG_PASSWORD;
+        // Only the answer's own code carries what was read (the block); the meter answers a wrong
+        // password with another.
+        return *code == meterCommandOf(operation)->answer.code ? ExchangeEnding::SUCCESS
+                                                               : ExchangeEnding::WRONG_PASSWORD;
     case ExchangeOperation::WRITE:
         // The meter refuses a request with a wrong access password by INVALID_DATA, and stores
         // nothing; every other code is a good reply, and the one to tariff 9 completes the write.

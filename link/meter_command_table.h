@@ -64,6 +64,14 @@ constexpr bool oneRowForEachCommand(const Row (&rows)[N])
 // carry first), a new password, or the clock.
 enum class Carried { NOTHING, BLOCK, NEW_PASSWORD, CLOCK };
 
+// The answer a single request waits for: its code (0: any code the meter gives), what it holds,
+// and the code's name in a line trace.
+struct AnswerForm {
+    std::uint8_t code = 0;
+    AnswerHolds holds = AnswerHolds::CODE_ONLY;
+    const char* name = nullptr;
+};
+
 // How a message box is drawn; NONE: nothing is shown.
 enum class BoxKind { NONE, PLAIN, WARNING, ERROR };
 
@@ -84,10 +92,12 @@ struct MeterCommandRow {
     ExchangeOperation operation = ExchangeOperation::NONE;
     int progressStep = 0;  // the exchange window's progress: (step + 1) * progressStep
     Carried carries = Carried::NOTHING;
-    // The one request of a command that sends a single request and takes every answer but
-    // "shift open" as done; its name in a line trace. 0 and nullptr for the others.
+    // The one request of a command that sends a single request of its own, and its name in a
+    // line trace; 0 and nullptr for the others (the read's request, which the link test sends
+    // too, is named apart). Its answer, when it waits for one code.
     std::uint8_t singleRequest = 0;
     const char* requestName = nullptr;
+    AnswerForm answer{};
     // How the ending is told after the engine's own messages: success, one ending told apart,
     // and every other failure.
     CommandMessage success{};
@@ -100,6 +110,7 @@ inline constexpr MeterCommandRow METER_COMMANDS[] = {
     {.command = MeterCommand::READ,
      .operation = ExchangeOperation::READ,
      .progressStep = 33,
+     .answer = {ReplyCode::SETTINGS_FOLLOW, AnswerHolds::BLOCK, "блок настроек"},
      .success = {BoxKind::NONE, READ_DONE_TEXT, nullptr},  // the list shows the block
      .told = {ExchangeEnding::WRONG_PASSWORD, {BoxKind::ERROR, WRONG_PASSWORD_TEXT, ERROR_CAPTION}}},
     {.command = MeterCommand::WRITE,
@@ -163,6 +174,14 @@ constexpr const MeterCommandRow* meterCommandSending(std::uint8_t request)
 {
     for (const MeterCommandRow& row : METER_COMMANDS)
         if (row.singleRequest != 0 && row.singleRequest == request) return &row;
+    return nullptr;
+}
+
+// The command whose answer has code; nullptr for every other code.
+constexpr const MeterCommandRow* meterCommandAnswered(std::uint8_t code)
+{
+    for (const MeterCommandRow& row : METER_COMMANDS)
+        if (row.answer.code != 0 && row.answer.code == code) return &row;
     return nullptr;
 }
 

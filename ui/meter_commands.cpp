@@ -68,12 +68,13 @@ bool promptsAnswered(const MainWindowLink& mainWindow, const MeterCommandRow& co
     return true;
 }
 
-void tell(const MainWindowLink& mainWindow, const CommandMessage& message)
+// The box of message, with the text the ending tells.
+void tell(const MainWindowLink& mainWindow, const CommandMessage& message, const std::string& text)
 {
     switch (message.box) {
-    case BoxKind::PLAIN: showPlainBox(mainWindow.window, message.text, message.caption); break;
-    case BoxKind::WARNING: showWarningBox(mainWindow.window, message.text, message.caption); break;
-    case BoxKind::ERROR: showErrorBox(mainWindow.window, message.text, message.caption); break;
+    case BoxKind::PLAIN: showPlainBox(mainWindow.window, text, message.caption); break;
+    case BoxKind::WARNING: showWarningBox(mainWindow.window, text, message.caption); break;
+    case BoxKind::ERROR: showErrorBox(mainWindow.window, text, message.caption); break;
     case BoxKind::NONE: break;
     }
 }
@@ -98,12 +99,12 @@ void runMeterCommand(const MainWindowLink& mainWindow, const MeterCommandRow& co
         return;
     }
     const ExchangeEnding ending = result.ending;
-    if (ending == ExchangeEnding::SUCCESS && command.operation == ExchangeOperation::READ) {
+    if (ending == ExchangeEnding::SUCCESS && command.answer.holds == AnswerHolds::BLOCK) {
         decodeReadReply(reply, deviceData, documentState);
         if (mainWindow.fillDataList) mainWindow.fillDataList();
         if (mainWindow.updateTitle) mainWindow.updateTitle();
     }
-    tell(mainWindow, messageAfter(command, ending));
+    tell(mainWindow, messageAfter(command, ending), toldText(command, ending, reply));
 }
 
 }  // namespace taxi

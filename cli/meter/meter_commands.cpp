@@ -13,6 +13,7 @@
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "link/command_texts.h"
+#include "link/ending_texts.h"
 #include "link/link_test.h"
 
 namespace taxi::cli {
@@ -178,10 +179,11 @@ Outcome runMeterCommand(Session& session, const MeterCommandRow& command)
     if (fresh) session.core.newPassword = *fresh;
     if (command.carries == Carried::CLOCK) session.core.clock = localClock();
     const ExchangeResult result = runConsoleExchange(command.operation, session.core, session.io);
-    if (result.ending == ExchangeEnding::SUCCESS) return endWith(session, ExitCode::SUCCESS, command.success.text);
+    const std::string told = toldText(command, result.ending, session.core.reply);
+    if (result.ending == ExchangeEnding::SUCCESS) return endWith(session, ExitCode::SUCCESS, told);
     outcome = exchangeOutcome(session, result);
     // The window's date and time command says so after every failed exchange, Cancel too.
-    if (const char* failure = messageAfter(command, result.ending).text) session.say(failure);
+    if (!told.empty()) session.say(told);
     return outcome;
 }
 

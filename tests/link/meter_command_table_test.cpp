@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "link/ending_texts.h"
 #include "link/meter_command_table.h"
+#include "link/transfer_layouts.h"
 
 namespace taxi {
 namespace {
@@ -21,6 +23,12 @@ TEST(MeterCommandTable, EveryOperationAndRequestLeadsBackToItsOwnRow)
         if (row.singleRequest != 0) {
             EXPECT_EQ(meterCommandSending(row.singleRequest), &row) << index;
             EXPECT_NE(row.requestName, nullptr) << index;
+            EXPECT_EQ(isPasswordCommand(row.singleRequest), row.carries == Carried::NEW_PASSWORD) << index;
+            EXPECT_TRUE(requestFrameLength(row.singleRequest)) << index;
+        }
+        if (row.answer.code != 0) {
+            EXPECT_EQ(meterCommandAnswered(row.answer.code), &row) << index;
+            EXPECT_NE(row.answer.name, nullptr) << index;
         }
     }
     EXPECT_EQ(meterCommandOf(ExchangeOperation::NONE), nullptr);
@@ -39,6 +47,24 @@ TEST(MeterCommandTable, WhatACommandTellsAfterEachEnding)
     for (const ExchangeEnding ending : {ExchangeEnding::CANCELLED, ExchangeEnding::NO_ANSWER, ExchangeEnding::BAD_DATA})
         EXPECT_STREQ(messageAfter(clock, ending).text, CLOCK_NOT_SET_TEXT);
     EXPECT_EQ(messageAfter(meterCommand(MeterCommand::READ), ExchangeEnding::SUCCESS).box, BoxKind::NONE);
+}
+
+// A command whose answer holds a number tells it after its success text, in both programs; its
+// failures, and every other command, tell their texts alone.
+TEST(MeterCommandTable, ANumberTheAnswerHoldsIsToldAfterTheSuccessText)
+{
+    constexpr MeterCommandRow numberRead{.command = MeterCommand::READ,
+                                         .answer = {0x7B, AnswerHolds::NUMBER, "номер"},
+                                         .success = {BoxKind::PLAIN, "Номер:", DONE_CAPTION},
+                                         .failure = {BoxKind::ERROR, "Нет номера", ERROR_CAPTION}};
+    Reply reply;
+    const auto answer = numberAnswer(0x7B, 4000000123u);
+    std::copy(answer.begin(), answer.end(), reply.buffer.begin());
+    reply.count = NUMBER_ANSWER_LENGTH;
+    EXPECT_EQ(toldText(numberRead, ExchangeEnding::SUCCESS, reply), "Номер: 4000000123");
+    EXPECT_EQ(toldText(numberRead, ExchangeEnding::NO_ANSWER, reply), "Нет номера");
+    EXPECT_EQ(toldText(meterCommand(MeterCommand::DATE_TIME), ExchangeEnding::SUCCESS, reply), CLOCK_SET_TEXT);
+    EXPECT_EQ(toldText(meterCommand(MeterCommand::WRITE), ExchangeEnding::NO_ANSWER, reply), "");
 }
 
 }  // namespace
