@@ -13,7 +13,7 @@ namespace taxi {
 // What the commands need of the main window.
 struct MainWindowLink {
     QWidget* window = nullptr;           // owner of every prompt, window and message box
-    std::function<void()> fillDataList;  // rebuilds the 17 lines from deviceData
+    std::function<void()> fillDataList;  // rebuilds the list's lines from deviceData
     std::function<void()> updateTitle;   // title and enabling
 };
 

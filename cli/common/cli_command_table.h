@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <optional>
 
+#include "cli/common/joined_text.h"
+#include "data/block_fields.h"
+#include "data/device_data.h"
 #include "forms/prompt_rules.h"
 #include "link/meter_command_table.h"
 
@@ -52,17 +55,34 @@ struct CliCommandRow {
 };
 
 // clang-format off
+// The help texts that name a figure of the block's tables.
+inline constexpr auto READ_HELP = joinedText(
+    "Считывает блок настроек из таксометра. С -o ФАЙЛ сохраняет его в файл по\n"
+    "правилам файлов настроек: новый файл или тот же файл, обновленный на месте\n"
+    "(прочие его строки остаются). Имя берется как есть, без добавления .dRk;\n"
+    "папка файла проверяется до обмена. С -o - текст файла идет на стандартный\n"
+    "вывод. Без -o печатает ", decimalText<DATA_LINE_COUNT>(), " строк списка. Отмененное чтение файл не трогает.");
+static_assert(takesFormOfMany(DATA_LINE_COUNT), "the read's help writes «строк» after the list's length");
+
+inline constexpr auto WRITE_HELP = joinedText(
+    "Записывает файл в таксометр (7,7 с, как в окне), затем считывает блок обратно и\n"
+    "сравнивает с записанным. Различие — ошибка с кодом 1: называется каждая\n"
+    "отличающаяся строка списка, таксометр против файла. Файл без настроек или с\n"
+    "ключом не в том виде, в каком его пишет программа (число в другой записи или\n"
+    "вне границ окна правки, импульсы ниже ", decimalText<PULSES_FIELD.editor.least>(),
+    ", нет ключа, клише длиннее ", decimalText<HEADER_LINE_LENGTH>(), " байт\n"
+    "или в UTF-8), не записывается, и ключ называется: код 2. Запись, прерванная\n"
+    "на полпути, называет строки, которые таксометр принял, и те, что ушли к нему,\n"
+    "но не подтверждены. Об успехе говорится только после проверочного чтения.");
+static_assert(takesGenitivePlural(HEADER_LINE_LENGTH), "the write's help writes «байт» after a header line's length");
+
 inline constexpr CliCommandRow CLI_COMMANDS[] = {
     {.command = MeterCommand::READ,
      .word = "read",
      .help = {
          "  read [-o ФАЙЛ]             считать настройки из таксометра в файл\n",
          "taxiprog-cli read [-o ФАЙЛ] [ПАРАМЕТРЫ]",
-         "Считывает блок настроек из таксометра. С -o ФАЙЛ сохраняет его в файл по\n"
-         "правилам файлов настроек: новый файл или тот же файл, обновленный на месте\n"
-         "(прочие его строки остаются). Имя берется как есть, без добавления .dRk;\n"
-         "папка файла проверяется до обмена. С -o - текст файла идет на стандартный\n"
-         "вывод. Без -o печатает 17 строк списка. Отмененное чтение файл не трогает.",
+         READ_HELP.chars,
          "  taxiprog-cli read -o парк.dRk\n"
          "  taxiprog-cli read --port 2 --password-file ПАРОЛЬ -qo парк.dRk\n"}},
     {.command = MeterCommand::WRITE,
@@ -71,14 +91,7 @@ inline constexpr CliCommandRow CLI_COMMANDS[] = {
      .help = {
          "  write ФАЙЛ [--no-verify]   записать файл в таксометр и проверить чтением\n",
          "taxiprog-cli write ФАЙЛ [--no-verify] [ПАРАМЕТРЫ]",
-         "Записывает файл в таксометр (7,7 с, как в окне), затем считывает блок обратно и\n"
-         "сравнивает с записанным. Различие — ошибка с кодом 1: называется каждая\n"
-         "отличающаяся строка списка, таксометр против файла. Файл без настроек или с\n"
-         "ключом не в том виде, в каком его пишет программа (число в другой записи или\n"
-         "вне границ окна правки, импульсы ниже 200, нет ключа, клише длиннее 24 байт\n"
-         "или в UTF-8), не записывается, и ключ называется: код 2. Запись, прерванная\n"
-         "на полпути, называет строки, которые таксометр принял, и те, что ушли к нему,\n"
-         "но не подтверждены. Об успехе говорится только после проверочного чтения.",
+         WRITE_HELP.chars,
          "  taxiprog-cli write парк.dRk\n"
          "  taxiprog-cli write парк.dRk --password-file ПАРОЛЬ --json\n"}},
     {.command = MeterCommand::DATE_TIME,
@@ -170,7 +183,9 @@ constexpr bool cliCommandsComplete()
         int listed = 0;
         for (const Command command : COMMAND_ORDER) listed += command == commandOf(row.command);
         if (listed != (&first == &row ? 1 : 0)) return false;
-        if (!first.help.summary || !first.help.usage || !first.help.what || !first.help.examples) return false;
+        // The text of the page is left out: where it is joined from the tables, a sanitizing
+        // build does not take its address for a constant here.
+        if (!first.help.summary || !first.help.usage || !first.help.examples) return false;
         if (&first != &row && (!row.kind || !first.kind)) return false;
         const bool asksNewPassword = meterCommand(row.command).carries == Carried::NEW_PASSWORD;
         if (asksNewPassword != (row.newPasswordPrompt != nullptr)) return false;
