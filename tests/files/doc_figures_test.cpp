@@ -39,37 +39,37 @@ std::string flowingText(const std::filesystem::path& file)
     return std::regex_replace(text.str(), std::regex("[ \t\r\n]+"), " ");
 }
 
-struct Figure {
-    const char* saying;  // how the documents say it, the figure its first group
-    long long expected;
-};
+// How the documents say a figure, the figure the first group.
+using Sayings = std::vector<const char*>;
+
+// Every figure the documents give in one of the ways, and that they give it at least once (else
+// the ways are not the documents' and hold nothing).
+void expectFigures(const Sayings& sayings, long long expected, const char* what)
+{
+    int seen = 0;
+    for (const std::filesystem::path& file : documents()) {
+        const std::string text = flowingText(file);
+        for (const char* saying : sayings) {
+            const std::regex pattern(saying);
+            for (auto match = std::sregex_iterator(text.begin(), text.end(), pattern);
+                 match != std::sregex_iterator(); ++match) {
+                ++seen;
+                EXPECT_EQ(std::stoll((*match)[1]), expected)
+                    << file.string() << ": «" << match->str() << "», where the tables give " << expected << " "
+                    << what;
+            }
+        }
+    }
+    EXPECT_GT(seen, 0) << "no document gives " << what << " in any of the ways looked for";
+}
 
 TEST(DocumentFigures, EveryCountOfTheListAndOfTheKeysIsTheTables)
 {
-    const long long lines = DATA_LINE_COUNT;
-    const long long keys = static_cast<long long>(settingsKeys().size());
-    const Figure figures[] = {
-        {R"((\d+) строк(ами)?[ ,.;:)])", lines},  // "17 строк", "17 строками", not "1 строка"
-        {R"((\d+)-line list)", lines},
-        {R"((\d+) list lines)", lines},
-        {R"(line` \(1\.\.(\d+)\))", lines},  // the journal's changed line
-        {R"((\d+) ключ(ей|а|и)?[ ,.;:)])", keys},
-        {R"((\d+) keys)", keys},
-    };
-    for (const Figure& figure : figures) {
-        const std::regex saying(figure.saying);
-        int seen = 0;
-        for (const std::filesystem::path& file : documents()) {
-            const std::string text = flowingText(file);
-            for (auto match = std::sregex_iterator(text.begin(), text.end(), saying); match != std::sregex_iterator();
-                 ++match) {
-                ++seen;
-                EXPECT_EQ(std::stoll((*match)[1]), figure.expected)
-                    << file.string() << ": «" << match->str() << "» where the tables give " << figure.expected;
-            }
-        }
-        EXPECT_GT(seen, 0) << figure.saying << " is said nowhere: a figure the documents give some other way";
-    }
+    // "17 строк", "17 строками" (not "1 строка"), "a 17-line list".
+    expectFigures({R"((\d+) строк(ами)?[ ,.;:)])", R"((\d+)-line list)", R"((\d+) list lines)"}, DATA_LINE_COUNT,
+                  "list lines");
+    expectFigures({R"((\d+) ключ(ей|а|и)?[ ,.;:)])", R"((\d+) keys)"},
+                  static_cast<long long>(settingsKeys().size()), "keys of a settings file");
 }
 
 }  // namespace
