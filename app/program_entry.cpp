@@ -21,12 +21,15 @@
 #include "files/paths.h"
 #include "files/ports_section.h"
 #include "files/settings_file.h"
+#include "journal/exchange_journal.h"
+#include "journal/journal_process.h"
 #include "link/default_serial_backend.h"
 #include "link/line_trace.h"
 #include "link/port_names.h"
 #include "link/serial_port.h"
 #include "link/trace_start.h"
 #include "ui/file_dialogs.h"
+#include "ui/meter_journal.h"
 
 namespace taxi {
 
@@ -101,6 +104,10 @@ int runProgram(int argc, char** argv)
     namePortsFromWorkingFile();
     startLineTrace(pathFromEnvironment(LINE_TRACE_VARIABLE));
     setSerialBackend(defaultSerialBackend());
+    // The workshop journal, where every exchange with a meter is recorded.
+    ExchangeJournal journal(journalLocation(journalEnvironmentOfProcess()),
+                            {"taxiprog", TAXIPROG_VERSION, processUserName(), hostName()}, utcNowMs);
+    installWindowJournal(&journal);
     QApplication application(argc, argv);
     // A signal or the end of the session leaves by the close box's way, from the port dialog on.
     watchExitRequests(application, endProgramAsAtCloseBox);
@@ -112,7 +119,9 @@ int runProgram(int argc, char** argv)
     QTimer::singleShot(0, [] { QApplication::setWindowIcon(programIcon()); });
     prepareFileDialogs(startupDirectory);
     fonts.wait();
-    return runMainWindow();
+    const int status = runMainWindow();
+    installWindowJournal(nullptr);
+    return status;
 }
 
 }  // namespace taxi

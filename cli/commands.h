@@ -6,6 +6,7 @@
 #include "cli/file/file_commands.h"
 #include "cli/journal/journal_command.h"
 #include "cli/meter/meter_commands.h"
+#include "cli/meter/restore_command.h"
 #include "cli/ports/ports_command.h"
 #include "cli/trace/trace_command.h"
 
@@ -22,6 +23,7 @@ inline Outcome runCommand(Session& session)
     case Command::WRITE: return runWrite(session);
     case Command::VERIFY: return runVerify(session);
     case Command::TEST: return runTest(session);
+    case Command::RESTORE: return runRestore(session);
     case Command::CLOCK:
     case Command::PASSWORD:
         if (session.options.meterCommand) return runMeterCommand(session, meterCommand(*session.options.meterCommand));

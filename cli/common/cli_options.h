@@ -3,6 +3,7 @@
 // from the same table of options, so a command's page lists every option it takes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@
 
 namespace taxi::cli {
 
-enum class Command { NONE, PORTS, SHOW, READ, WRITE, VERIFY, DIFF, CLOCK, PASSWORD, TEST, TRACE, JOURNAL };
+enum class Command { NONE, PORTS, SHOW, READ, WRITE, VERIFY, DIFF, CLOCK, PASSWORD, TEST, TRACE, JOURNAL, RESTORE };
 
 inline constexpr int DEFAULT_TEST_CYCLES = 3;
 // read -o with this name writes the settings file's text to standard output.
@@ -43,7 +44,11 @@ struct CliOptions {
     int cycles = DEFAULT_TEST_CYCLES;
     bool quiet = false;
     bool json = false;  // also set on a bad command line that holds --json anywhere
-    JournalOptions journal;  // the journal command's
+    JournalOptions journal;  // the journal command's; its --journal also names the meter commands' journal
+    bool noJournal = false;  // --no-journal: the meter commands record nothing
+    bool noBackup = false;   // --no-backup: write and restore do not read the meter first
+    bool yes = false;        // --yes: restore asks for no confirmation
+    std::int64_t restoreRecord = 0;  // restore N
 };
 
 struct ParsedCommandLine {

@@ -32,6 +32,8 @@ int standardErrorColumns();
 using AskOnTerminal = std::function<std::optional<std::string>(const std::string& prompt)>;
 // Empty when the process has no controlling terminal.
 AskOnTerminal controllingTerminalPrompt();
+// The same for a question whose answer may show as it is typed (a confirmation).
+AskOnTerminal controllingTerminalQuestion();
 
 // The arguments after the program name, as UTF-8 (on Windows from the wide command line,
 // so that file names outside the ANSI code page come through).

@@ -52,8 +52,13 @@ public:
         const std::string outPath = (folder / "cli.out").string();
         const std::string errPath = (folder / "cli.err").string();
         std::vector<std::string> environment;
+        // The test's own values replace those of its environment (the first of two would win).
+        const auto setHere = [&env](const char* entry) {
+            const std::string name(entry, std::strcspn(entry, "="));
+            return name == "TAXIPROG_PASSWORD" || env.count(name) != 0;
+        };
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "TAXIPROG_PASSWORD=", 18) != 0) environment.emplace_back(*e);
+            if (!setHere(*e)) environment.emplace_back(*e);
         for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
 
         pid_ = fork();
