@@ -21,6 +21,11 @@ bool changesTheMeter(RecordCommand command)
 ExchangeJournal::ExchangeJournal(JournalLocation location, ProgramIdentity identity, Clock clock)
     : keeps_(true), location_(std::move(location)), identity_(std::move(identity)), clock_(std::move(clock))
 {
+    // Named as a whole path in every message: the operator may look for it from anywhere.
+    std::error_code error;
+    if (!location_.path.empty())
+        if (std::filesystem::path absolute = std::filesystem::absolute(location_.path, error); !error)
+            location_.path = std::move(absolute);
 }
 
 ExchangeJournal ExchangeJournal::none() { return ExchangeJournal(); }

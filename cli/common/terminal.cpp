@@ -270,6 +270,9 @@ void cancelOnSignals()
 #else
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catchUnlessIgnored(signal);
     std::signal(SIGPIPE, SIG_IGN);
+    // A file past the file-size limit (a saved settings file, the journal) is a failed write
+    // with its reason, not the end of the program in the middle of an exchange.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

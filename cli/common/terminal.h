@@ -42,7 +42,8 @@ std::vector<std::string> utf8Arguments(int argc, char** argv);
 // From now on Ctrl+C, SIGTERM, SIGHUP and SIGQUIT (on Windows Ctrl+C, Ctrl+Break and the
 // console's closing) only ask to cancel; the running exchange sees it at its next tick. A
 // signal that was ignored when the program started stays ignored, as under nohup. A closed
-// pipe on standard output is a failed write, not the end of the program.
+// pipe on standard output, or a file grown past the file-size limit, is a failed write, not the
+// end of the program.
 void cancelOnSignals();
 bool cancelRequested();
 

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@ namespace taxi::test {
 struct CliStart {
     std::vector<int> ignoredSignals = {};
     std::string standardOutput = {};
+    long fileSizeLimit = -1;  // bytes a file may grow to (ulimit -f), as a disk that is full; -1: none
 };
 
 struct CliResult {
@@ -66,6 +68,10 @@ public:
             setsid();  // no controlling terminal: nothing can be asked on the test's own terminal
             if (chdir(folder.c_str()) != 0) _exit(126);
             for (const int signal : start.ignoredSignals) ::signal(signal, SIG_IGN);
+            if (start.fileSizeLimit >= 0) {
+                const rlimit limit{static_cast<rlim_t>(start.fileSizeLimit), static_cast<rlim_t>(start.fileSizeLimit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             const int in = open("/dev/null", O_RDONLY);
             int out = -1;
             if (start.standardOutput == "closed-pipe") {
