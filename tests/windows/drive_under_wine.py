@@ -29,6 +29,7 @@ ImageMagick's import.
 """
 
 import argparse
+import json
 import os
 import shutil
 import signal
@@ -173,6 +174,10 @@ class WindowsProgram:
         users = os.path.join(self.env["WINEPREFIX"], "drive_c", "users")
         user = next((name for name in sorted(os.listdir(users)) if name != "Public"), "root")
         return os.path.join(users, user, "AppData", "Local", "taxiprog")
+
+    def unix_path(self, windows_path):
+        return subprocess.run([os.path.join(WINE_BIN, "winepath"), "-u", windows_path], env=self.env,
+                              capture_output=True, text=True).stdout.strip()
 
     def close(self):
         self.wineserver("-k")
@@ -533,6 +538,97 @@ COMPARED_FRAMES = {"link-test": 4}
 OFF_THE_LINE = {"edit-and-save", "password-mismatch", "exit-save-blocked", "session-end", "session-end-save-blocked"}
 
 
+# --- the workshop journal under Wine ----------------------------------------------------------
+
+# What the window program's flows leave in its journal: one record of each exchange.
+WINDOW_RECORDS = {"read": "read", "write": "write", "date-and-time": "clock", "password": "password",
+                  "link-test": "test"}
+
+
+def journal_day(windows, sim, link, flows_run):
+    """taxiprog-cli.exe's day of work on the journal the window program's flows wrote: read, a write
+    with the read before it, a partial and a refused write, the clock, a password, the link test, a
+    restore of the wrong write and a verify; then the journal has one record per exchange, every one
+    finished, and its check passes."""
+    problems = []
+    cli = os.path.join(os.path.dirname(windows.executable), "taxiprog-cli.exe")
+    folder = tempfile.mkdtemp(prefix="taxiprog-wine-journal-")
+    env = dict(windows.env, TAXIPROG_PASSWORD=ACCESS)
+
+    def run(args, faults=()):
+        log = os.path.join(folder, "meter.log")
+        meter = subprocess.Popen([sim, "--link", link, "--log", log, "--taximeter-password", ACCESS, *faults],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            if not wait_for(lambda: os.path.lexists(link), 10):
+                raise Problem("the simulator made no link")
+            done = subprocess.run([os.path.join(WINE_BIN, "wine64"), cli, *args], cwd=folder, env=env,
+                                  capture_output=True, timeout=120)
+        finally:
+            meter.stdin.close()
+            meter.wait(timeout=10)
+        return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+
+    with open(os.path.join(folder, "new.txt"), "w") as f:
+        f.write("4321\n")
+    day = [(["read", "-q", "-o", "old.dRk"], (), 0),
+           (["write", "-q", "wrong.dRk"], (), 0),
+           (["write", "-q", "wrong.dRk"], ("--fault", "silent=0x22"), 4),
+           (["write", "-q", "wrong.dRk"], ("--fault", "refuse=0x62"), 5),
+           (["clock", "-q"], (), 0),
+           (["password", "shift", "-q", "--new-password-file", "new.txt"], (), 0),
+           (["test", "-q", "--cycles", "1"], (), 0)]
+    try:
+        for args, faults, expected in day:
+            status, _, err = run(args, faults)
+            if args[0] == "read" and status == 0:
+                with open(os.path.join(folder, "old.dRk"), "rb") as f:
+                    old = f.read()
+                with open(os.path.join(folder, "wrong.dRk"), "wb") as f:
+                    f.write(old.replace(b"PULS=1000", b"PULS=1234"))
+            if status != expected:
+                problems.append("%s ended with %d, not %d: %s" % (" ".join(args), status, expected, err.strip()))
+        status, out, err = run(["journal", "--json", "--last", "0"])
+        records = [json.loads(line) for line in out.splitlines() if line.strip()]
+        by_cli = [r for r in records if r["program"] == "taxiprog-cli"]
+        # The first write of the day: the one to undo.
+        writes = [r for r in by_cli if r["command"] == "write" and r["ending"] == "done"]
+        if writes:
+            status, _, err = run(["restore", str(writes[0]["number"]), "--yes", "-q"])
+            if status != 0:
+                problems.append("restore ended with %d: %s" % (status, err.strip()))
+            status, _, err = run(["verify", "-q", "old.dRk"])
+            if status != 0:
+                problems.append("verify of the old file after restore ended with %d: %s" % (status, err.strip()))
+        else:
+            problems.append("no write of taxiprog-cli done in the journal")
+        status, out, err = run(["journal", "--json", "--last", "0"])
+        records = [json.loads(line) for line in out.splitlines() if line.strip()]
+        by_window = sorted(r["command"] for r in records if r["program"] == "taxiprog")
+        wanted = sorted(WINDOW_RECORDS[name] for name in flows_run if name in WINDOW_RECORDS)
+        if by_window != wanted:
+            problems.append("the window program's records: %s, not %s" % (by_window, wanted))
+        by_cli = [(r["command"], r["ending"]) for r in records if r["program"] == "taxiprog-cli"]
+        wanted_cli = [("read", "done"), ("read", "done"), ("write", "done"), ("read", "done"), ("write", "partial"),
+                      ("read", "done"), ("write", "refused"), ("clock", "done"), ("password", "done"),
+                      ("test", "done"), ("read", "done"), ("restore", "done"), ("verify", "done")]
+        if list(reversed(by_cli)) != wanted_cli:
+            problems.append("taxiprog-cli's records: %s,\n      not %s" % (list(reversed(by_cli)), wanted_cli))
+        unfinished = [r["number"] for r in records if not r["finished"]]
+        if unfinished:
+            problems.append("unfinished records: %s" % unfinished)
+        status, out, err = run(["journal", "check"])
+        if status != 0:
+            problems.append("journal check ended with %d: %s %s" % (status, out.strip(), err.strip()))
+        status, out, err = run(["journal", "report"])
+        report = windows.unix_path(out.strip()) if status == 0 else ""
+        if status != 0 or not os.path.isfile(report):
+            problems.append("journal report ended with %d, made %r: %s" % (status, out.strip(), err.strip()))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return problems
+
+
 def run_flow(program, name, sim, link, shots):
     run = Run(program, sim, link, shots)
     problems, files = [], {}
@@ -620,6 +716,10 @@ def main():
                 "FAIL" if problems else "PASS", name, len(frames), ticks_of(frames),
                 "".join("\n    " + p for p in problems)), flush=True)
             passed, failed = passed + (not problems), failed + bool(problems)
+        problems = journal_day(windows, sim, link, args.flows or FLOWS)
+        print("%s the journal: the window program's records, a day of taxiprog-cli.exe, restore, check%s" % (
+            "FAIL" if problems else "PASS", "".join("\n    " + p for p in problems)), flush=True)
+        passed, failed = passed + (not problems), failed + bool(problems)
     finally:
         windows.close()
         shutil.rmtree(scratch, ignore_errors=True)
