@@ -29,7 +29,7 @@ struct JournalRun {
 // A failure on standard error, with --json the summary line too; the exit status.
 int endWith(const JournalRun& run, ExitCode code, const std::string& message, Json fields = Json::object())
 {
-    if (code != ExitCode::SUCCESS) writeStandardError("taxiprog-cli: " + oneLine(message) + "\n");
+    if (code != ExitCode::SUCCESS && !message.empty()) writeStandardError("taxiprog-cli: " + oneLine(message) + "\n");
     if (run.options.json && (run.journal().action == Action::EXPORT || run.journal().action == Action::REPORT))
         writeStandardOutput(summaryLine({"journal", resultWord(code), message, std::move(fields)}) + "\n");
     else if (run.options.json && code == ExitCode::BAD_USAGE)

@@ -145,7 +145,7 @@ NewFile writeNewPrivateReport(const std::string& text)
 {
     const char* temporary = std::getenv("TMPDIR");
     const std::string folder = temporary && temporary[0] == '/' ? temporary : "/tmp";
-    std::string name = folder + "/" + REPORT_PREFIX + "XXXXXXXX" + REPORT_SUFFIX;
+    std::string name = folder + "/" + REPORT_PREFIX + "XXXXXX" + REPORT_SUFFIX;
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
     // O_EXCL with mode 0600: a new file of this user's alone, never one at a name taken already.

@@ -13,9 +13,9 @@ struct NewFile {
     std::string failure;  // why not, in the operator's words
 };
 
-// A new file "taxiprog-report-XXXXXXXX.html" in the temporary folder (TMPDIR or /tmp; on Windows
-// the user's %TEMP%), made with the user's access alone and holding text; never a file that was
-// there already.
+// A new file "taxiprog-report-XXXXXX.html" (on Windows eight hex digits) in the temporary folder
+// (TMPDIR or /tmp; on Windows the user's %TEMP%), made with the user's access alone and holding
+// text; never a file that was there already.
 NewFile writeNewPrivateReport(const std::string& text);
 
 // The file opened in the system's browser: xdg-open on Linux, the file's association on Windows.

@@ -20,7 +20,7 @@ std::string recordName(std::int64_t number) { return "запись " + std::to_s
 // The block the meter held before record number's write, from the journal; nothing, with outcome
 // set, when the journal does not open, has no such record, or the record knows no such block.
 std::optional<DeviceData> blockBeforeRecord(Session& session, std::int64_t number, std::optional<DeviceData>& after,
-                                            Outcome& outcome)
+                                            std::string& recordPort, Outcome& outcome)
 {
     const JournalResult<std::optional<JournalRecord>> found = session.journal.record(number);
     if (!found) {
@@ -45,6 +45,7 @@ std::optional<DeviceData> blockBeforeRecord(Session& session, std::int64_t numbe
     const std::optional<JournalBlock>& later = record.end && record.end->blockRead ? record.end->blockRead
                                                                                   : record.start.blockSent;
     if (later) after = deviceDataOf(*later);
+    recordPort = portText(record.start);
     return before;
 }
 
@@ -63,7 +64,8 @@ Outcome runRestore(Session& session)
     Outcome outcome;
     const std::int64_t number = session.options.restoreRecord;
     std::optional<DeviceData> after;
-    const std::optional<DeviceData> before = blockBeforeRecord(session, number, after, outcome);
+    std::string recordPort;
+    const std::optional<DeviceData> before = blockBeforeRecord(session, number, after, recordPort, outcome);
     if (!before) return outcome;
     if (const std::optional<std::string> refusal = writeRefusalText(*before))
         return endWith(session, ExitCode::BAD_USAGE, *refusal);
@@ -77,6 +79,10 @@ Outcome runRestore(Session& session)
     }
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
+    // The meter it goes to is the one on the port chosen now; a record made on another port may
+    // be of another meter, which the lines shown below tell.
+    if (!recordPort.empty() && recordPort != session.port->label())
+        session.explain("Запись " + std::to_string(number) + " сделана на порту " + recordPort);
 
     const BackupRead backup = readBeforeWriting(session, outcome);
     if (!backup.done) return outcome;

@@ -523,7 +523,7 @@ TEST(CliRecords, TheReportOfTheLastNinetyDaysInAFileOfTheUsersOwn)
     const CliResult report = CliProcess(folder.path(), {"journal", "report", "--open"}, env).wait();
     ASSERT_EQ(report.exitCode, 0) << report.err;
     const std::string path = report.out.substr(0, report.out.find('\n'));
-    EXPECT_TRUE(std::regex_match(path, std::regex(folder.file("tmp") + "/taxiprog-report-\\w{8}\\.html"))) << path;
+    EXPECT_TRUE(std::regex_match(path, std::regex(folder.file("tmp") + "/taxiprog-report-\\w{6}\\.html"))) << path;
     struct stat facts {};
     ASSERT_EQ(stat(path.c_str(), &facts), 0);
     EXPECT_EQ(facts.st_mode & 0777, 0600u);
