@@ -546,84 +546,91 @@ WINDOW_RECORDS = {"read": "read", "write": "write", "date-and-time": "clock", "p
 
 
 def journal_day(windows, sim, link, flows_run):
-    """taxiprog-cli.exe's day of work on the journal the window program's flows wrote: read, a write
-    with the read before it, a partial and a refused write, the clock, a password, the link test, a
-    restore of the wrong write and a verify; then the journal has one record per exchange, every one
-    finished, and its check passes."""
+    """taxiprog-cli.exe's day of work on the journal the window program's flows wrote: a read, a
+    partial and a refused write, a write, the clock, a password, the link test, a restore of that
+    write and a verify of the file read first; then the journal has one record per exchange,
+    every one finished, and its check passes."""
     problems = []
     cli = os.path.join(os.path.dirname(windows.executable), "taxiprog-cli.exe")
     folder = tempfile.mkdtemp(prefix="taxiprog-wine-journal-")
     env = dict(windows.env, TAXIPROG_PASSWORD=ACCESS)
 
-    def run(args, faults=()):
-        log = os.path.join(folder, "meter.log")
-        meter = subprocess.Popen([sim, "--link", link, "--log", log, "--taximeter-password", ACCESS, *faults],
-                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            if not wait_for(lambda: os.path.lexists(link), 10):
-                raise Problem("the simulator made no link")
-            done = subprocess.run([os.path.join(WINE_BIN, "wine64"), cli, *args], cwd=folder, env=env,
-                                  capture_output=True, timeout=120)
-        finally:
-            meter.stdin.close()
-            meter.wait(timeout=10)
-        return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+    def meter(*faults):
+        started = subprocess.Popen([sim, "--link", link, "--taximeter-password", ACCESS, *faults],
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_for(lambda: os.path.lexists(link), 10):
+            raise Problem("the simulator made no link")
+        return started
+
+    def stop(started):
+        started.stdin.close()
+        started.wait(timeout=10)
+        wait_for(lambda: not os.path.lexists(link), 10)
+
+    def run(args, expected=0):
+        done = subprocess.run([os.path.join(WINE_BIN, "wine64"), cli, *args], cwd=folder, env=env,
+                              capture_output=True, timeout=120)
+        out, err = done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+        if expected is not None and done.returncode != expected:
+            problems.append("%s ended with %d, not %d: %s" % (" ".join(args), done.returncode, expected, err.strip()))
+        return done.returncode, out
+
+    def records():
+        _, out = run(["journal", "--json", "--last", "0"])
+        return [json.loads(line) for line in out.splitlines() if line.strip()]
 
     with open(os.path.join(folder, "new.txt"), "w") as f:
         f.write("4321\n")
-    day = [(["read", "-q", "-o", "old.dRk"], (), 0),
-           (["write", "-q", "wrong.dRk"], (), 0),
-           (["write", "-q", "wrong.dRk"], ("--fault", "silent=0x22"), 4),
-           (["write", "-q", "wrong.dRk"], ("--fault", "refuse=0x62"), 5),
-           (["clock", "-q"], (), 0),
-           (["password", "shift", "-q", "--new-password-file", "new.txt"], (), 0),
-           (["test", "-q", "--cycles", "1"], (), 0)]
     try:
-        for args, faults, expected in day:
-            status, _, err = run(args, faults)
-            if args[0] == "read" and status == 0:
-                with open(os.path.join(folder, "old.dRk"), "rb") as f:
-                    old = f.read()
-                with open(os.path.join(folder, "wrong.dRk"), "wb") as f:
-                    f.write(old.replace(b"PULS=1000", b"PULS=1234"))
-            if status != expected:
-                problems.append("%s ended with %d, not %d: %s" % (" ".join(args), status, expected, err.strip()))
-        status, out, err = run(["journal", "--json", "--last", "0"])
-        records = [json.loads(line) for line in out.splitlines() if line.strip()]
-        by_cli = [r for r in records if r["program"] == "taxiprog-cli"]
-        # The first write of the day: the one to undo.
-        writes = [r for r in by_cli if r["command"] == "write" and r["ending"] == "done"]
-        if writes:
-            status, _, err = run(["restore", str(writes[0]["number"]), "--yes", "-q"])
-            if status != 0:
-                problems.append("restore ended with %d: %s" % (status, err.strip()))
-            status, _, err = run(["verify", "-q", "old.dRk"])
-            if status != 0:
-                problems.append("verify of the old file after restore ended with %d: %s" % (status, err.strip()))
-        else:
-            problems.append("no write of taxiprog-cli done in the journal")
-        status, out, err = run(["journal", "--json", "--last", "0"])
-        records = [json.loads(line) for line in out.splitlines() if line.strip()]
-        by_window = sorted(r["command"] for r in records if r["program"] == "taxiprog")
+        plain = meter()
+        try:
+            run(["read", "-q", "-o", "old.dRk"])
+        finally:
+            stop(plain)
+        with open(os.path.join(folder, "old.dRk"), "rb") as f:
+            old = f.read()
+        with open(os.path.join(folder, "wrong.dRk"), "wb") as f:
+            f.write(old.replace(b"PULS=1000", b"PULS=1234"))
+        for faults, expected in ((("--fault", "silent=0x22"), 4), (("--fault", "refuse=0x62"), 5)):
+            faulty = meter(*faults)
+            try:
+                run(["write", "-q", "wrong.dRk"], expected)
+            finally:
+                stop(faulty)
+        # One meter from the write to the verify: the restore undoes what that meter took.
+        plain = meter()
+        try:
+            run(["write", "-q", "wrong.dRk"])
+            for args in (["clock", "-q"], ["password", "shift", "-q", "--new-password-file", "new.txt"],
+                         ["test", "-q", "--cycles", "1"]):
+                run(args)
+            writes = [r for r in records() if r["program"] == "taxiprog-cli" and r["command"] == "write"]
+            if writes and writes[0]["ending"] == "done":
+                run(["restore", str(writes[0]["number"]), "--yes", "-q"])
+                run(["verify", "-q", "old.dRk"])
+            else:
+                problems.append("the last write of taxiprog-cli is not done: %s" % writes[:1])
+        finally:
+            stop(plain)
+        kept = records()
+        by_window = sorted(r["command"] for r in kept if r["program"] == "taxiprog")
         wanted = sorted(WINDOW_RECORDS[name] for name in flows_run if name in WINDOW_RECORDS)
         if by_window != wanted:
             problems.append("the window program's records: %s, not %s" % (by_window, wanted))
-        by_cli = [(r["command"], r["ending"]) for r in records if r["program"] == "taxiprog-cli"]
-        wanted_cli = [("read", "done"), ("read", "done"), ("write", "done"), ("read", "done"), ("write", "partial"),
-                      ("read", "done"), ("write", "refused"), ("clock", "done"), ("password", "done"),
-                      ("test", "done"), ("read", "done"), ("restore", "done"), ("verify", "done")]
-        if list(reversed(by_cli)) != wanted_cli:
-            problems.append("taxiprog-cli's records: %s,\n      not %s" % (list(reversed(by_cli)), wanted_cli))
-        unfinished = [r["number"] for r in records if not r["finished"]]
+        by_cli = list(reversed([(r["command"], r["ending"]) for r in kept if r["program"] == "taxiprog-cli"]))
+        wanted_cli = [("read", "done"), ("read", "done"), ("write", "partial"), ("read", "done"), ("write", "refused"),
+                      ("read", "done"), ("write", "done"), ("clock", "done"), ("password", "done"), ("test", "done"),
+                      ("read", "done"), ("restore", "done"), ("verify", "done")]
+        if by_cli != wanted_cli:
+            problems.append("taxiprog-cli's records: %s,\n      not %s" % (by_cli, wanted_cli))
+        unfinished = [r["number"] for r in kept if not r["finished"]]
         if unfinished:
             problems.append("unfinished records: %s" % unfinished)
-        status, out, err = run(["journal", "check"])
-        if status != 0:
-            problems.append("journal check ended with %d: %s %s" % (status, out.strip(), err.strip()))
-        status, out, err = run(["journal", "report"])
+        run(["journal", "check"])
+        status, out = run(["journal", "report"])
         report = windows.unix_path(out.strip()) if status == 0 else ""
         if status != 0 or not os.path.isfile(report):
-            problems.append("journal report ended with %d, made %r: %s" % (status, out.strip(), err.strip()))
+            problems.append("journal report made %r" % out.strip())
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return problems
