@@ -209,6 +209,8 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
                  EXPECT_EQ(commandsOf(sim), expected);
                  EXPECT_EQ(r.out, "");
              }},
+        // The write's own endings, without the read before it (whose endings have their own
+        // cases, with the journal's records, in cli_records_test.cpp).
         {.name = "a tariff kept",
          .sim = {"--fault", "keep-tariff=4"},
          .args = {"write", "--no-backup", "park.dRk"},
