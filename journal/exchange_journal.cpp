@@ -46,6 +46,12 @@ std::string ExchangeJournal::reopenIfClosed()
 {
     if (journal_) return {};
     if (location_.path.empty()) return failureOf(location_.failure);
+    // The program's own folder in the user's data folder is made as needed (on a fresh account
+    // not even ~/.local/share is there); a folder the operator named must be there already.
+    if (location_.ownFolder) {
+        std::error_code error;
+        std::filesystem::create_directories(location_.path.parent_path(), error);
+    }
     JournalResult<Journal> opened = Journal::open(location_.path, JournalAccess::WRITE);
     if (!opened) return failureOf(opened.failure);
     journal_.emplace(std::move(*opened.value));

@@ -33,8 +33,9 @@ public:
     using Clock = std::function<std::int64_t()>;  // now, UTC ms
 
     // The journal at location, opened for writing with the first record (a program that never
-    // talks to a meter never opens it). While it cannot be opened, each record tries again: a
-    // journal freed (disk space made, a file put back) takes the next record.
+    // talks to a meter never opens it), the program's own folder made for it when it is missing.
+    // While it cannot be opened, each record tries again: a journal freed (disk space made, a file
+    // put back) takes the next record.
     ExchangeJournal(JournalLocation location, ProgramIdentity identity, Clock clock);
     // No journal at all (taxiprog-cli --no-journal): nothing is recorded and nothing refused.
     static ExchangeJournal none();
