@@ -165,7 +165,12 @@ class WindowsProgram:
         self.wine("wineboot", "--end-session", check=False)
 
     def start(self, folder):
-        shutil.rmtree(self.rescue_folder(folder), ignore_errors=True)
+        # The rescue copies of the flows before go; the workshop journal beside them, which every
+        # flow adds to, stays.
+        rescue = self.rescue_folder(folder)
+        for name in os.listdir(rescue) if os.path.isdir(rescue) else []:
+            if name.endswith(".dRk"):
+                os.remove(os.path.join(rescue, name))
         return subprocess.Popen([os.path.join(WINE_BIN, "wine64"), self.executable], cwd=folder, env=self.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -176,7 +181,7 @@ class WindowsProgram:
         return os.path.join(users, user, "AppData", "Local", "taxiprog")
 
     def unix_path(self, windows_path):
-        return subprocess.run([os.path.join(WINE_BIN, "winepath"), "-u", windows_path], env=self.env,
+        return subprocess.run(["winepath", "-u", windows_path], env=self.env,
                               capture_output=True, text=True).stdout.strip()
 
     def close(self):
@@ -490,8 +495,8 @@ def exit_save_blocked(run):
     if run.process.returncode != 1:
         raise Problem("exit status %s after a failed exit save" % run.process.returncode)
     folder = run.program.rescue_folder(run.folder)
-    copies = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
-    if len(copies) != 1 or not copies[0].startswith("dRk.cfG-") or not copies[0].endswith(".dRk"):
+    copies = sorted(n for n in os.listdir(folder) if n.endswith(".dRk")) if os.path.isdir(folder) else []
+    if len(copies) != 1 or not copies[0].startswith("dRk.cfG-"):
         raise Problem("rescue copies in %s: %s" % (folder, copies))
     with open(os.path.join(folder, copies[0]), "rb") as f:
         rescued = f.read()
@@ -519,7 +524,7 @@ def session_end_save_blocked(run):
     if boxed:
         raise Problem("a box showed at the end of the session")
     folder = run.program.rescue_folder(run.folder)
-    copies = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    copies = sorted(n for n in os.listdir(folder) if n.endswith(".dRk")) if os.path.isdir(folder) else []
     if len(copies) != 1:
         raise Problem("rescue copies in %s: %s" % (folder, copies))
     with open(os.path.join(folder, copies[0]), "rb") as f:
