@@ -1,5 +1,6 @@
 #include "journal/exchange_outcome.h"
 
+#include "data/russian_plural.h"
 #include "link/command_texts.h"
 #include "link/ending_texts.h"
 
@@ -87,9 +88,7 @@ std::string endingMessage(const ExchangeResult& result, const MeterCommandRow& c
 
 std::string linkTestText(int answered, int verdicts)
 {
-    const bool one = verdicts % 10 == 1 && verdicts % 100 != 11;
-    return "Таксометр ответил в " + std::to_string(answered) + " из " + std::to_string(verdicts) +
-           (one ? " цикла" : " циклов");
+    return "Таксометр ответил в " + std::to_string(answered) + " из " + countText(verdicts, "цикла", "циклов", "циклов");
 }
 
 RecordEnd linkTestEnd(const LinkTestVerdicts& test)
