@@ -121,7 +121,8 @@ int run(const CliOptions& options)
 
     Session session(options, io, passwords);
     // The workshop journal of the command's exchanges, opened with the first record.
-    if (!options.noJournal) session.journal = taxi::ExchangeJournal(journalLocationOf(options), programIdentity(), taxi::utcNowMs);
+    if (!options.noJournal)
+        session.journal = taxi::ExchangeJournal(journalLocationOf(options), programIdentity(), taxi::utcNowMs);
     if (showBar) session.spanProgress = [&bar](int from, int to) { bar.setSpan(from, to); };
     session.io.showMessage = [&session](const std::string& text) { session.say(text); };
     Outcome outcome = runCommand(session);

@@ -88,7 +88,8 @@ std::string endingMessage(const ExchangeResult& result, const MeterCommandRow& c
 
 std::string linkTestText(int answered, int verdicts)
 {
-    return "Таксометр ответил в " + std::to_string(answered) + " из " + countText(verdicts, "цикла", "циклов", "циклов");
+    return "Таксометр ответил в " + std::to_string(answered) + " из " +
+           countText(verdicts, "цикла", "циклов", "циклов");
 }
 
 RecordEnd linkTestEnd(const LinkTestVerdicts& test)

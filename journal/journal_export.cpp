@@ -367,7 +367,8 @@ std::string htmlReportFailure(const ReportHeading& heading, const std::string& f
            std::string(STYLE) +
            "</style>\n</head>\n<body>\n<h1>Журнал работ с таксометрами</h1>\n<p class=\"failed\">Отчет не составлен: " +
            escaped(failure) + "</p>\n<table class=\"heading\">\n<tr><th>Составлен</th><td>" +
-           escaped(dateTimeText(localTimeOf(heading.madeAtMs, zone)) + " (" + offsetText(zone(heading.madeAtMs)) + ")") +
+           escaped(dateTimeText(localTimeOf(heading.madeAtMs, zone)) + " (" + offsetText(zone(heading.madeAtMs)) +
+                   ")") +
            "</td></tr>\n<tr><th>Программа</th><td>" + escaped(heading.program) +
            "</td></tr>\n<tr><th>Файл журнала</th><td>" + escaped(heading.journalPath) +
            "</td></tr>\n</table>\n</body>\n</html>\n";

@@ -91,7 +91,8 @@ void runMeterCommand(const MainWindowLink& mainWindow, const MeterCommandRow& co
     if (command.operation == ExchangeOperation::NONE) {
         if (!accessPrompt(mainWindow)) return;
         WindowRecord record(mainWindow.window, facts);
-        runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords(), record.portChanged(mainWindow.updateTitle));
+        runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords(),
+                          record.portChanged(mainWindow.updateTitle));
         record.finishLinkTest(linkTest);
         return;
     }
@@ -101,8 +102,8 @@ void runMeterCommand(const MainWindowLink& mainWindow, const MeterCommandRow& co
     WindowRecord record(mainWindow.window, facts);
     if (!record.mayRun()) return;
     // The title and the buttons follow the port as soon as the port dialog of a failed open sets it.
-    const ExchangeResult result =
-        runExchangeWindow(mainWindow.window, exchange, processMeterRecords(), record.portChanged(mainWindow.updateTitle));
+    const ExchangeResult result = runExchangeWindow(mainWindow.window, exchange, processMeterRecords(),
+                                                    record.portChanged(mainWindow.updateTitle));
     const bool blockRead = result.ending == ExchangeEnding::SUCCESS && command.operation == ExchangeOperation::READ;
     record.finish(result, blockRead ? std::optional<DeviceData>(decodedReadBlock(reply)) : std::nullopt);
     // The meter holds part of the new block and part of the old: one box says so, and why.

@@ -124,8 +124,7 @@ std::function<void()> WindowRecord::portChanged(std::function<void()> updateTitl
         end.ending = RecordEnding::PORT_REFUSED;
         end.message = std::string(PORT_NOT_OPEN_TEXT) + "\nВыбран порт COM" + std::to_string(chosen);
         close(end);
-        if (facts_.command.command == MeterCommand::WRITE)
-            blocksSeen.written(recordedPort(recordPort_), recordDevice_);
+        if (facts_.command.command == MeterCommand::WRITE) blocksSeen.written(recordedPort(recordPort_), recordDevice_);
         begin(true);
     };
 }

@@ -30,10 +30,10 @@ void installWindowJournal(ExchangeJournal* journal);
 // What the command's record is made of, as the command is about to run it.
 struct WindowRecordFacts {
     const MeterCommandRow& command;
-    const int& portNumber;  // followed through the port dialog of a failed open
-    const DeviceData& block;          // what a write sends
-    const DocumentState& document;    // a write's settings file, when the block is that file's
-    const ClockSetting& clock;        // what the clock command sends
+    const int& portNumber;          // followed through the port dialog of a failed open
+    const DeviceData& block;        // what a write sends
+    const DocumentState& document;  // a write's settings file, when the block is that file's
+    const ClockSetting& clock;      // what the clock command sends
 };
 
 class WindowRecord {

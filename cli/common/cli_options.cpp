@@ -171,8 +171,8 @@ const OptionDefinition OPTIONS[] = {
          return std::string();
      }},
     {"--journal", '\0', "ФАЙЛ", JOURNAL_OPTION_SET,
-     "файл журнала; иначе TAXIPROG_JOURNAL, иначе\n" TAXI_PLATFORM(
-         "~/.local/share/taxiprog/journal.sqlite", "%LOCALAPPDATA%\\taxiprog\\journal.sqlite"),
+     "файл журнала; иначе TAXIPROG_JOURNAL, иначе\n" TAXI_PLATFORM("~/.local/share/taxiprog/journal.sqlite",
+                                                                   "%LOCALAPPDATA%\\taxiprog\\journal.sqlite"),
      [](CliOptions& o, const std::string& v) {
          if (v.empty()) return std::string("параметру «--journal» нужно имя файла");
          o.journal.path = v;

@@ -44,10 +44,10 @@ struct CliOptions {
     int cycles = DEFAULT_TEST_CYCLES;
     bool quiet = false;
     bool json = false;  // also set on a bad command line that holds --json anywhere
-    JournalOptions journal;  // the journal command's; its --journal also names the meter commands' journal
-    bool noJournal = false;  // --no-journal: the meter commands record nothing
-    bool noBackup = false;   // --no-backup: write and restore do not read the meter first
-    bool yes = false;        // --yes: restore asks for no confirmation
+    JournalOptions journal;          // the journal command's; --journal also the meter commands'
+    bool noJournal = false;          // --no-journal: the meter commands record nothing
+    bool noBackup = false;           // --no-backup: write and restore do not read the meter first
+    bool yes = false;                // --yes: restore asks for no confirmation
     std::int64_t restoreRecord = 0;  // restore N
 };
 

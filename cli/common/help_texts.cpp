@@ -73,7 +73,8 @@ const char* summaryOf(Command command)
     case Command::DIFF: return "  diff A B                   сравнить два файла настроек\n";
     case Command::TRACE: return "  trace ФАЙЛ                 журнал обмена (TAXIPROG_TRACE) по событиям, словами\n";
     case Command::JOURNAL: return JOURNAL_HELP_SUMMARY;
-    case Command::RESTORE: return "  restore N                  вернуть таксометру настройки, бывшие до записи N журнала\n";
+    case Command::RESTORE:
+        return "  restore N                  вернуть таксометру настройки, бывшие до записи N журнала\n";
     // The meter commands' lines come from their rows, above.
     case Command::NONE:
     case Command::READ:

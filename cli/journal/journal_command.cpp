@@ -197,11 +197,12 @@ std::pair<std::string, ExitCode> reportPage(const JournalRun& run, const Journal
     if (!checked) return failed("Журнал " + journalName + " не проверен: " + checked.failure);
     heading.check = *checked.value;
     HtmlReport report(run.surroundings.zone);
-    const JournalStatus status = journal.value->forEachRecord(filter, RecordOrder::OLDEST_FIRST, [&](const JournalRecord& record) {
-        ++records;
-        report.add(record);
-        return true;
-    });
+    const JournalStatus status =
+        journal.value->forEachRecord(filter, RecordOrder::OLDEST_FIRST, [&](const JournalRecord& record) {
+            ++records;
+            report.add(record);
+            return true;
+        });
     if (!status) return failed("Журнал " + journalName + ": " + status.failure);
     if (!heading.check.whole) writeStandardError("taxiprog-cli: " + oneLine(checkText(heading.check)) + "\n");
     return {report.finish(heading), ExitCode::SUCCESS};

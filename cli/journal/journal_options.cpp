@@ -93,9 +93,9 @@ std::string checkJournalOperands(const std::vector<std::string>& operands, Journ
         journal.recordNumber = *number;
     } else if (operands[0] == "export" || operands[0] == "check" || operands[0] == "report") {
         if (operands.size() > 1) return "лишний аргумент " + quoted(operands[1]);
-        journal.action = operands[0] == "export" ? Action::EXPORT
-                         : operands[0] == "check"  ? Action::CHECK
-                                                   : Action::REPORT;
+        journal.action = operands[0] == "export"  ? Action::EXPORT
+                         : operands[0] == "check" ? Action::CHECK
+                                                  : Action::REPORT;
         if (journal.action == Action::EXPORT && !journal.csv && !journal.html)
             return "команде journal export нужен --csv ФАЙЛ или --html ФАЙЛ";
     } else {

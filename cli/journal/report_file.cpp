@@ -38,8 +38,8 @@ constexpr const char* REPORT_SUFFIX = ".html";
 std::string systemMessage(DWORD code)
 {
     wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = text ? text : L"";
     if (text) LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
@@ -110,8 +110,8 @@ NewFile writeNewPrivateReport(const std::string& text)
         for (int shift = 28; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(bits >> shift) & 0xF];
         const std::wstring path = std::wstring(folder) + name + L".html";
         // CREATE_NEW: a name that is taken already (a file, a link) is never opened.
-        const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
                 made.failure = "временный файл не создан: " + systemMessage(GetLastError());
@@ -135,8 +135,8 @@ NewFile writeNewPrivateReport(const std::string& text)
 std::string openInBrowser(const std::string& path)
 {
     const std::wstring file = pathFromUtf8(path).wstring();
-    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr,
-                                                                SW_SHOWNORMAL));
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result > 32) return {};
     return "браузер не открылся (ShellExecute: " + std::to_string(result) + ")";
 }
@@ -181,8 +181,8 @@ std::string openInBrowser(const std::string& path)
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended == pid) {
             if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-            return "браузер не открылся (xdg-open: код " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                   ")";
+            return "браузер не открылся (xdg-open: код " +
+                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
         }
         if (ended < 0) return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -87,8 +87,7 @@ void nameFile(RecordStart& start, const std::string& path, const std::string& sh
 // value the line would change. sha256 gets the digest of the file's bytes.
 std::optional<DeviceData> fileForTheMeter(Session& session, Outcome& outcome, bool toBeWritten, std::string& sha256)
 {
-    const std::optional<DeviceData> file =
-        loadFileForTheMeter(session, session.options.operands[0], outcome, &sha256);
+    const std::optional<DeviceData> file = loadFileForTheMeter(session, session.options.operands[0], outcome, &sha256);
     if (!file) return std::nullopt;
     if (const std::optional<std::string> refusal = writeRefusalText(*file); refusal && toBeWritten) {
         outcome = endWith(session, ExitCode::BAD_USAGE, *refusal);

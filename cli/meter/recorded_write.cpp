@@ -106,9 +106,9 @@ Outcome recordedWrite(Session& session, const WriteJob& job)
         session.spanProgress(writeEnd, 100);
         ExchangeResult readResult;
         std::optional<DeviceData> meter;
-        outcome = meterAgainst(session, job.block, {"таксометр", job.sentName, "meter", job.sentKey},
-                               {job.sameText, job.differentText, done ? WRITE_DONE_TEXT : nullptr}, &meter,
-                               &readResult);
+        outcome =
+            meterAgainst(session, job.block, {"таксометр", job.sentName, "meter", job.sentKey},
+                         {job.sameText, job.differentText, done ? WRITE_DONE_TEXT : nullptr}, &meter, &readResult);
         if (meter) {
             end.blockRead = journalBlock(*meter);
             end.ending = differingLines(*meter, job.block).empty() ? RecordEnding::DONE : RecordEnding::DIFFERENT;

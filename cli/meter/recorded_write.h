@@ -25,12 +25,12 @@ struct WriteJob {
     RecordStart start;  // command, file and its digest; the blocks sent and before are added here
     std::optional<DeviceData> before;
     bool readBack = true;
-    std::string sameText;       // the read-back found the meter holding the block
-    std::string differentText;  // it found something else
-    std::string sentName;       // how the differences name the block sent: "файл", "запись 12"
+    std::string sameText;          // the read-back found the meter holding the block
+    std::string differentText;     // it found something else
+    std::string sentName;          // how the differences name the block sent: "файл", "запись 12"
     const char* sentKey = "file";  // and the JSON summary's differences
     bool tellChangesAhead = true;  // say which lines the block read before shows will change
-    std::string prefix;         // what the record's message begins with ("" for none)
+    std::string prefix;            // what the record's message begins with ("" for none)
 };
 
 Outcome recordedWrite(Session& session, const WriteJob& job);

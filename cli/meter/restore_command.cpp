@@ -42,8 +42,8 @@ std::optional<DeviceData> blockBeforeRecord(Session& session, std::int64_t numbe
                               ") не хранит настроек, которые таксометр держал до нее: восстанавливать нечего");
         return std::nullopt;
     }
-    const std::optional<JournalBlock>& later = record.end && record.end->blockRead ? record.end->blockRead
-                                                                                  : record.start.blockSent;
+    const std::optional<JournalBlock>& later =
+        record.end && record.end->blockRead ? record.end->blockRead : record.start.blockSent;
     if (later) after = deviceDataOf(*later);
     recordPort = portText(record.start);
     return before;
@@ -99,9 +99,9 @@ Outcome runRestore(Session& session)
         session.print(differencesText(differingLines(*after, *before), "после " + recordName(number), sentName));
     }
     if (ask) {
-        const std::optional<std::string> answer = ask("taxiprog-cli: записать в таксометр " + session.port->label() +
-                                                      " настройки, бывшие до записи " + std::to_string(number) +
-                                                      "? [да/нет] ");
+        const std::optional<std::string> answer =
+            ask("taxiprog-cli: записать в таксометр " + session.port->label() + " настройки, бывшие до записи " +
+                std::to_string(number) + "? [да/нет] ");
         if (!answer || !isYes(*answer))
             return endWith(session, ExitCode::CANCELLED, "Восстановление отменено: таксометр не изменен");
     }

@@ -217,8 +217,8 @@ TEST(CliRecords, EachExchangeLeavesOneRecordOfWhatItAskedAndHowItEnded)
                  ASSERT_EQ(records.size(), 1u);
                  EXPECT_EQ(records[0].start.command, RecordCommand::CLOCK);
                  ASSERT_TRUE(records[0].start.clockSent);
-                 EXPECT_TRUE(std::regex_match(*records[0].start.clockSent,
-                                              std::regex(R"(20\d\d-\d\d-\d\d \d\d:\d\d:\d\d)")));
+                 EXPECT_TRUE(
+                     std::regex_match(*records[0].start.clockSent, std::regex(R"(20\d\d-\d\d-\d\d \d\d:\d\d:\d\d)")));
                  EXPECT_EQ(records[0].end->ending, RecordEnding::DONE);
              }},
         // Which password, never its value: not in the file in any form.
@@ -302,7 +302,8 @@ TEST(CliRecords, EachExchangeLeavesOneRecordOfWhatItAskedAndHowItEnded)
 
 TEST(CliRecords, ACancelledReadIsRecordedAsCancelled)
 {
-    MeterRun read({.name = "read", .sim = {"--fault", "late=400"}, .args = {"read"}, .env = withJournal(), .exitCode = 6});
+    MeterRun read(
+        {.name = "read", .sim = {"--fault", "late=400"}, .args = {"read"}, .env = withJournal(), .exitCode = 6});
     ASSERT_EQ(read.sim().framesOnceThere(1, 5000).size(), 1u) << "the read began";
     read.cli().interrupt();
     read.finish();
@@ -343,8 +344,7 @@ const Unrecordable UNRECORDABLE[] = {
      "журнал записан более новой версией taxiprog"},
     {"a folder", [](const TemporaryFolder& f) { std::filesystem::create_directory(f.path() / JOURNAL); }, ""},
     {"a disk that takes no more",
-     [](const TemporaryFolder& f) { ASSERT_TRUE(Journal::open(f.path() / JOURNAL, JournalAccess::WRITE)); }, "",
-     20000},
+     [](const TemporaryFolder& f) { ASSERT_TRUE(Journal::open(f.path() / JOURNAL, JournalAccess::WRITE)); }, "", 20000},
 };
 
 std::string contentOf(const std::filesystem::path& path)
@@ -366,10 +366,8 @@ TEST(CliRecords, AJournalThatTakesNoRecordStopsEveryChangeBeforeTheLine)
         std::string before;
         std::unique_ptr<CliProcess> cli;
     };
-    const std::vector<std::vector<std::string>> commands{{"write", "park.dRk"},
-                                                         {"clock"},
-                                                         {"password", "admin", "--new-password-file", "new.txt"},
-                                                         {"read"}};
+    const std::vector<std::vector<std::string>> commands{
+        {"write", "park.dRk"}, {"clock"}, {"password", "admin", "--new-password-file", "new.txt"}, {"read"}};
     std::vector<Run> runs;
     for (const Unrecordable& journal : UNRECORDABLE)
         for (const std::vector<std::string>& args : commands) {
@@ -494,9 +492,9 @@ TEST(CliRecords, TheReportOfTheLastNinetyDaysInAFileOfTheUsersOwn)
     {
         JournalResult<Journal> journal = Journal::open(folder.path() / JOURNAL, JournalAccess::WRITE);
         ASSERT_TRUE(journal) << journal.failure;
-        const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count();
+        const std::int64_t now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         for (const auto& [meter, daysAgo] : {std::pair{"ТАКСИ СТАРОЕ", 91}, std::pair{"ТАКСИ НОВОЕ", 2}}) {
             DeviceData block = SIM_BLOCK;
             const std::string oem = utf8ToOem(meter);

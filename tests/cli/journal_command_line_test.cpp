@@ -80,7 +80,8 @@ TEST(JournalCommandLine, MistakesAreNamed)
         {{"read", "--since", "2025-01-01"}, "параметр «--since» относится только к команде journal"},
         // What the meter commands take of the journal: a journal of their own, or none; restore
         // reads its record there and never goes without one.
-        {{"read", "--journal", "j.sqlite", "--no-journal"}, "--journal и --no-journal вместе не задаются: выберите одно"},
+        {{"read", "--journal", "j.sqlite", "--no-journal"},
+         "--journal и --no-journal вместе не задаются: выберите одно"},
         {{"journal", "--no-journal"}, "параметр «--no-journal» не относится к команде journal"},
         {{"restore", "3", "--no-journal"}, "параметр «--no-journal» не относится к команде restore"},
         {{"read", "--no-backup"}, "параметр «--no-backup» не относится к команде read"},

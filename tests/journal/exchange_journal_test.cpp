@@ -160,7 +160,8 @@ TEST(ExchangeOutcome, ALinkTestEndsByItsVerdicts)
         {{3, 3, false, {}}, RecordEnding::DONE, "Таксометр ответил в 3 из 3 циклов"},
         {{21, 20, false, {}}, RecordEnding::NO_ANSWER, "Таксометр ответил в 20 из 21 цикла"},
         {{0, 0, false, {}}, RecordEnding::CANCELLED, "Проверка связи отменена до первого ответа"},
-        {{0, 0, true, "нет такого устройства"}, RecordEnding::PORT_REFUSED,
+        {{0, 0, true, "нет такого устройства"},
+         RecordEnding::PORT_REFUSED,
          "Порт не открывается :-(: нет такого устройства"},
     };
     for (const auto& c : cases) {

@@ -65,7 +65,10 @@ protected:
         setExchangeTickPeriodForTest(0);
     }
 
-    std::filesystem::path journalPath() const { return std::filesystem::path(folder_.path().toStdString()) / "j.sqlite"; }
+    std::filesystem::path journalPath() const
+    {
+        return std::filesystem::path(folder_.path().toStdString()) / "j.sqlite";
+    }
 
     void useJournal(const std::filesystem::path& path)
     {
@@ -183,7 +186,8 @@ TEST_F(MeterJournalTest, ThePasswordsKindTheClockSentAndTheLinkTestsVerdicts)
     EXPECT_EQ(kept[2].start.command, RecordCommand::LINK_TEST);
     EXPECT_EQ(kept[2].end->ending, RecordEnding::DONE);
     EXPECT_EQ(kept[2].end->message, "Таксометр ответил в 1 из 1 цикла");
-    const std::string bytes = test::readBytes(journalPath().string()) + test::readBytes(journalPath().string() + "-wal");
+    const std::string bytes =
+        test::readBytes(journalPath().string()) + test::readBytes(journalPath().string() + "-wal");
     EXPECT_EQ(bytes.find("918273"), std::string::npos) << "no password in the journal";
 }
 
