@@ -43,7 +43,7 @@ struct CliOptions {
     bool noVerify = false;
     int cycles = DEFAULT_TEST_CYCLES;
     bool quiet = false;
-    bool json = false;  // also set on a bad command line that holds --json anywhere
+    bool json = false;               // also set on a bad command line that holds --json anywhere
     JournalOptions journal;          // the journal command's; --journal also the meter commands'
     bool noJournal = false;          // --no-journal: the meter commands record nothing
     bool noBackup = false;           // --no-backup: write and restore do not read the meter first
