@@ -24,9 +24,11 @@ ExchangeJournal journalAt(const JournalLocation& location, std::int64_t& now)
 TEST(ExchangeJournal, FillsInWhoAndWhenAndMakesItsOwnFolderOnAFreshAccount)
 {
     test::TemporaryFolder folder;
-    // A fresh account: not even the data folder is there.
-    const JournalEnvironment fresh{{}, folder.path() / "data", folder.path(), {}};
-    const JournalLocation location = journalLocation(fresh, JournalSystem::POSIX);
+    // A fresh account: not even the data folder is there (XDG_DATA_HOME, or %LOCALAPPDATA%).
+    const JournalEnvironment fresh{{}, folder.path() / "data", folder.path(), folder.path() / "data"};
+    const JournalLocation location = journalLocation(fresh);
+    ASSERT_TRUE(location.ownFolder);
+    ASSERT_EQ(location.path, folder.path() / "data" / "taxiprog" / "journal.sqlite");
     std::int64_t now = test::SAMPLE_START_MS;
     ExchangeJournal journal = journalAt(location, now);
     EXPECT_TRUE(journal.keepsRecords());
@@ -50,7 +52,7 @@ TEST(ExchangeJournal, FillsInWhoAndWhenAndMakesItsOwnFolderOnAFreshAccount)
     EXPECT_EQ(record.start.host, "мастерская-1");
     EXPECT_EQ(record.start.startedAtMs, test::SAMPLE_START_MS);
     EXPECT_EQ(record.end->endedAtMs, test::SAMPLE_START_MS + 800);
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "data" / "taxiprog" / "journal.sqlite"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(location.path));
 }
 
 // A folder the operator named is not made (a typing mistake would start a journal nobody reads);
