@@ -76,6 +76,20 @@ int helpOrVersion(const CliOptions& options)
     return finish(options, ending);
 }
 
+// --journal, else TAXIPROG_JOURNAL, else the user's data folder.
+taxi::JournalLocation journalLocationOf(const CliOptions& options)
+{
+    if (options.journal.path) return {taxi::pathFromUtf8(*options.journal.path), {}, false};
+    return taxi::journalLocation(taxi::journalEnvironmentOfProcess());
+}
+
+taxi::ProgramIdentity programIdentity()
+{
+    const std::string version = versionText();
+    return {"taxiprog-cli", version.substr(version.find(' ') + 1, version.find('\n') - version.find(' ') - 1),
+            taxi::processUserName(), taxi::hostName()};
+}
+
 std::optional<std::string> environmentPassword()
 {
     const char* value = std::getenv(PASSWORD_VARIABLE);
@@ -105,6 +119,9 @@ int run(const CliOptions& options)
             options.device,
             [workingFile] { return taxi::readPortsSection(taxi::workingFilePath(workingFile), taxi::MAX_PORT_NUMBER); },
             taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE));
+    // The workshop journal of the command's exchanges, opened with the first record.
+    if (!options.noJournal)
+        session.journal = taxi::ExchangeJournal(journalLocationOf(options), programIdentity(), taxi::utcNowMs);
     if (showBar) session.spanProgress = [&bar](int from, int to) { bar.setSpan(from, to); };
     session.io.showMessage = [&session](const std::string& text) { session.say(text); };
     Outcome outcome = runCommand(session);
