@@ -165,21 +165,6 @@ TEST(CliRecords, EachExchangeLeavesOneRecordOfWhatItAskedAndHowItEnded)
                  EXPECT_EQ(linesOf(records[1].changes), (std::vector<int>{9, 17}));
                  EXPECT_NE(end.message.find("Таксометр записан частично"), std::string::npos) << end.message;
              }},
-        // The device gone while header line 8's request was on its way: the line unconfirmed.
-        {.name = "a write whose line went away",
-         .sim = {"--fault", "gone-after=8"},
-         .args = {"write", "park.dRk"},
-         .env = withJournal(),
-         .exitCode = 3,
-         .prepare = withWrongFile,
-         .check =
-             [](const TemporaryFolder& f, const CliResult&, const testing::SimMeter*) {
-                 const std::vector<JournalRecord> records = recordsOf(f);
-                 ASSERT_EQ(records.size(), 2u);
-                 EXPECT_EQ(records[1].end->ending, RecordEnding::PARTIAL);
-                 EXPECT_EQ(records[1].end->linesUnconfirmed, (std::vector<int>{8}));
-                 EXPECT_NE(records[1].end->message.find("пропал"), std::string::npos) << records[1].end->message;
-             }},
         {.name = "a write refused at its first line",
          .sim = {"--fault", "refuse=0x62"},
          .args = {"write", "park.dRk"},
@@ -300,17 +285,34 @@ TEST(CliRecords, EachExchangeLeavesOneRecordOfWhatItAskedAndHowItEnded)
     });
 }
 
-TEST(CliRecords, ACancelledReadIsRecordedAsCancelled)
+// Ctrl+C in a read, and in a write while header line 4 is on its way: the meter took lines 1 to 3,
+// and whether it took line 4 nobody knows; the record says so.
+TEST(CliRecords, CancelledExchangesAreRecordedAsCancelled)
 {
-    MeterRun read(
-        {.name = "read", .sim = {"--fault", "late=400"}, .args = {"read"}, .env = withJournal(), .exitCode = 6});
+    MeterRun read({.name = "read", .sim = {"--fault", "late=400"}, .args = {"read"}, .env = withJournal(), .exitCode = 6});
+    MeterRun write({.name = "write",
+                    .sim = {"--fault", "silent=0x65"},
+                    .args = {"write", "--no-backup", "park.dRk"},
+                    .env = withJournal(),
+                    .exitCode = 6,
+                    .prepare = withWrongFile});
     ASSERT_EQ(read.sim().framesOnceThere(1, 5000).size(), 1u) << "the read began";
     read.cli().interrupt();
+    ASSERT_EQ(write.sim().framesOnceThere(4, 5000).size(), 4u) << "header line 4 went out";
+    write.cli().interrupt();
     read.finish();
-    const std::vector<JournalRecord> records = recordsOf(read.folder());
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].end->ending, RecordEnding::CANCELLED);
-    EXPECT_EQ(records[0].end->exitCode, 6);
+    write.finish();
+
+    const std::vector<JournalRecord> reads = recordsOf(read.folder());
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].end->ending, RecordEnding::CANCELLED);
+    EXPECT_EQ(reads[0].end->exitCode, 6);
+    const std::vector<JournalRecord> writes = recordsOf(write.folder());
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].end->ending, RecordEnding::PARTIAL);
+    EXPECT_EQ(writes[0].end->linesWritten, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(writes[0].end->linesUnconfirmed, (std::vector<int>{4}));
+    EXPECT_NE(writes[0].end->message.find("Обмен отменен"), std::string::npos) << writes[0].end->message;
 }
 
 // A journal that cannot take a record, and what it is: another program's database, a file that is
