@@ -62,6 +62,10 @@ public:
         for (char** e = environ; *e; ++e)
             if (!setHere(*e)) environment.emplace_back(*e);
         for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
+        // Run by hand, outside CTest (which names the build's own journal), the tool records
+        // into the run's folder, never into the journal of the user running the test.
+        if (!std::getenv("TAXIPROG_JOURNAL") && env.count("TAXIPROG_JOURNAL") == 0)
+            environment.push_back("TAXIPROG_JOURNAL=" + (folder / "journal.sqlite").string());
 
         pid_ = fork();
         if (pid_ == 0) {

@@ -42,6 +42,8 @@ public:
                 dup2(open(standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
             if (chdir(folder.c_str()) != 0) _exit(126);
             unsetenv("TAXIPROG_PASSWORD");
+            // Outside CTest, the run's folder holds the journal, not the user's data folder.
+            setenv("TAXIPROG_JOURNAL", (folder / "journal.sqlite").c_str(), 0);
             std::vector<char*> argv{const_cast<char*>(TAXIPROG_CLI_PATH)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
