@@ -1,11 +1,14 @@
 // taxiprog-cli: the meter operations of the window program from a terminal or a script.
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include "cli/common/cli_options.h"
+#include "cli/common/command_ending.h"
 #include "cli/commands.h"
+#include "cli/fleet/fleet_command.h"
 #include "cli/common/core_records.h"
 #include "cli/common/json_text.h"
 #include "cli/out_of_memory.h"
@@ -24,25 +27,6 @@
 namespace {
 
 using namespace taxi::cli;
-
-// Everything a run ends with, for the --json summary.
-struct Ending {
-    Outcome outcome;
-    std::string message;
-    std::optional<PortChoice> port;
-    std::string reason;
-};
-
-// The summary line of any ending, usage errors included: the port and the reason where
-// there are any.
-Summary summaryOf(const CliOptions& options, const Ending& ending)
-{
-    Summary summary{commandName(options.command), resultWord(ending.outcome.code), ending.message,
-                    ending.outcome.fields};
-    if (ending.port) summary.fields["port"] = ending.port->json();
-    if (!ending.reason.empty()) summary.fields["reason"] = ending.reason;
-    return summary;
-}
 
 // The summary with --json, and the exit status. What went to standard output must have
 // arrived: a result that a full disk or a closed pipe swallowed is no success.
@@ -102,6 +86,13 @@ int run(const CliOptions& options)
     // every open.
     taxi::setPortNames([] { return taxi::readPortsSection(taxi::workingFilePath(), taxi::MAX_PORT_NUMBER); });
     taxi::startLineTrace(taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE));
+    // The process has one serial line so far: the meters of a fleet take turns on it.
+    if (namesAFleet(options))
+        return runFleet(options, {passwords,
+                                  [](const std::optional<std::string>& device) {
+                                      return std::shared_ptr<void>(std::make_shared<SerialLine>(device));
+                                  },
+                                  MeterTurns::ONE_AFTER_ANOTHER});
     std::optional<SerialLine> line;
     if (usesSerialLine(options.command)) line.emplace(options.device);
 
