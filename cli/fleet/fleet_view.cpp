@@ -6,50 +6,93 @@
 
 namespace taxi::cli {
 
-FleetView::FleetView(std::vector<std::string> labels, FleetScreen screen)
-    : labels_(std::move(labels)), screen_(std::move(screen)), meters_(labels_.size())
+FleetPicture::FleetPicture(std::vector<std::string> labels, bool inPlace)
+    : labels_(std::move(labels)), inPlace_(inPlace), meters_(labels_.size()), changed_(inPlace)
 {
+    // In place, every meter's line shows from the start.
     for (const std::string& label : labels_) labelCells_ = std::max(labelCells_, displayWidth(label));
-    dirty_ = screen_.inPlace;  // every meter's line shows from the start
+}
+
+void FleetPicture::span(std::size_t meter, int from, int to)
+{
+    meters_[meter].from = from;
+    meters_[meter].to = to;
+}
+
+void FleetPicture::progress(std::size_t meter, const std::string& caption, int position)
+{
+    if (!inPlace_) return;
+    Meter& m = meters_[meter];
+    m.line.caption = caption;
+    // As the single bar: a retry, which moves the window's bar back, holds it.
+    m.line.position = std::max(m.line.position, m.from + std::clamp(position, 0, 100) * (m.to - m.from) / 100);
+    changed_ = true;
+}
+
+void FleetPicture::say(std::size_t meter, const std::string& text, bool toOutput)
+{
+    events_.push_back({eventLines(labels_[meter], text), toOutput});
+    changed_ = true;
+}
+
+void FleetPicture::ended(std::size_t meter, const std::string& ending)
+{
+    meters_[meter].line.ended = true;
+    meters_[meter].line.ending = ending;
+    changed_ = changed_ || inPlace_;
+}
+
+std::vector<DrawnPiece> FleetPicture::draw(int columns)
+{
+    std::vector<DrawnPiece> pieces;
+    if (inPlace_ && shownLines_ > 0) pieces.push_back({backOverBlock(shownLines_), false});
+    for (DrawnPiece& event : events_) pieces.push_back(std::move(event));
+    events_.clear();
+    if (inPlace_) {
+        std::string block;
+        for (std::size_t i = 0; i < meters_.size(); ++i)
+            block += meterLine(labels_[i], labelCells_, meters_[i].line, columns) + "\n";
+        pieces.push_back({block, false});
+        shownLines_ = meters_.size();
+    }
+    changed_ = false;
+    return pieces;
+}
+
+FleetView::FleetView(std::vector<std::string> labels, FleetScreen screen)
+    : screen_(std::move(screen)), picture_(std::move(labels), screen_.inPlace)
+{
     drawer_ = std::thread([this] { drawWhileRunning(); });
 }
 
 FleetView::~FleetView() { finish(); }
 
-void FleetView::span(std::size_t meter, int from, int to)
+template <class Change>
+void FleetView::change(const Change& apply)
 {
     const std::lock_guard lock(mutex_);
-    meters_[meter].from = from;
-    meters_[meter].to = to;
+    apply(picture_);
+    if (picture_.changed()) changed_.notify_one();
+}
+
+void FleetView::span(std::size_t meter, int from, int to)
+{
+    change([&](FleetPicture& p) { p.span(meter, from, to); });
 }
 
 void FleetView::progress(std::size_t meter, const std::string& caption, int position)
 {
-    if (!screen_.inPlace) return;
-    const std::lock_guard lock(mutex_);
-    Meter& m = meters_[meter];
-    m.line.caption = caption;
-    // As the single bar: a retry, which moves the window's bar back, holds it.
-    m.line.position = std::max(m.line.position, m.from + std::clamp(position, 0, 100) * (m.to - m.from) / 100);
-    dirty_ = true;
-    changed_.notify_one();
+    change([&](FleetPicture& p) { p.progress(meter, caption, position); });
 }
 
 void FleetView::say(std::size_t meter, const std::string& text, bool toOutput)
 {
-    const std::lock_guard lock(mutex_);
-    pending_.push_back({eventLines(labels_[meter], text), toOutput});
-    dirty_ = true;
-    changed_.notify_one();
+    change([&](FleetPicture& p) { p.say(meter, text, toOutput); });
 }
 
 void FleetView::ended(std::size_t meter, const std::string& ending)
 {
-    const std::lock_guard lock(mutex_);
-    meters_[meter].line.ended = true;
-    meters_[meter].line.ending = ending;
-    dirty_ = screen_.inPlace || dirty_;
-    changed_.notify_one();
+    change([&](FleetPicture& p) { p.ended(meter, ending); });
 }
 
 void FleetView::finish()
@@ -62,34 +105,15 @@ void FleetView::finish()
     if (drawer_.joinable()) drawer_.join();
 }
 
-std::string FleetView::block(const std::vector<MeterLineState>& lines) const
-{
-    const int columns = screen_.columns ? screen_.columns() : 0;
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) text += meterLine(labels_[i], labelCells_, lines[i], columns) + "\n";
-    return text;
-}
-
 void FleetView::drawWhileRunning()
 {
     while (true) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return dirty_ || finishing_; });
-        if (!dirty_) return;  // finishing, and everything is shown
-        dirty_ = false;
-        std::vector<Event> events;
-        events.swap(pending_);
-        std::vector<MeterLineState> lines;
-        if (screen_.inPlace)
-            for (const Meter& m : meters_) lines.push_back(m.line);
+        changed_.wait(lock, [this] { return picture_.changed() || finishing_; });
+        if (!picture_.changed()) return;  // finishing, and everything is shown
+        const std::vector<DrawnPiece> pieces = picture_.draw(screen_.columns ? screen_.columns() : 0);
         lock.unlock();
-
-        // The events go above the block: it is taken away, they are written, it comes back under them.
-        if (screen_.inPlace) screen_.error(backOverBlock(shownLines_));
-        for (const Event& event : events) (event.toOutput ? screen_.output : screen_.error)(event.text);
-        if (!screen_.inPlace) continue;
-        screen_.error(block(lines));
-        shownLines_ = lines.size();
+        for (const DrawnPiece& piece : pieces) (piece.toOutput ? screen_.output : screen_.error)(piece.text);
     }
 }
 

@@ -18,20 +18,18 @@
 
 namespace taxi::cli {
 
-struct FleetScreen {
-    std::function<void(std::string_view)> error;   // standard error
-    std::function<void(std::string_view)> output;  // standard output, for the commands' own lines
-    std::function<int()> columns;                  // the terminal's width now; 0 when unknown
-    bool inPlace = false;                          // one live line per meter
+// One write of a draw: to standard error, or standard output for a command's own lines.
+struct DrawnPiece {
+    std::string text;
+    bool toOutput = false;
+    bool operator==(const DrawnPiece&) const = default;
 };
 
-class FleetView {
+// The view as data: what each meter's line shows, and the events not shown yet. Each draw gives
+// the writes that bring the terminal up to it.
+class FleetPicture {
 public:
-    // labels: each meter's port as its messages name it, in the order given.
-    FleetView(std::vector<std::string> labels, FleetScreen screen);
-    ~FleetView();  // finish()
-    FleetView(const FleetView&) = delete;
-    FleetView& operator=(const FleetView&) = delete;
+    FleetPicture(std::vector<std::string> labels, bool inPlace);
 
     // Positions 0..100 of the meter's next exchange fill from..to of its bar.
     void span(std::size_t meter, int from, int to);
@@ -40,8 +38,10 @@ public:
     void say(std::size_t meter, const std::string& text, bool toOutput);
     // The meter's line shows its ending from now on.
     void ended(std::size_t meter, const std::string& ending);
-    // Returns once everything handed over is shown; nothing is drawn afterwards.
-    void finish();
+
+    bool changed() const { return changed_; }
+    // In place: the block taken away, the events written, the block drawn again under them.
+    std::vector<DrawnPiece> draw(int columns);
 
 private:
     struct Meter {
@@ -49,24 +49,49 @@ private:
         int from = 0;
         int to = 100;
     };
-    struct Event {
-        std::string text;
-        bool toOutput = false;
-    };
 
-    void drawWhileRunning();
-    std::string block(const std::vector<MeterLineState>& lines) const;
-
-    const std::vector<std::string> labels_;
-    const FleetScreen screen_;
+    std::vector<std::string> labels_;
+    bool inPlace_;
     std::size_t labelCells_ = 0;
+    std::vector<Meter> meters_;
+    std::vector<DrawnPiece> events_;
+    std::size_t shownLines_ = 0;
+    bool changed_;
+};
+
+struct FleetScreen {
+    std::function<void(std::string_view)> error;   // standard error
+    std::function<void(std::string_view)> output;  // standard output
+    std::function<int()> columns;                  // the terminal's width now; 0 when unknown
+    bool inPlace = false;                          // one live line per meter
+};
+
+// The picture drawn on the screen by a thread of its own, whichever thread hands news over.
+class FleetView {
+public:
+    // labels: each meter's port as its messages name it, in the order given.
+    FleetView(std::vector<std::string> labels, FleetScreen screen);
+    ~FleetView();  // finish()
+    FleetView(const FleetView&) = delete;
+    FleetView& operator=(const FleetView&) = delete;
+
+    void span(std::size_t meter, int from, int to);
+    void progress(std::size_t meter, const std::string& caption, int position);
+    void say(std::size_t meter, const std::string& text, bool toOutput);
+    void ended(std::size_t meter, const std::string& ending);
+    // Returns once everything handed over is shown; nothing is drawn afterwards.
+    void finish();
+
+private:
+    template <class Change>
+    void change(const Change& apply);
+    void drawWhileRunning();
+
+    const FleetScreen screen_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<Meter> meters_;
-    std::vector<Event> pending_;
-    bool dirty_ = false;
+    FleetPicture picture_;
     bool finishing_ = false;
-    std::size_t shownLines_ = 0;  // the drawing thread's own
     std::thread drawer_;
 };
 
