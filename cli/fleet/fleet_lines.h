@@ -20,6 +20,8 @@ struct MeterLineState {
 
 // "COM1 (/dev/ttyUSB0)  [#####...]  25%  Идет обмен... (10)", the label padded to labelCells so
 // that the bars stand one under the other; with columns (0: no limit) at most columns - 1 cells.
+// Always one line: an ending of several lines has them one after another, " / " between, and a
+// control character in a device's name shows as an escape (""), as in eventLines.
 std::string meterLine(const std::string& label, std::size_t labelCells, const MeterLineState& state, int columns);
 
 // Each line of text led by the label: "COM2 (/dev/ttyUSB1): Нет ответа от таксометра\n".

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/common/terminal_texts.h"
+#include "trace/visible_text.h"
 
 namespace taxi::cli {
 
@@ -10,7 +11,7 @@ FleetPicture::FleetPicture(std::vector<std::string> labels, bool inPlace)
     : labels_(std::move(labels)), inPlace_(inPlace), meters_(labels_.size()), changed_(inPlace)
 {
     // In place, every meter's line shows from the start.
-    for (const std::string& label : labels_) labelCells_ = std::max(labelCells_, displayWidth(label));
+    for (const std::string& label : labels_) labelCells_ = std::max(labelCells_, displayWidth(visibleText(label)));
 }
 
 void FleetPicture::span(std::size_t meter, int from, int to)

@@ -117,6 +117,13 @@ TEST(Fleet, AMetersLineHoldsItsPortItsBarOrItsEndingAndFitsTheTerminal)
             << columns;
     }
     EXPECT_EQ(meterLine(label, cells, running, 50), label + "    [#...]  40%  Идет обмен...");
+    // Always one line, which nothing from outside can move the cursor on.
+    const MeterLineState twoLines{"", 0, true, "Таксометр отказал\nВероятная причина — неверный пароль доступа"};
+    EXPECT_EQ(meterLine("COM3", 4, twoLines, 0),
+              "COM3  Таксометр отказал / Вероятная причина — неверный пароль доступа");
+    EXPECT_EQ(meterLine("COM1 (/dev/\x1b[2Jx)", 0, ended, 0), "COM1 (/dev/\\x1b[2Jx)  Таксометр отказал");
+    EXPECT_EQ(eventLines("COM1 (/dev/\x1b[2Jx)", "Порт \x1b[2Jx пропал"),
+              "COM1 (/dev/\\x1b[2Jx): Порт \\x1b[2Jx пропал\n");
 
     EXPECT_EQ(eventLines("COM2", "Строка 09 различается:\n  таксометр: 41р00к\n"),
               "COM2: Строка 09 различается:\nCOM2:   таксометр: 41р00к\n");
@@ -129,8 +136,8 @@ TEST(Fleet, OnATerminalTheMetersLinesStandUnderTheirEventsAndEndWithTheirEndings
 {
     FleetPicture picture({"COM1", "COM10"}, true);
     EXPECT_TRUE(picture.changed()) << "every meter's line shows from the start";
-    EXPECT_EQ(picture.draw(0), (std::vector<DrawnPiece>{{"COM1   [....................]   0%  \n"
-                                                         "COM10  [....................]   0%  \n"}}));
+    EXPECT_EQ(picture.draw(0), (std::vector<DrawnPiece>{{"COM1   [....................]   0%\n"
+                                                         "COM10  [....................]   0%\n"}}));
     picture.span(0, 0, 90);
     picture.progress(0, "Идет обмен... (10)", 100);
     picture.progress(0, "Идет обмен... (9)", 50);  // a retry holds the bar
