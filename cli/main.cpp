@@ -19,6 +19,7 @@
 #include "files/ports_section.h"
 #include "files/settings_file.h"
 #include "journal/journal_process.h"
+#include "link/default_serial_backend.h"
 #include "link/line_trace.h"
 #include "link/port_names.h"
 #include "link/serial_port.h"
@@ -87,12 +88,14 @@ int run(const CliOptions& options)
     taxi::setPortNames([] { return taxi::readPortsSection(taxi::workingFilePath(), taxi::MAX_PORT_NUMBER); });
     taxi::startLineTrace(taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE));
     // The process has one serial line so far: the meters of a fleet take turns on it.
-    if (namesAFleet(options))
+    if (namesAFleet(options)) {
+        const std::shared_ptr<void> linesReady = taxi::serialLinesForThreads();
         return runFleet(options, {passwords,
                                   [](const std::optional<std::string>& device) {
                                       return std::shared_ptr<void>(std::make_shared<SerialLine>(device));
                                   },
                                   MeterTurns::ONE_AFTER_ANOTHER});
+    }
     std::optional<SerialLine> line;
     if (usesSerialLine(options.command)) line.emplace(options.device);
 
