@@ -1,6 +1,7 @@
 #include "app/program_entry.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -51,6 +52,25 @@ public:
 
 private:
     std::future<void> read_;
+};
+
+// Gives every window the program's icon once the first window has been painted. Reading and
+// unpacking the pictures takes some 2 ms; done before that paint, it would keep the port dialog
+// blank on screen for as long.
+class IconAfterFirstPaint : public QObject {
+public:
+    explicit IconAfterFirstPaint(QApplication& application) { application.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            // Queued: the paint under way is drawn and sent to the screen first.
+            QTimer::singleShot(0, [] { QApplication::setWindowIcon(programIcon()); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 // The devices the working file's [PORTS] names, read again at every open, so an edit of the file
@@ -109,7 +129,7 @@ int runProgram(int argc, char** argv)
     // The port dialog opens before the main window and without an owner: give it the icon too,
     // once it is on screen. The window system takes every size of the icon as the window is
     // made, which would read and unpack all seven pictures before the first window shows.
-    QTimer::singleShot(0, [] { QApplication::setWindowIcon(programIcon()); });
+    const IconAfterFirstPaint icon(application);
     prepareFileDialogs(startupDirectory);
     fonts.wait();
     return runMainWindow();

@@ -29,7 +29,7 @@ sys.path.insert(0, HERE)
 import independent_meter as meter_rules  # noqa: E402  (frame helpers only: checksum, codes)
 
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from x_display import find_window, focus, keys, xdo  # noqa: E402
+from x_display import find_window, focus, has_icon, keys, xdo  # noqa: E402
 
 
 def request(command, password, payload=b""):
@@ -150,6 +150,9 @@ def run_flow(name, flow, build, shots):
         port = find_window("COM-порт")
         if not port:
             return ["the port dialog never showed"], []
+        # The icon comes once the dialog is painted, not before it shows.
+        if not has_icon(port):
+            problems.append("the port dialog was given no icon")
         focus(port)
         keys("Return")
         main = find_window("Ловента-7Н", exact=False)

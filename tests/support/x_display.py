@@ -22,6 +22,17 @@ def find_window(title, timeout=15.0, exact=True):
     return None
 
 
+def has_icon(window, timeout=15.0):
+    """Whether the window is given an icon (_NET_WM_ICON) within timeout seconds. Needs xprop."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        shown = subprocess.run(["xprop", "-id", window, "_NET_WM_ICON"], capture_output=True, text=True).stdout
+        if "=" in shown:
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def window_name(window):
     result = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True)
     return result.stdout.rstrip("\n")
