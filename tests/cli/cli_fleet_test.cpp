@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -358,6 +359,79 @@ TEST(FleetBench, OnATerminalThePasswordsAreAskedOnceAndEachMeterHasALineOfItsOwn
             EXPECT_LT(cells, COLUMNS) << line;
         }
     }
+}
+
+// The script of the manual's fleet section, as the page's source holds it, its escapes undone.
+std::string manualsFleetScript()
+{
+    std::ifstream page(TAXIPROG_MANUAL_PATH);
+    std::string script, line;
+    bool inside = false;
+    while (std::getline(page, line)) {
+        if (line == "#!/bin/sh") inside = true;
+        if (!inside) continue;
+        for (const auto& [escaped, plain] : {std::pair{"\\-", "-"}, std::pair{"\\e", "\\"}})
+            for (std::size_t at = line.find(escaped); at != std::string::npos; at = line.find(escaped, at + 1))
+                line.replace(at, 2, plain);
+        script += line + "\n";
+        if (line.starts_with("exit ")) break;
+    }
+    return script;
+}
+
+// Runs a shell script in folder with the taxiprog-cli under test first on the PATH and home as
+// the user's home; its exit status, its standard output in out.
+int runScript(const TemporaryFolder& folder, const std::string& script, const std::string& home, std::string& out)
+{
+    folder.write("fleet.sh", script);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        if (chdir(folder.path().c_str()) != 0) _exit(126);
+        const std::string cliFolder = std::filesystem::path(TAXIPROG_CLI_PATH).parent_path().string();
+        setenv("PATH", (cliFolder + ":" + std::getenv("PATH")).c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("TAXIPROG_PASSWORD");
+        const int output = open("script.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(output, STDOUT_FILENO);
+        execl("/bin/sh", "sh", "fleet.sh", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    out = folder.read("script.out");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The manual's worked example, as a fleet manager runs it: all four meters, then a line for each
+// from the JSON, and the fleet's summary and code.
+TEST(FleetBench, TheManualsFleetScriptRunsAsWritten)
+{
+    if (access("/usr/bin/jq", X_OK) != 0) GTEST_SKIP() << "no jq (scripts/install-deps installs it)";
+    const std::string script = manualsFleetScript();
+    ASSERT_NE(script.find("taxiprog-cli write парк.dRk --port 1-4"), std::string::npos) << script;
+    Bench bench({{}, {"--fault", "keep-tariff=4"}, {"--taximeter-password", "4242"}, {"--fault", "gone-after=3"}});
+    ASSERT_TRUE(bench.started());
+    const TemporaryFolder& f = bench.folder();
+    f.write("парк.dRk", changedFile());
+    std::filesystem::create_directory(f.path() / "home");
+    f.write("home/.meter", "\n");  // the simulators' empty password
+
+    std::string out;
+    EXPECT_EQ(runScript(f, script, f.file("home"), out), 1);
+    const std::vector<std::string> results{"ok", "different", "refused", "port-closed"};
+    std::istringstream lines(out);
+    std::string line;
+    for (int port = 1; port <= 4; ++port) {
+        ASSERT_TRUE(std::getline(lines, line)) << out;
+        EXPECT_TRUE(
+            line.starts_with(std::to_string(port) + "\t" + bench.device(port) + "\t" + results[port - 1] + "\t"))
+            << line;
+    }
+    EXPECT_TRUE(line.ends_with("\tТаксометр записан частично\t1,2,3")) << line;
+    ASSERT_TRUE(std::getline(lines, line)) << out;
+    EXPECT_TRUE(line.starts_with("итог: Успешно: 1 из 4; не успешно: ")) << line;
+    EXPECT_TRUE(line.ends_with("; код 1")) << line;
 }
 
 }  // namespace
