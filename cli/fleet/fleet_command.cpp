@@ -204,7 +204,7 @@ private:
     }
 
     // The meter's session says its lines, shows its bar and its messages through the view.
-    void connect(MeterSlot& slot, FleetView& view, std::size_t i) const
+    void connect(MeterSlot& slot, FleetView& view, std::size_t i, bool bars) const
     {
         Session& session = slot.session;
         const bool outputToError = options_.json;
@@ -212,8 +212,12 @@ private:
             view.say(i, text, kind == SessionLine::OUTPUT && !outputToError);
         };
         session.spanProgress = [&view, i](int from, int to) { view.span(i, from, to); };
-        session.io.showProgress = [&view, i](const std::string& caption, int at) { view.progress(i, caption, at); };
-        session.io.clearProgress = [] {};
+        // Without bars no bar is asked for: the engine then keeps no full bar on screen for a
+        // moment at a success, as the single-meter command on a pipe keeps none.
+        if (bars) {
+            session.io.showProgress = [&view, i](const std::string& caption, int at) { view.progress(i, caption, at); };
+            session.io.clearProgress = [] {};
+        }
         session.io.showMessage = [&session](const std::string& text) { session.say(text); };
     }
 
@@ -226,9 +230,9 @@ private:
             labels.push_back(slots.back()->session.port->label());
         }
         const CursorMovement cursor;
-        FleetView view(labels, {writeStandardError, writeStandardOutput, standardErrorColumns,
-                                !options_.quiet && cursor.available()});
-        for (std::size_t i = 0; i < slots.size(); ++i) connect(*slots[i], view, i);
+        const bool bars = !options_.quiet && cursor.available();
+        FleetView view(labels, {writeStandardError, writeStandardOutput, standardErrorColumns, bars});
+        for (std::size_t i = 0; i < slots.size(); ++i) connect(*slots[i], view, i, bars);
 
         runEveryMeter(
             slots.size(),
