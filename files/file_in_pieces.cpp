@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/russian_plural.h"
 #include "files/file_reading.h"
 #include "files/paths.h"
 #include "files/save_platform.h"
@@ -40,16 +41,6 @@ PieceFileState stateOfOpening(saving::OpenOutcome outcome)
     case saving::OpenOutcome::FAILED: break;
     }
     return PieceFileState::READ_ERROR;
-}
-
-// "1 байт", "3 байта", "279 байт".
-std::string bytesCount(std::uint64_t n)
-{
-    const std::uint64_t tens = n % 100;
-    const std::uint64_t units = n % 10;
-    const char* word = "байт";
-    if (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) word = "байта";
-    return std::to_string(n) + " " + word;
 }
 
 }  // namespace
@@ -130,7 +121,7 @@ std::string pieceFileFailure(const FileInPieces& file, const std::string& path, 
 
 std::string fileSizeText(std::uint64_t bytes)
 {
-    if (bytes < MEBIBYTE) return bytesCount(bytes);
+    if (bytes < MEBIBYTE) return countText(static_cast<long long>(bytes), "байт", "байта", "байт");
     char text[64];
     if (bytes % MEBIBYTE == 0)
         std::snprintf(text, sizeof text, "%llu МБ", static_cast<unsigned long long>(bytes / MEBIBYTE));

@@ -523,6 +523,15 @@ int ticksToJudgement(ExchangeOperation operation, std::uint8_t request)
     return READ_WAIT + 1;
 }
 
+std::optional<ExchangeOperation> operationSending(std::uint8_t request)
+{
+    if (request == CommandCode::READ_SETTINGS) return ExchangeOperation::READ;
+    if (headerLineOfCommand(request) || tariffOfCommand(request)) return ExchangeOperation::WRITE;
+    if (request == CommandCode::SET_DATE || request == CommandCode::SET_TIME) return ExchangeOperation::DATE_TIME;
+    if (const MeterCommandRow* row = meterCommandSending(request)) return row->operation;
+    return std::nullopt;
+}
+
 int openPortOrAsk(const int& portNumber, const WindowHost& window, std::string& failure)
 {
     while (!openPort(portNumber, failure)) {

@@ -66,6 +66,12 @@ std::optional<ExchangeEnding> endingAfter(ExchangeOperation operation, std::uint
 // line trace's timeline tells by it an answer that was awaited from one that was judged missing.
 int ticksToJudgement(ExchangeOperation operation, std::uint8_t request);
 
+// The operation whose steps send request: the read's request, a write's header line or tariff,
+// the date or the time, a command's single request; nothing for a request no operation sends.
+// The link test sends the read's request too, in a cycle of its own, which a line trace's
+// timeline tells apart by how its requests follow one another in one opening of the port.
+std::optional<ExchangeOperation> operationSending(std::uint8_t request);
+
 // Opens portNumber, or shows the port message and the port dialog until a port opens (1)
 // or the operator gives up (0, the window already ended with 0; failure then says why the
 // last port tried did not open).

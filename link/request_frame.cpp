@@ -17,13 +17,6 @@ constexpr int COLLECTION_PAUSE_MS = 25;
 // as it kept trickling.
 constexpr long long COLLECTION_LIMIT_MS = 1000;
 
-std::uint8_t byteSum(const std::uint8_t* bytes, std::size_t n)
-{
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
-    return static_cast<std::uint8_t>(sum);
-}
-
 void pauseLine(int ms)
 {
     if (const SerialBackend& backend = serialBackend(); backend.pause) backend.pause(ms);
@@ -60,6 +53,13 @@ void writePasswordBytes(std::uint8_t* bytes, const AccessPassword& password)
 AccessPassword readPasswordBytes(const std::uint8_t* bytes)
 {
     return {readBigEndian32(bytes), bytes[PASSWORD_VALUE_LENGTH]};
+}
+
+std::uint8_t byteSum(const std::uint8_t* bytes, std::size_t n)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += bytes[i];
+    return static_cast<std::uint8_t>(sum);
 }
 
 std::uint8_t frameChecksum(const std::uint8_t* bytes, std::size_t n)

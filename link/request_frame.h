@@ -62,6 +62,9 @@ struct RequestFrame {
     std::uint8_t length = 0;
 };
 
+// The 8-bit sum of n bytes: 0 for a request frame or a reply whose checksum holds.
+std::uint8_t byteSum(const std::uint8_t* bytes, std::size_t n);
+
 // The two's complement of the 8-bit sum, so that all bytes with it add up to 0 modulo 256.
 std::uint8_t frameChecksum(const std::uint8_t* bytes, std::size_t n);
 

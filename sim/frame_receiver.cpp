@@ -1,19 +1,9 @@
 #include "sim/frame_receiver.h"
 
+#include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 
 namespace taxi::sim {
-
-namespace {
-
-bool sumsToZero(const Bytes& frame)
-{
-    unsigned sum = 0;
-    for (std::uint8_t b : frame) sum += b;
-    return (sum & 0xFF) == 0;
-}
-
-}  // namespace
 
 void FrameReceiver::reject()
 {
@@ -38,7 +28,7 @@ std::vector<Bytes> FrameReceiver::receive(const std::uint8_t* bytes, std::size_t
             reject();
         } else if (partial_.size() == length) {
             const std::optional<std::uint8_t> expected = requestFrameLength(partial_[1]);
-            if (expected == length && sumsToZero(partial_)) {
+            if (expected == length && byteSum(partial_.data(), partial_.size()) == 0) {
                 frames.push_back(std::move(partial_));
                 partial_.clear();
             } else {

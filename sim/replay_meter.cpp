@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/russian_plural.h"
 #include "link/exchange_engine.h"
 #include "link/line_trace.h"
 #include "trace/link_names.h"
@@ -31,11 +32,11 @@ long long collectedAfterMs(const std::vector<TraceByte>& request)
 {
     if (request.size() < 2 || request[1].masked) return 0;
     const std::uint8_t command = request[1].value;
-    int ticks = linkTestTicksToVerdict();
-    if (headerLineOfCommand(command) || tariffOfCommand(command))
-        ticks = ticksToJudgement(ExchangeOperation::WRITE, command);
-    else if (command != CommandCode::READ_SETTINGS)
-        ticks = ticksToJudgement(ExchangeOperation::READ, command);
+    const std::optional<ExchangeOperation> operation = operationSending(command);
+    // A read may be the link test's, whose verdict comes later than a read's judgement.
+    const int ticks = operation == ExchangeOperation::READ
+                          ? linkTestTicksToVerdict()
+                          : ticksToJudgement(operation.value_or(ExchangeOperation::NONE), command);
     return static_cast<long long>(ticks) * EXCHANGE_TICK_MS;
 }
 

@@ -19,7 +19,4 @@ std::optional<std::string> replyCodeName(std::uint8_t code);
 // "0x71".
 std::string codeText(std::uint8_t code);
 
-// Russian counts: "1 цифра", "3 цифры", "6 цифр"; "1 байт", "3 байта", "279 байт".
-std::string countText(long long n, const char* one, const char* few, const char* many);
-
 }  // namespace taxi

@@ -1,67 +1,71 @@
+// The exchange judge of a line trace: each request followed through the engine's rules to the
+// ending of its exchange, in the program's words.
 #include "trace/trace_exchanges.h"
 
-#include "data/device_data.h"
+#include "data/russian_plural.h"
 #include "link/command_texts.h"
+#include "link/ending_texts.h"
 #include "link/exchange_engine.h"
 #include "link/meter_command_table.h"
-#include "trace/link_names.h"
-#include "link/request_frame.h"
-#include "link/transfer_layouts.h"
 
 namespace taxi {
 
 namespace {
 
-bool isWriteRequest(std::uint8_t command)
-{
-    return headerLineOfCommand(command).has_value() || tariffOfCommand(command).has_value();
-}
+struct ExchangeName {
+    ExchangeOperation operation;
+    const char* name;
+};
+
+// The exchanges of more than one request; an exchange of a single request is named by it.
+constexpr ExchangeName EXCHANGE_NAMES[] = {
+    {ExchangeOperation::READ, "чтение"},
+    {ExchangeOperation::WRITE, "запись"},
+    {ExchangeOperation::DATE_TIME, "дата и время"},
+};
+
+constexpr const char* LINK_TEST_NAME = "проверка связи";
+constexpr const char* NO_EXCHANGE_NAME = "обмен";
 
 }  // namespace
 
 // "в 1 цикле из 3", "в 2 циклах из 3"; and a last cycle left without its verdict.
 std::string ExchangeJudge::cyclesText() const
 {
-    const bool one = found_ % 10 == 1 && found_ % 100 != 11;
-    return "Таксометр ответил в " + std::to_string(found_) + (one ? " цикле из " : " циклах из ") +
-           std::to_string(cycles_) + (cycleCancelled_ ? ", последний цикл отменен до ответа" : "");
+    return "Таксометр ответил в " + countText(found_, "цикле", "циклах", "циклах") + " из " + std::to_string(cycles_) +
+           (cycleCancelled_ ? ", последний цикл отменен до ответа" : "");
 }
 
-ExchangeJudge::Operation ExchangeJudge::operationOf(const TracedRequest& r)
+// The engine's operation that sends the request; the link test's reads are the read's request.
+std::optional<ExchangeOperation> ExchangeJudge::operationOf(const TracedRequest& r)
 {
-    if (r.command == CommandCode::READ_SETTINGS) return r.linkTest ? Operation::LINK_TEST : Operation::READ;
-    if (isWriteRequest(r.command)) return Operation::WRITE;
-    if (r.command == CommandCode::SET_DATE || r.command == CommandCode::SET_TIME) return Operation::DATE_TIME;
-    if (meterCommandSending(r.command)) return Operation::SINGLE_REQUEST;
-    return Operation::NONE;
+    const std::optional<ExchangeOperation> operation = operationSending(r.command);
+    if (operation == ExchangeOperation::READ && r.linkTest) return LINK_TEST;
+    return operation;
 }
 
+// A request of the same operation goes on with its exchange; the link test's, only in the same
+// opening of the port.
 bool ExchangeJudge::continues(const TracedRequest& r) const
 {
-    const Operation operation = operationOf(r);
-    if (operation != operation_) return false;
-    if (operation == Operation::SINGLE_REQUEST) return r.command == command_;
-    if (operation == Operation::LINK_TEST) return r.span == span_;
-    return true;
+    if (operationOf(r) != operation_) return false;
+    return operation_ != LINK_TEST || r.span == span_;
 }
 
 std::string ExchangeJudge::operationName() const
 {
-    switch (operation_) {
-    case Operation::READ: return "чтение";
-    case Operation::WRITE: return "запись";
-    case Operation::DATE_TIME: return "дата и время";
-    case Operation::SINGLE_REQUEST: return requestName(command_);
-    case Operation::LINK_TEST: return "проверка связи";
-    case Operation::NONE: break;
-    }
-    return "обмен";
+    if (!operation_) return NO_EXCHANGE_NAME;
+    if (*operation_ == LINK_TEST) return LINK_TEST_NAME;
+    for (const ExchangeName& exchange : EXCHANGE_NAMES)
+        if (exchange.operation == *operation_) return exchange.name;
+    const MeterCommandRow* row = meterCommandOf(*operation_);
+    return row && row->requestName ? row->requestName : NO_EXCHANGE_NAME;
 }
 
 TracedEnding ExchangeJudge::end(const std::string& text, ExchangeEnding ending)
 {
     TracedEnding ended{operationName(), text, ending};
-    operation_ = Operation::NONE;
+    operation_.reset();
     misses_ = cycles_ = found_ = 0;
     lastWasMiss_ = cycleCancelled_ = false;
     return ended;
@@ -70,26 +74,27 @@ TracedEnding ExchangeJudge::end(const std::string& text, ExchangeEnding ending)
 std::optional<TracedEnding> ExchangeJudge::beforeRequest(const TracedRequest& r)
 {
     std::optional<TracedEnding> cutShort;
-    if (operation_ != Operation::NONE && !continues(r)) cutShort = atEnd();
-    if (operation_ == Operation::NONE && operationOf(r) != Operation::NONE) {
+    if (running() && !continues(r)) cutShort = atEnd();
+    if (!running()) {
         operation_ = operationOf(r);
-        command_ = r.command;
-        span_ = r.span;
-        ++begun_;
+        if (running()) {
+            span_ = r.span;
+            ++begun_;
+        }
     }
     return cutShort;
 }
 
 void ExchangeJudge::linkTestFound()
 {
-    if (operation_ == Operation::READ) operation_ = Operation::LINK_TEST;
+    if (operation_ == ExchangeOperation::READ) operation_ = LINK_TEST;
 }
 
 std::optional<TracedEnding> ExchangeJudge::afterAnswer(const TracedRequest& r)
 {
-    if (operation_ == Operation::NONE || !r.judged) return std::nullopt;
+    if (!running() || !r.judged) return std::nullopt;
     lastWasMiss_ = !r.accepted;
-    if (operation_ == Operation::LINK_TEST) {
+    if (operation_ == LINK_TEST) {
         ++cycles_;
         if (r.accepted) ++found_;
         return std::nullopt;  // the link test goes on until it is cancelled
@@ -99,8 +104,8 @@ std::optional<TracedEnding> ExchangeJudge::afterAnswer(const TracedRequest& r)
 
 std::optional<TracedEnding> ExchangeJudge::cancelled(const TracedRequest& r)
 {
-    if (operation_ == Operation::NONE || !r.judged) return std::nullopt;
-    if (operation_ == Operation::LINK_TEST) {
+    if (!running() || !r.judged) return std::nullopt;
+    if (operation_ == LINK_TEST) {
         cycleCancelled_ = true;
         return end(cyclesText(), ExchangeEnding::CANCELLED);
     }
@@ -109,41 +114,18 @@ std::optional<TracedEnding> ExchangeJudge::cancelled(const TracedRequest& r)
 
 std::optional<TracedEnding> ExchangeJudge::portClosed(const std::string& lineFailure)
 {
-    if (operation_ == Operation::NONE) return std::nullopt;
-    if (operation_ == Operation::LINK_TEST) return end(cyclesText(), ExchangeEnding::CANCELLED);
+    if (!running()) return std::nullopt;
+    if (operation_ == LINK_TEST) return end(cyclesText(), ExchangeEnding::CANCELLED);
     if (!lineFailure.empty()) return end("Сбой линии: " + lineFailure, ExchangeEnding::CANCELLED);
     return end(CANCELLED_TEXT, ExchangeEnding::CANCELLED);
-}
-
-ExchangeOperation ExchangeJudge::engineOperation() const
-{
-    switch (operation_) {
-    case Operation::READ: return ExchangeOperation::READ;
-    case Operation::WRITE: return ExchangeOperation::WRITE;
-    case Operation::DATE_TIME: return ExchangeOperation::DATE_TIME;
-    case Operation::SINGLE_REQUEST: return meterCommandSending(command_)->operation;
-    case Operation::LINK_TEST:
-    case Operation::NONE: break;
-    }
-    return ExchangeOperation::NONE;
 }
 
 // The ending in the words the program tells it with: the engine's own message, or the command's.
 std::string ExchangeJudge::endingText(ExchangeEnding ending) const
 {
-    switch (ending) {
-    case ExchangeEnding::NO_ANSWER: return NO_ANSWER_TEXT;
-    case ExchangeEnding::WRONG_PASSWORD: return WRONG_PASSWORD_TEXT;
-    case ExchangeEnding::SHIFT_OPEN: return SHIFT_OPEN_TEXT;
-    case ExchangeEnding::REFUSED: return REFUSED_TEXT;
-    case ExchangeEnding::BAD_DATA: return BAD_DATA_TEXT;
-    case ExchangeEnding::TARIFFS_NOT_TAKEN: return TARIFFS_NOT_TAKEN_TEXT;
-    case ExchangeEnding::SUCCESS:
-    case ExchangeEnding::PORT_REFUSED:
-    case ExchangeEnding::PORT_LOST:
-    case ExchangeEnding::UNEXPECTED_ANSWER:
-    case ExchangeEnding::CANCELLED: break;
-    }
+    ExchangeResult result;
+    result.ending = ending;
+    if (const std::optional<EndingBox> message = engineMessage(result)) return message->text;
     const MeterCommandRow* row = meterCommandOf(engineOperation());
     const char* text = row ? messageAfter(*row, ending).text : nullptr;
     return text ? text : CUT_SHORT_TEXT;
@@ -163,7 +145,7 @@ std::optional<TracedEnding> ExchangeJudge::answer(const TracedRequest& r)
 {
     const std::optional<ExchangeEnding> ending = endingAfter(engineOperation(), r.command, r.code, misses_);
     if (ending) return end(endingText(*ending), *ending);
-    if (operation_ == Operation::WRITE) misses_ = 0;
+    if (operation_ == ExchangeOperation::WRITE) misses_ = 0;
     return std::nullopt;
 }
 
@@ -181,8 +163,8 @@ std::vector<TracedEnding> ExchangeJudge::portRefused(const std::string& reason)
 
 std::optional<TracedEnding> ExchangeJudge::atEnd()
 {
-    if (operation_ == Operation::NONE) return std::nullopt;
-    if (operation_ == Operation::LINK_TEST) return end(cyclesText(), ExchangeEnding::CANCELLED);
+    if (!running()) return std::nullopt;
+    if (operation_ == LINK_TEST) return end(cyclesText(), ExchangeEnding::CANCELLED);
     return end(CUT_SHORT_TEXT, ExchangeEnding::CANCELLED);
 }
 

@@ -1,8 +1,9 @@
-// How the exchanges of a line trace ended, by the exchange engine's own rules: which request
-// begins an exchange, which reply or miss ends it, and the ending in the words the program shows.
-// A trace holds no states, only requests and what came back, so this follows the requests; what
-// the engine's rules cannot tell from them (a Cancel, a port that failed) it learns from the port's
-// closing.
+// How the exchanges of a line trace ended, by the exchange engine's own rules: the operation that
+// sends a request (operationSending), the ending a reply or a miss brings (endingAfter), and the
+// ending in the words the program shows (the engine's message, else the command's in the command
+// table). A trace holds no states, only requests and what came back, so this follows the
+// requests; what the engine's rules cannot tell from them (a Cancel, a port that failed) it learns
+// from the port's closing.
 #pragma once
 
 #include <cstdint>
@@ -52,19 +53,20 @@ public:
     // The trace is over: an exchange still going was cut short.
     std::optional<TracedEnding> atEnd();
 
-    bool running() const { return operation_ != Operation::NONE; }
+    bool running() const { return operation_.has_value(); }
     // The exchange's last judged request was missed: a retry may open the port again.
     bool awaitingRetry() const { return running() && lastWasMiss_; }
-    bool inLinkTest() const { return operation_ == Operation::LINK_TEST; }
+    bool inLinkTest() const { return operation_ == LINK_TEST; }
     // The engine's operation of the exchange going on; NONE for the link test or none.
-    ExchangeOperation engineOperation() const;
+    ExchangeOperation engineOperation() const { return operation_.value_or(ExchangeOperation::NONE); }
     // Exchanges begun so far, this one included.
     int exchangesBegun() const { return begun_; }
 
 private:
-    enum class Operation { NONE, READ, WRITE, DATE_TIME, SINGLE_REQUEST, LINK_TEST };
+    // The link test runs no operation of the engine: its row in the command table has NONE.
+    static constexpr ExchangeOperation LINK_TEST = ExchangeOperation::NONE;
 
-    static Operation operationOf(const TracedRequest& request);
+    static std::optional<ExchangeOperation> operationOf(const TracedRequest& request);
     bool continues(const TracedRequest& request) const;
     std::string operationName() const;
     TracedEnding end(const std::string& text, ExchangeEnding ending);
@@ -73,8 +75,8 @@ private:
     std::optional<TracedEnding> miss(const TracedRequest& request);
     std::optional<TracedEnding> answer(const TracedRequest& request);
 
-    Operation operation_ = Operation::NONE;
-    std::uint8_t command_ = 0;  // the single request, for its name and its text
+    // The exchange going on: nothing, the link test, or the operation of the engine it runs.
+    std::optional<ExchangeOperation> operation_;
     int span_ = 0;
     int misses_ = 0;
     int cycles_ = 0;

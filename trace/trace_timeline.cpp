@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "data/data_list.h"
+#include "data/russian_plural.h"
 #include "link/exchange_engine.h"
 #include "trace/link_names.h"
 #include "link/link_test.h"
@@ -126,7 +127,19 @@ std::vector<std::string> requestFields(const std::vector<TraceByte>& frame)
     return fields;
 }
 
-// A code the link's table does not name, by what the program makes of it after its request.
+// A code the link's table does not name, by what the engine makes of it after its request: an
+// answer its exchange takes (after a write or a single request, every code but the refusals),
+// the read's answer without the block (the meter's to a wrong password), or none it expects.
+const char* unnamedCodeName(std::uint8_t request, std::uint8_t code)
+{
+    const std::optional<ExchangeOperation> operation = operationSending(request);
+    if (!operation) return "неожиданный код";
+    const std::optional<ExchangeEnding> ending = endingAfter(*operation, request, code, 0);
+    if (!ending || ending == ExchangeEnding::SUCCESS) return "принято";
+    if (ending == ExchangeEnding::WRONG_PASSWORD) return "не блок настроек";
+    return "неожиданный код";
+}
+
 std::string replyName(std::uint8_t code, std::optional<std::uint8_t> request)
 {
     std::string name;
@@ -134,12 +147,8 @@ std::string replyName(std::uint8_t code, std::optional<std::uint8_t> request)
         name = *known;
     else if (!request)
         name = "ответ";
-    else if (*request == CommandCode::READ_SETTINGS)
-        name = "не блок настроек";
-    else if (headerLineOfCommand(*request) || tariffOfCommand(*request) || isPasswordCommand(*request))
-        name = "принято";  // after a write or a password, every code but the shift's is success
     else
-        name = "неожиданный код";
+        name = unnamedCodeName(*request, code);
     return name + " (" + codeText(code) + ")";
 }
 
@@ -531,9 +540,7 @@ private:
         const std::vector<std::uint8_t>& bytes = p.bytes;
         r.code = bytes.size() > 1 ? bytes[1] : 0;  // a collection sets the code to 0 before it reads
         r.length = bytes.size();
-        unsigned sum = 0;
-        for (std::uint8_t b : bytes) sum += b;
-        r.checksumHolds = sum % 256 == 0;
+        r.checksumHolds = byteSum(bytes.data(), bytes.size()) == 0;
         r.accepted = replyAccepted(bytes.data(), bytes.size());
         const bool settings =
             blockAsked && request == CommandCode::READ_SETTINGS && r.accepted && r.code == ReplyCode::SETTINGS_FOLLOW;

@@ -10,6 +10,7 @@
 #include "cli/meter/read_output.h"
 #include "cli/common/terminal.h"
 #include "data/data_list.h"
+#include "data/russian_plural.h"
 #include "data/write_limits.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
@@ -23,11 +24,7 @@ namespace {
 const Sides METER_AGAINST_FILE{"таксометр", "файл", "meter", "file"};
 
 // "в 1 цикле", "в 3 циклах": the prepositional case after a number.
-std::string inCycles(int count)
-{
-    const bool one = count % 10 == 1 && count % 100 != 11;
-    return "в " + std::to_string(count) + (one ? " цикле" : " циклах");
-}
+std::string inCycles(int count) { return "в " + countText(count, "цикле", "циклах", "циклах"); }
 
 Outcome savedOutput(Session& session, const DeviceData& block, const ReadOutput& to, Outcome outcome)
 {

@@ -12,6 +12,7 @@
 #include "cli/common/json_text.h"
 #include "cli/common/terminal.h"
 #include "data/data_list.h"
+#include "data/russian_plural.h"
 #include "files/file_in_pieces.h"
 #include "link/exchange_engine.h"
 #include "trace/link_names.h"

@@ -157,6 +157,34 @@ TEST_F(EngineTest, CancelNamesTheRequestOnItsWayAsUnconfirmed)
     }
 }
 
+// A line trace learns which exchange a request belongs to from operationSending: every request
+// an operation sends, its retries among them, must name that operation, and no other request any.
+TEST_F(EngineTest, EveryRequestNamesTheOperationThatSendsIt)
+{
+    std::map<std::uint8_t, ExchangeOperation> sentBy;
+    for (const MeterCommandRow& row : METER_COMMANDS) {
+        if (row.operation == ExchangeOperation::NONE) continue;
+        SCOPED_TRACE("operation " + std::to_string(static_cast<int>(row.operation)));
+        script = [](std::uint8_t command, int nth) { return nth == 0 ? silence() : goodAnswer(command); };
+        asked.clear();
+        line.forgetHistory();
+        rec = RecordingHost{};
+        tickCount = 0;
+        runExchange(row.operation);
+        ASSERT_EQ(exchange.result.ending, ExchangeEnding::SUCCESS);
+        for (const std::uint8_t command : sentCommands()) {
+            EXPECT_EQ(operationSending(command), row.operation) << static_cast<int>(command);
+            sentBy.emplace(command, row.operation);
+        }
+    }
+    for (int code = 0; code <= 0xFF; ++code) {
+        const auto command = static_cast<std::uint8_t>(code);
+        if (!sentBy.contains(command)) {
+            EXPECT_EQ(operationSending(command), std::nullopt) << code;
+        }
+    }
+}
+
 TEST_F(EngineTest, NextExchangeStartsAfresh)
 {
     script = except(0x67, silence());

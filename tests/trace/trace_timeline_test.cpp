@@ -14,7 +14,6 @@
 #include "data/device_data.h"
 #include "link/command_texts.h"
 #include "link/line_trace.h"
-#include "trace/link_names.h"
 #include "link/request_frame.h"
 #include "link/transfer_layouts.h"
 #include "tests/support/fixtures.h"
@@ -305,6 +304,39 @@ TEST(TraceTimeline, RequestsByNameWithTheirValues)
         }));
 }
 
+// A reply code with no name of its own is named by what the engine makes of it after its request.
+TEST(TraceTimeline, AnUnnamedCodeByWhatTheEngineMakesOfIt)
+{
+    struct Case {
+        std::uint8_t request;
+        std::vector<std::uint8_t> payload;
+        std::uint8_t code;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {READ_SETTINGS, {}, 0x01, "не блок настроек (0x01)"},
+        {headerLineCommand(0), std::vector<std::uint8_t>(24, ' '), 0x91, "принято (0x91)"},
+        {tariffCommand(TARIFF_COUNT - 1), std::vector<std::uint8_t>(20), 0x91, "принято (0x91)"},
+        {SET_ADMIN_PASSWORD, {0, 0, 0, 7, 1}, 0x7B, "принято (0x7B)"},
+        {SET_DATE, {5, 3, 9}, 0x91, "неожиданный код (0x91)"},
+        {0x41, {}, 0x91, "неожиданный код (0x91)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceText trace;
+        trace.open().sent(c.request, c.payload).received(withChecksum({3, c.code})).close();
+        std::vector<std::string> replies;
+        for (const TimelineEvent& e : timelineOf(trace).events)
+            if (e.kind == TimelineKind::REPLY) replies.push_back(e.name);
+        EXPECT_EQ(replies, std::vector<std::string>{c.name});
+    }
+    TraceText stray;
+    stray.open().received(withChecksum({3, 0x91})).close();
+    const Timeline t = timelineOf(stray);
+    ASSERT_GE(t.events.size(), 2u);
+    EXPECT_EQ(t.events[1].name, "ответ (0x91)") << "no request to judge it by";
+}
+
 // Each exchange ends as the engine would have ended it, in the words the program shows.
 TEST(TraceTimeline, HowEachExchangeEnded)
 {
@@ -518,16 +550,6 @@ TEST(TraceTimeline, ABlockAndTheWriteItIsHeldAgainst)
     EXPECT_EQ(check->differences[0].first, dataListLineText(meter, 8));
     EXPECT_EQ(check->differences[0].second, dataListLineText(written, 8));
     EXPECT_EQ(t.summary.lastEnding->text, "таксометр держит не то, что записано: 1 строка (09)");
-}
-
-TEST(TraceTimeline, RussianCounts)
-{
-    const std::vector<std::pair<long long, std::string>> cases = {
-        {0, "0 байт"},   {1, "1 байт"},   {2, "2 байта"},   {4, "4 байта"},    {5, "5 байт"},    {11, "11 байт"},
-        {12, "12 байт"}, {21, "21 байт"}, {22, "22 байта"}, {111, "111 байт"}, {279, "279 байт"}};
-    for (const auto& [n, text] : cases) EXPECT_EQ(countText(n, "байт", "байта", "байт"), text);
-    EXPECT_EQ(countText(1, "цифра", "цифры", "цифр"), "1 цифра");
-    EXPECT_EQ(countText(3, "цифра", "цифры", "цифр"), "3 цифры");
 }
 
 }  // namespace
