@@ -100,9 +100,10 @@ QIcon programIcon()
 }
 
 // Template 103: 330 x 189 dialog units, "System" 10 pt, resizable, minimise and maximise boxes.
-MainWindow::MainWindow()
+MainWindow::MainWindow(SerialLine& line, WorkingFile& workingFile)
     : QDialog(nullptr, MAIN_WINDOW_KIND | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                           Qt::WindowCloseButtonHint)
+                           Qt::WindowCloseButtonHint),
+      line_(line), workingFile_(workingFile)
 {
     setWindowIcon(programIcon());
     setFont(mainWindowFont());
@@ -150,16 +151,16 @@ ErrorReporter MainWindow::errorReporter()
 
 MainWindowLink MainWindow::link()
 {
-    return {this, [this] { fillDataList(*list_, deviceData); }, [this] { updateTitle(); }};
+    return {this, [this] { fillDataList(*list_, deviceData); }, [this] { updateTitle(); }, &line_};
 }
 
-std::unique_ptr<MainWindow> startMainWindow()
+std::unique_ptr<MainWindow> startMainWindow(SerialLine& line, WorkingFile& workingFile)
 {
-    if (runPortDialog(nullptr, portNumber) == 0) {
-        closePort();
+    if (runPortDialog(nullptr, line, portNumber) == 0) {
+        closePort(line);
         return nullptr;
     }
-    auto window = std::make_unique<MainWindow>();
+    auto window = std::make_unique<MainWindow>(line, workingFile);
     window->startUp();
     return window;
 }
@@ -170,7 +171,7 @@ void MainWindow::startUp()
     measureCharCell();
     fileDialogRecord.owner = this;
     list_->setFocus(Qt::OtherFocusReason);
-    loadSettingsOrReset(deviceData, errorReporter());
+    loadSettingsOrReset(deviceData, errorReporter(), workingFile_);
     fillDataList(*list_, deviceData);
     updateTitle();
     startedUp_ = true;
@@ -231,7 +232,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
     if (closed_) return;
     closed_ = true;
-    closePort();
+    closePort(line_);
     if (startedUp_) saveAtExit();
     done(0);
 }
@@ -241,7 +242,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 // closed the window, in a box as well.
 void MainWindow::saveAtExit()
 {
-    const ExitSave save = saveWorkingFileAtExit(deviceData, localTimeNow());
+    const ExitSave save = saveWorkingFileAtExit(workingFile_, deviceData, localTimeNow(), exitSaveLockPatience());
     if (save.saved) return;
     exitStatus_ = 1;
     std::fputs(("taxiprog: " + exitSaveFailedLine(save) + "\n").c_str(), stderr);
@@ -298,7 +299,7 @@ void MainWindow::saveFileCommand()
 // is cancelled (a port that no longer opens), so the title and the buttons follow it either way.
 void MainWindow::portCommand()
 {
-    runPortDialog(nullptr, portNumber);
+    runPortDialog(nullptr, line_, portNumber);
     updateTitle();
 }
 

@@ -8,6 +8,7 @@
 
 #include "forms/main_window_controls.h"
 #include "files/settings_file.h"
+#include "link/serial_port.h"
 #include "ui/meter_commands.h"
 
 class QIcon;
@@ -18,7 +19,9 @@ namespace taxi {
 
 class MainWindow : public QDialog {
 public:
-    MainWindow();
+    // Every command that talks to the meter runs on line; the start-up loads workingFile and the
+    // exit saves it. The program's entry made both.
+    MainWindow(SerialLine& line, WorkingFile& workingFile);
 
     // The start-up once a port is chosen, before the window shows: the list font, charCell,
     // the owner of the file dialogs, the focus on the list, the working file (or the reset
@@ -54,6 +57,8 @@ private:
     void portCommand();
     void saveAtExit();
 
+    SerialLine& line_;
+    WorkingFile& workingFile_;
     QListWidget* list_ = nullptr;
     bool startedUp_ = false;
     bool closed_ = false;
@@ -63,10 +68,11 @@ private:
 // The window icon, a picture of our own, in each size it is made in from 16 to 256 px.
 QIcon programIcon();
 
-// The program's start: the port dialog with no owner, then, only when it gave a port, the main
-// window built and started. Nothing when the dialog ended with 0: the port is closed and the
-// working file neither loaded nor saved. (The window is built after the dialog so that the
-// dialog is on screen the sooner; it shows nothing of the window either way.)
-std::unique_ptr<MainWindow> startMainWindow();
+// The program's start: the port dialog with no owner, probing line, then, only when it gave a
+// port, the main window built on line and workingFile and started. Nothing when the dialog ended
+// with 0: the port is closed and the working file neither loaded nor saved. (The window is built
+// after the dialog so that the dialog is on screen the sooner; it shows nothing of the window
+// either way.)
+std::unique_ptr<MainWindow> startMainWindow(SerialLine& line, WorkingFile& workingFile);
 
 }  // namespace taxi

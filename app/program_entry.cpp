@@ -24,7 +24,6 @@
 #include "files/settings_file.h"
 #include "link/default_serial_backend.h"
 #include "link/line_trace.h"
-#include "link/port_names.h"
 #include "link/serial_port.h"
 #include "link/trace_start.h"
 #include "ui/file_dialogs.h"
@@ -73,11 +72,14 @@ protected:
     }
 };
 
-// The devices the working file's [PORTS] names, read again at every open, so an edit of the file
-// counts from the next open on.
-void namePortsFromWorkingFile()
+// The program's one line: the platform's, traced when the environment asks, its ports named by
+// the working file's [PORTS], read again at every open, so an edit of the file counts from the
+// next open on.
+SerialLine programSerialLine(const WorkingFile& workingFile)
 {
-    setPortNames([] { return readPortsSection(workingFilePath(), MAX_PORT_NUMBER); });
+    return SerialLine{withLineTrace(defaultSerialBackend(), pathFromEnvironment(LINE_TRACE_VARIABLE)),
+                      [workingFile] { return readPortsSection(workingFilePath(workingFile), MAX_PORT_NUMBER); },
+                      std::nullopt};
 }
 
 // Qt's own texts (the file dialogs where the platform has none of its own, the message boxes'
@@ -97,9 +99,9 @@ void installRussianQtTexts(QApplication& application, QTranslator& translator)
 }
 
 // The port dialog, then the main window run modally until it is closed. Returns the exit status.
-int runMainWindow()
+int runMainWindow(SerialLine& line, WorkingFile& workingFile)
 {
-    const std::unique_ptr<MainWindow> window = startMainWindow();
+    const std::unique_ptr<MainWindow> window = startMainWindow(line, workingFile);
     if (!window) return 0;
     window->exec();
     return window->exitStatus();
@@ -112,15 +114,13 @@ int runProgram(int argc, char** argv)
     FontConfigurationAhead fonts;
     // First of all, before any window: the working file and the dialogs' first folder are
     // always in the directory the program was started in.
-    startupDirectory = currentDirectoryUtf8();
+    WorkingFile workingFile{currentDirectoryUtf8()};
 #ifndef _WIN32
     // A save past the file-size limit fails with its reason and goes to the rescue copy; left to
     // its default, the signal would end the program there and lose the edits.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    namePortsFromWorkingFile();
-    startLineTrace(pathFromEnvironment(LINE_TRACE_VARIABLE));
-    setSerialBackend(defaultSerialBackend());
+    SerialLine line = programSerialLine(workingFile);
     QApplication application(argc, argv);
     // A signal or the end of the session leaves by the close box's way, from the port dialog on.
     watchExitRequests(application, endProgramAsAtCloseBox);
@@ -130,9 +130,9 @@ int runProgram(int argc, char** argv)
     // once it is on screen. The window system takes every size of the icon as the window is
     // made, which would read and unpack all seven pictures before the first window shows.
     const IconAfterFirstPaint icon(application);
-    prepareFileDialogs(startupDirectory);
+    prepareFileDialogs(workingFile.startupDirectory);
     fonts.wait();
-    return runMainWindow();
+    return runMainWindow(line, workingFile);
 }
 
 }  // namespace taxi

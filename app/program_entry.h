@@ -1,4 +1,4 @@
-// Program entry: the start-up directory, the serial backend, the file dialogs, and the main
+// Program entry: the start-up directory, the serial line, the file dialogs, and the main
 // window run modally.
 #pragma once
 

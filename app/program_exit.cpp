@@ -60,13 +60,13 @@ void endWhatIsOpen()
 
 bool sweeping = false;
 
-// The exit save waits this long at most for another saver of the folder, so that with the
-// rescue copy after it the program has ended well within two seconds of the request.
 constexpr auto UNATTENDED_LOCK_PATIENCE = std::chrono::milliseconds(500);
 
 }  // namespace
 
 bool endingUnattended() { return sweeping; }
+
+std::chrono::milliseconds exitSaveLockPatience() { return sweeping ? UNATTENDED_LOCK_PATIENCE : SAVE_LOCK_PATIENCE; }
 
 void endProgramAsAtCloseBox()
 {
@@ -76,7 +76,6 @@ void endProgramAsAtCloseBox()
     }
     // Set before anything closes, so that the main window's exit save already shows no box.
     sweeping = true;
-    setSaveLockPatience(UNATTENDED_LOCK_PATIENCE);
     endWhatIsOpen();
     // The main window may not be shown yet (a start-up message on screen), and dialogs may open
     // while the loops unwind: both are ended as they come, until the program has ended.

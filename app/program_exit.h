@@ -2,6 +2,8 @@
 // the session.
 #pragma once
 
+#include <chrono>
+
 namespace taxi {
 
 // Ends the program as the close box does, from wherever it stands, when nobody may be at the
@@ -15,5 +17,10 @@ void endProgramAsAtCloseBox();
 
 // Whether the program is ending that way: from then on no box is shown.
 bool endingUnattended();
+
+// How long the exit save waits for another saver of the working file's folder: less when the
+// program is ending that way, so that with the rescue copy after it the program has ended well
+// within two seconds of the request.
+std::chrono::milliseconds exitSaveLockPatience();
 
 }  // namespace taxi

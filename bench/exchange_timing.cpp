@@ -38,17 +38,18 @@ class BenchMeter {
 public:
     BenchMeter() : sim_(std::vector<std::string>{})
     {
-        startupDirectory = folder_.path().toStdString();
-        setPortNames([device = sim_.ptyPath()] { return PortNames{{1, device}}; });
-        setSerialBackend(defaultSerialBackend());
+        const PortNames names{{1, sim_.ptyPath()}};
+        line_ = SerialLine{defaultSerialBackend(), [names] { return names; }, std::nullopt};
         portNumber = 1;
         accessPassword = {};
     }
     bool started() const { return sim_.started(); }
+    SerialLine& line() { return line_; }
 
 private:
     QTemporaryDir folder_;
     test::SimProcess sim_;
+    SerialLine line_;
 };
 
 // One exchange: from the window's opening to the tick that ended it, against ticks × 55 ms.
@@ -75,7 +76,7 @@ void runExchange(benchmark::State& state, ExchangeOperation operation, int nomin
         prepareExchange(exchange, operation);
         const double cpuBefore = processCpuSeconds();
         clock.start();
-        const ExchangeEnding ending = runExchangeWindow(nullptr, exchange, processMeterRecords()).ending;
+        const ExchangeEnding ending = runExchangeWindow(nullptr, exchange, processMeterRecords(meter.line())).ending;
         const double wall = clock.nsecsElapsed() / 1e9;
         const double cpu = processCpuSeconds() - cpuBefore;
         setExchangeTickObserverForTest({});

@@ -25,7 +25,7 @@ taxi::DeviceData deviceData{};
 
 namespace fs = std::filesystem;
 
-// A folder of its own for the working file, made the start-up directory while it lives.
+// A folder of its own for the working file, the start-up directory of its working file record.
 class BenchFolder {
 public:
     BenchFolder()
@@ -34,7 +34,7 @@ public:
         do {
             path_ = fs::temp_directory_path() / ("taxiprog-bench-" + std::to_string(random()));
         } while (!fs::create_directory(path_));
-        taxi::startupDirectory = path_.string();
+        working_.startupDirectory = path_.string();
     }
     ~BenchFolder()
     {
@@ -44,8 +44,11 @@ public:
     BenchFolder(const BenchFolder&) = delete;
     BenchFolder& operator=(const BenchFolder&) = delete;
 
+    std::string workingFilePath() const { return taxi::workingFilePath(working_); }
+
 private:
     fs::path path_;
+    taxi::WorkingFile working_;
 };
 
 void fillBlock()
@@ -99,9 +102,9 @@ void BM_SaveSettingsFile(benchmark::State& state)
 {
     BenchFolder folder;
     fillBlock();
-    const std::string path = taxi::workingFilePath();
+    const std::string path = folder.workingFilePath();
     std::ofstream(path, std::ios::binary) << startingFile(state.range(0));
-    if (!taxi::saveSettings(deviceData)) state.SkipWithError("the working file could not be written");
+    if (!taxi::saveSettings(deviceData, path)) state.SkipWithError("the working file could not be written");
     std::ifstream saved(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(saved), {}};
     if (bytes.size() > LARGEST_FILE) state.SkipWithError("the file is past the limit");
@@ -115,10 +118,10 @@ void BM_SaveSettingsFile(benchmark::State& state)
         plainWrite(plainPath, held, false);
     });
     const std::size_t savePeak =
-        taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::saveSettings(deviceData)); });
+        taxi::bench::peakHeapBytesOf([&] { benchmark::DoNotOptimize(taxi::saveSettings(deviceData, path)); });
 
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(taxi::saveSettings(deviceData));
+    for (auto _ : state) benchmark::DoNotOptimize(taxi::saveSettings(deviceData, path));
     const double save = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                         static_cast<double>(state.iterations());
 
@@ -156,7 +159,7 @@ enum class LoadedFile : std::int64_t { REAL, LARGEST_OF_NOTES, LARGEST_OF_BLANK_
 bool writeFileToLoad(const std::string& path, LoadedFile kind)
 {
     std::ofstream(path, std::ios::binary) << startingFile(kind == LoadedFile::LARGEST_OF_NOTES ? 1024 : 1);
-    if (!taxi::saveSettings(deviceData)) return false;
+    if (!taxi::saveSettings(deviceData, path)) return false;
     if (kind != LoadedFile::LARGEST_OF_BLANK_LINES) return true;
     std::string text = plainRead(path);
     const std::string common = "[COMMON]\r\n";
@@ -169,8 +172,8 @@ void BM_LoadSettingsFile(benchmark::State& state)
 {
     BenchFolder folder;
     fillBlock();
-    const std::string path = taxi::workingFilePath();
-    if (!writeFileToLoad(path, static_cast<LoadedFile>(state.range(0))) || !taxi::loadSettings(deviceData))
+    const std::string path = folder.workingFilePath();
+    if (!writeFileToLoad(path, static_cast<LoadedFile>(state.range(0))) || !taxi::loadSettings(deviceData, path))
         state.SkipWithError("the file to load could not be made");
     const std::size_t fileBytes = plainRead(path).size();
 
@@ -178,10 +181,10 @@ void BM_LoadSettingsFile(benchmark::State& state)
     const double plain = secondsPerRun(BASELINE_RUNS, [&] { benchmark::DoNotOptimize(plainRead(path)); });
     const std::size_t plainPeak = taxi::bench::peakHeapBytesOf([&] { benchmark::DoNotOptimize(plainRead(path)); });
     const std::size_t loadPeak =
-        taxi::bench::peakHeapBytesOf([] { benchmark::DoNotOptimize(taxi::loadSettings(deviceData)); });
+        taxi::bench::peakHeapBytesOf([&] { benchmark::DoNotOptimize(taxi::loadSettings(deviceData, path)); });
 
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(taxi::loadSettings(deviceData));
+    for (auto _ : state) benchmark::DoNotOptimize(taxi::loadSettings(deviceData, path));
     const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                         static_cast<double>(state.iterations());
 

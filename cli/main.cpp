@@ -21,9 +21,7 @@
 #include "journal/journal_process.h"
 #include "link/default_serial_backend.h"
 #include "link/line_trace.h"
-#include "link/port_names.h"
 #include "link/serial_port.h"
-#include "link/trace_start.h"
 
 namespace {
 
@@ -84,25 +82,27 @@ int run(const CliOptions& options)
     PasswordSources passwords{options.passwordFile, environmentPassword(), controllingTerminalPrompt()};
 
     // The devices the working file's [PORTS] names, as the window program reads them: again at
-    // every open.
-    taxi::setPortNames([] { return taxi::readPortsSection(taxi::workingFilePath(), taxi::MAX_PORT_NUMBER); });
-    taxi::startLineTrace(taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE));
-    // The process has one serial line so far: the meters of a fleet take turns on it.
+    // every open. The tool's working file is the one in the current directory.
+    const taxi::WorkingFile workingFile;
+    const auto lineFor = [workingFile](const std::optional<std::string>& device,
+                                       const std::optional<std::filesystem::path>& trace) {
+        return toolSerialLine(
+            device,
+            [workingFile] { return taxi::readPortsSection(taxi::workingFilePath(workingFile), taxi::MAX_PORT_NUMBER); },
+            trace);
+    };
+    const std::optional<std::filesystem::path> trace = taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE);
+    // A fleet's meters, each on a line of its own opened on a thread of its own.
     if (namesAFleet(options)) {
         const std::shared_ptr<void> linesReady = taxi::serialLinesForThreads();
-        return runFleet(options, {passwords,
-                                  [](const std::optional<std::string>& device) {
-                                      return std::shared_ptr<void>(std::make_shared<SerialLine>(device));
-                                  },
-                                  MeterTurns::ONE_AFTER_ANOTHER});
+        return runFleet(options, {passwords, lineFor, trace});
     }
-    std::optional<SerialLine> line;
-    if (usesSerialLine(options.command)) line.emplace(options.device);
-
     Session session(options, io, passwords);
+    if (usesSerialLine(options.command)) session.core.line = lineFor(options.device, trace);
     if (showBar) session.spanProgress = [&bar](int from, int to) { bar.setSpan(from, to); };
     session.io.showMessage = [&session](const std::string& text) { session.say(text); };
     Outcome outcome = runCommand(session);
+    taxi::closePort(session.core.line);
     return finish(options, {std::move(outcome), session.lastMessage(), session.port, session.reason});
 }
 

@@ -1,7 +1,10 @@
+// The line of taxiprog-cli: the platform's backend, narrowed to one device by --device, then traced.
 #include "cli/serial_line.h"
 
+#include <utility>
+
 #include "link/default_serial_backend.h"
-#include "link/serial_port.h"
+#include "link/trace_start.h"
 
 namespace taxi::cli {
 
@@ -19,12 +22,12 @@ SerialBackend onlyDevice(SerialBackend line, const std::string& device)
 
 }  // namespace
 
-SerialLine::SerialLine(const std::optional<std::string>& device)
+SerialLine toolSerialLine(const std::optional<std::string>& device, std::function<PortNames()> portNames,
+                          const std::optional<std::filesystem::path>& trace)
 {
-    SerialBackend line = defaultSerialBackend();
-    setSerialBackend(device ? onlyDevice(std::move(line), *device) : std::move(line));
+    SerialBackend backend = defaultSerialBackend();
+    if (device) backend = onlyDevice(std::move(backend), *device);
+    return SerialLine{withLineTrace(std::move(backend), trace), std::move(portNames), std::nullopt};
 }
-
-SerialLine::~SerialLine() { setSerialBackend({}); }
 
 }  // namespace taxi::cli

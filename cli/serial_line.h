@@ -1,18 +1,20 @@
-// The serial line of taxiprog-cli for as long as the object lives: the platform's own line,
-// or, with --device, that one device behind every port number.
+// The serial line of a taxiprog-cli run, made by its entry: the platform's own line, or, with
+// --device, that one device behind every port number.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "link/serial_port.h"
+
 namespace taxi::cli {
 
-class SerialLine {
-public:
-    explicit SerialLine(const std::optional<std::string>& device);
-    ~SerialLine();  // the port closed and the line taken away
-    SerialLine(const SerialLine&) = delete;
-    SerialLine& operator=(const SerialLine&) = delete;
-};
+// The line over the platform's backend, traced into trace when one is named; portNames gives the
+// devices named for port numbers, asked at every open. With device, every port number stands for
+// that device alone.
+SerialLine toolSerialLine(const std::optional<std::string>& device, std::function<PortNames()> portNames,
+                          const std::optional<std::filesystem::path>& trace);
 
 }  // namespace taxi::cli

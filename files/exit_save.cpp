@@ -27,18 +27,23 @@ std::string wholeWorkingFile(const DeviceData& block, const std::optional<std::s
     return serializeIniProfile(profile);
 }
 
-SaveResult saveWhole(const DeviceData& block)
+SaveResult saveWhole(const std::string& path, const DeviceData& block, std::chrono::milliseconds lockPatience)
 {
-    return replaceFileSafely(workingFilePath(), LARGEST_SETTINGS_FILE, [&block](const std::optional<std::string>& old) {
-        return std::optional<std::string>(wholeWorkingFile(block, old));
-    });
+    return replaceFileSafely(
+        path, LARGEST_SETTINGS_FILE,
+        [&block](const std::optional<std::string>& old) {
+            return std::optional<std::string>(wholeWorkingFile(block, old));
+        },
+        lockPatience);
 }
 
-SaveResult saveAsTheLoadDecided(const DeviceData& block)
+SaveResult saveAsTheLoadDecided(const WorkingFile& workingFile, const DeviceData& block,
+                                std::chrono::milliseconds lockPatience)
 {
-    switch (workingFileAtExit) {
-    case WorkingFileAtExit::UPDATE: return saveSettings(block);
-    case WorkingFileAtExit::REPLACE: return saveWhole(block);
+    const std::string path = workingFilePath(workingFile);
+    switch (workingFile.atExit) {
+    case WorkingFileAtExit::UPDATE: return saveSettings(block, path, lockPatience);
+    case WorkingFileAtExit::REPLACE: return saveWhole(path, block, lockPatience);
     case WorkingFileAtExit::KEEP: break;
     }
     return {.failure = SaveFailure::KEPT, .detail = {}, .link = {}};
@@ -48,11 +53,12 @@ std::string quoted(const std::string& path) { return "«" + displayPath(path) + 
 
 }  // namespace
 
-ExitSave saveWorkingFileAtExit(const DeviceData& block, const LocalTime& now)
+ExitSave saveWorkingFileAtExit(const WorkingFile& workingFile, const DeviceData& block, const LocalTime& now,
+                               std::chrono::milliseconds lockPatience)
 {
     ExitSave save;
-    save.workingFile = workingFilePath();
-    save.saved = saveAsTheLoadDecided(block);
+    save.workingFile = workingFilePath(workingFile);
+    save.saved = saveAsTheLoadDecided(workingFile, block, lockPatience);
     if (!save.saved) save.rescue = writeRescueCopy(block, WORKING_FILE_NAME, now);
     return save;
 }

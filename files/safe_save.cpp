@@ -30,8 +30,6 @@ constexpr int NAME_ATTEMPTS = 32;
 constexpr std::size_t LARGEST_FILE_REPLACED = 64u * 1024 * 1024;
 constexpr auto LONGEST_LOCK_PAUSE = std::chrono::milliseconds(20);
 
-std::chrono::milliseconds lockPatience = std::chrono::seconds(2);
-
 InPlaceStepHook inPlaceStepHook = nullptr;
 
 std::uint64_t systemRandom()
@@ -90,7 +88,10 @@ void removeStaleTemporaries(const fs::path& folder, const std::string& targetNam
 // wait the save goes ahead alone: still whole through the rename, but it leaves leftovers alone.
 class SaveLock {
 public:
-    explicit SaveLock(const fs::path& folder) : held_(take(folder)) {}
+    explicit SaveLock(const fs::path& folder, std::chrono::milliseconds patience = SAVE_LOCK_PATIENCE)
+        : held_(take(folder, patience))
+    {
+    }
     ~SaveLock()
     {
         if (held_) saving::unlock(lock_);
@@ -101,10 +102,10 @@ public:
     bool held() const { return held_; }
 
 private:
-    bool take(const fs::path& folder)
+    bool take(const fs::path& folder, std::chrono::milliseconds patience)
     {
         if (!saving::openFolderLock(folder, lock_)) return false;
-        const auto deadline = std::chrono::steady_clock::now() + lockPatience;
+        const auto deadline = std::chrono::steady_clock::now() + patience;
         auto pause = std::chrono::milliseconds(1);
         for (;;) {
             switch (saving::tryLock(lock_)) {
@@ -321,12 +322,13 @@ RandomSource setTemporaryNameSource(RandomSource source)
     return previous;
 }
 
-SaveResult replaceFileSafely(const std::string& path, std::size_t largestOld, const ContentMaker& makeContent)
+SaveResult replaceFileSafely(const std::string& path, std::size_t largestOld, const ContentMaker& makeContent,
+                             std::chrono::milliseconds lockPatience)
 {
     fs::path target;
     if (const SaveResult landed = landingName(path, target); !landed) return landed;
     const fs::path folder = saving::folderOf(target);
-    const SaveLock lock(folder);
+    const SaveLock lock(folder, lockPatience);
     if (lock.held()) removeStaleTemporaries(folder, utf8Name(target));
     OldFile old;
     if (const SaveResult opened = openOldFile(target, largestOld, old); !opened) return opened;
@@ -380,13 +382,6 @@ InPlaceStepHook setInPlaceStepHook(InPlaceStepHook hook)
 {
     const InPlaceStepHook previous = inPlaceStepHook;
     inPlaceStepHook = hook;
-    return previous;
-}
-
-std::chrono::milliseconds setSaveLockPatience(std::chrono::milliseconds patience)
-{
-    const std::chrono::milliseconds previous = lockPatience;
-    lockPatience = patience;
     return previous;
 }
 

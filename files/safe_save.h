@@ -16,6 +16,9 @@
 
 namespace taxi {
 
+// How long a save waits for another saver of the folder before it goes ahead alone.
+inline constexpr std::chrono::milliseconds SAVE_LOCK_PATIENCE = std::chrono::seconds(2);
+
 // The new content of the file from its old content (nothing when there was no file), worked out
 // while the file's saves are locked, so that the old content is the latest; nothing gives the
 // save up and leaves the file as it was (its failure: CONTENT_REFUSED, for the maker to explain).
@@ -23,15 +26,15 @@ using ContentMaker = std::function<std::optional<std::string>(const std::optiona
 
 // Follows a link at path only when it is trusted (it belongs to the user this program runs as),
 // and then replaces the link's target; any other link is refused as foreign. Then locks the
-// saves of the folder (waiting at most the lock patience, two seconds, for another saver; then it
-// goes ahead alone), removes temporaries that killed saves left there, reads the old file (a
-// regular file of at most largestOld bytes, else the save fails) through the descriptor it
-// opened, asks for the content, writes it to a new temporary beside the file and renames that
+// saves of the folder (waiting at most lockPatience for another saver; then it goes ahead alone), removes temporaries
+// that killed saves left there, reads the old file (a regular file of at most largestOld bytes, else the save fails)
+// through the descriptor it opened, asks for the content, writes it to a new temporary beside the file and renames that
 // over it, forcing both to disk. The new file takes the old one's mode, owner and group, or the
 // mode a plain create gives. Where the folder takes no new file, an old file that is writable and
 // has no other name is written in place instead (writeFileInPlace), and its old content is put
 // back when that write fails. On failure the file is left as it was, and the result says why.
-SaveResult replaceFileSafely(const std::string& path, std::size_t largestOld, const ContentMaker& makeContent);
+SaveResult replaceFileSafely(const std::string& path, std::size_t largestOld, const ContentMaker& makeContent,
+                             std::chrono::milliseconds lockPatience = SAVE_LOCK_PATIENCE);
 
 // The same with content known beforehand.
 SaveResult replaceFileAtomically(const std::string& path, std::string_view bytes);
@@ -55,10 +58,6 @@ SaveResult writeFileInPlace(const std::string& path, std::size_t largestOld, std
 // a process killed at that moment would. Tests set it; the previous hook is returned.
 using InPlaceStepHook = bool (*)(InPlaceStep next);
 InPlaceStepHook setInPlaceStepHook(InPlaceStepHook hook);
-
-// How long a save waits for another saver of the folder before it goes ahead alone. An exit
-// that must end soon (a signal) waits less; the previous patience is returned.
-std::chrono::milliseconds setSaveLockPatience(std::chrono::milliseconds patience);
 
 // Puts a copy of the file at from (at most largest bytes) at the name to, always as a new file
 // renamed into place: whatever stands at to is replaced, never written through. Links at both

@@ -15,8 +15,6 @@ namespace {
 
 constexpr char HEADER_LINE_MARKER = '!';
 
-std::string fileOrWorkingFile(const std::optional<std::string>& path) { return path ? *path : workingFilePath(); }
-
 // "!" then the line as a file keeps it; the marker keeps its leading spaces.
 std::string maskValue(const DeviceData& block, int line)
 {
@@ -143,24 +141,23 @@ bool holdsSettingsKeys(const IniProfile& profile)
     return false;
 }
 
-LoadResult loadSettings(DeviceData& block, const std::optional<std::string>& path)
+LoadResult loadSettings(DeviceData& block, const std::string& path)
 {
     IniProfile profile;
     IniUnreadable why = IniUnreadable::NONE;
     std::string detail;
     // A missing file is no failure: every key takes its default.
-    if (readIniProfile(fileOrWorkingFile(path), profile, why, &detail) == IniReadStatus::UNREADABLE)
+    if (readIniProfile(path, profile, why, &detail) == IniReadStatus::UNREADABLE)
         return {false, unreadableReason(why, detail)};
     return loadSettingsFromProfile(profile, block);
 }
 
-SaveResult saveSettings(const DeviceData& block, const std::optional<std::string>& path)
+SaveResult saveSettings(const DeviceData& block, const std::string& path, std::chrono::milliseconds lockPatience)
 {
     SaveFailure refusal = SaveFailure::CONTENT_REFUSED;
-    SaveResult saved =
-        replaceFileSafely(fileOrWorkingFile(path), LARGEST_SETTINGS_FILE, [&](const std::optional<std::string>& old) {
-            return updatedFile(block, old, refusal);
-        });
+    SaveResult saved = replaceFileSafely(
+        path, LARGEST_SETTINGS_FILE,
+        [&](const std::optional<std::string>& old) { return updatedFile(block, old, refusal); }, lockPatience);
     if (saved.failure == SaveFailure::CONTENT_REFUSED) saved.failure = refusal;
     return saved;
 }

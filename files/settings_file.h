@@ -2,6 +2,7 @@
 // and what the open and save commands do with files and the document state.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,17 +22,22 @@ inline constexpr const char* SAVE_FAILED_TEXT = "Запись данных в ф
 // The last line of a failed load's message when the working file could not be backed up.
 inline constexpr const char* KEPT_AT_EXIT_TEXT = "Файл dRk.cfG при выходе не будет перезаписан";
 
-// The directory that was current when the program started (UTF-8). Program entry sets it
-// once; the working file and the file dialogs' first folder are always there.
-extern std::string startupDirectory;
-
 // What the exit save does with the working file, decided by its load at start-up. UPDATE: its
 // keys are written into it (it loaded, or was missing). REPLACE: it failed to load and was
 // backed up, so a whole new file takes its place, with the old one's [PORTS]. KEEP: it failed to
 // load and no backup could be made: it is left as it is, since it may be the only copy of the
 // tariffs it held, and the block goes to a rescue copy (files/exit_save.h).
 enum class WorkingFileAtExit { UPDATE, REPLACE, KEEP };
-extern WorkingFileAtExit workingFileAtExit;
+
+// The working file of a run: where it is, and what its load at start-up decided for the exit
+// save. The program's entry makes it once and hands it to the start-up load, the exit save and
+// the line's port names; taxiprog-cli's has no start-up directory.
+struct WorkingFile {
+    // The directory that was current when the program started (UTF-8): the working file and the
+    // file dialogs' first folder are always there. Empty: the current directory at each use.
+    std::string startupDirectory;
+    WorkingFileAtExit atExit = WorkingFileAtExit::UPDATE;
+};
 
 struct DeviceData;
 struct DocumentState;
@@ -40,9 +46,9 @@ struct DocumentState;
 using ErrorReporter = std::function<void(const std::string& text, const std::string& caption)>;
 
 // startupDirectory + "/" + "dRk.cfG" (the current directory when startupDirectory is empty).
-std::string workingFilePath();
+std::string workingFilePath(const WorkingFile& workingFile);
 // The same for "dRk.cfG.bak".
-std::string workingFileBackupPath();
+std::string workingFileBackupPath(const WorkingFile& workingFile);
 
 // Whether a load took the file, and if not, why, in the operator's words.
 struct LoadResult {
@@ -51,16 +57,17 @@ struct LoadResult {
     operator bool() const { return loaded; }
 };
 
-// Reads the file (the working file when no path is given) into block.
+// Reads the file at path (workingFilePath for the working file) into block.
 // Fails when a header-line key does not begin with "!" or the file cannot be read.
-LoadResult loadSettings(DeviceData& block, const std::optional<std::string>& path = std::nullopt);
+LoadResult loadSettings(DeviceData& block, const std::string& path);
 
-// Writes block into the file (the working file when no path is given):
+// Writes block into the file at path (workingFilePath for the working file):
 // the 44 keys in their order, applied in memory and put in place through a
 // temporary file and a rename, the read and the rename under one lock so that two saves
-// take turns (replaceFileSafely). Fails, saying why, when the file could not be written; the
-// old file is then whole.
-SaveResult saveSettings(const DeviceData& block, const std::optional<std::string>& path = std::nullopt);
+// take turns (replaceFileSafely, waiting at most lockPatience for the lock). Fails, saying why,
+// when the file could not be written; the old file is then whole.
+SaveResult saveSettings(const DeviceData& block, const std::string& path,
+                        std::chrono::milliseconds lockPatience = SAVE_LOCK_PATIENCE);
 
 // The block as a file of its 44 keys alone, as a save into a new file writes it.
 std::string settingsFileText(const DeviceData& block);
@@ -100,12 +107,13 @@ std::string writtenValue(const DeviceData& block, const SettingsKey& key);
 // something else, holds none, and would load as a block of defaults.
 bool holdsSettingsKeys(const IniProfile& profile);
 
-// loadSettings, and on failure resetDeviceData and the load-failure message. When the working
-// file fails to load it is first copied to "dRk.cfG.bak", and the message says where the copy
-// is, or that it could not be made and the file is kept at exit; and whether the [PORTS] of the
-// file that failed could be read (readPortsSection).
-void loadSettingsOrReset(DeviceData& block, const ErrorReporter& report,
-                         const std::optional<std::string>& path = std::nullopt);
+// loadSettings of the file at path, and on failure resetDeviceData and the load-failure message.
+void loadSettingsOrReset(DeviceData& block, const ErrorReporter& report, const std::string& path);
+// The same for the working file at start-up, which also decides workingFile.atExit: when it
+// fails to load it is first copied to "dRk.cfG.bak", and the message says where the copy is, or
+// that it could not be made and the file is kept at exit; and whether the [PORTS] of the file
+// that failed could be read (readPortsSection).
+void loadSettingsOrReset(DeviceData& block, const ErrorReporter& report, WorkingFile& workingFile);
 
 // The open command after its dialog was confirmed with path: fileName = path, load or reset, modified = 0.
 void openFileConfirmed(const std::string& path, DeviceData& block, DocumentState& document,

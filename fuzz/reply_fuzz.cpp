@@ -42,6 +42,7 @@ struct FuzzLine {
 };
 
 FuzzLine line;
+taxi::SerialLine serial;
 
 void installLine()
 {
@@ -56,8 +57,8 @@ void installLine()
     backend.close = [] {};
     backend.pause = [](int) {};
     backend.listPorts = [] { return std::vector<taxi::ListedPort>{{"fuzz", false}}; };
-    taxi::setSerialBackend(backend);
-    taxi::openPort(1);
+    serial.backend = backend;
+    taxi::openPort(serial, 1);
 }
 
 void check(bool holds)
@@ -68,7 +69,7 @@ void check(bool holds)
 void collectAndDecode(const std::uint8_t* data, std::size_t size)
 {
     line = FuzzLine{data + 1, size - 1, static_cast<std::size_t>(data[0]) * 4 + 1, 0};
-    const int result = taxi::collectReply(reply);
+    const int result = taxi::collectReply(serial, reply);
     const taxi::Reply& r = reply;
     check(r.count >= 0 && r.count <= static_cast<int>(taxi::REPLY_CAPACITY));
     unsigned sum = 0;

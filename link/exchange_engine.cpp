@@ -79,7 +79,7 @@ void takeStep(Exchange& x, int nextState, const WindowHost& window, int delay)
 
 void takeStep(const Step& s, int nextState, int delay) { takeStep(s.x, nextState, s.window, delay); }
 
-void finishExchange(Exchange& x, const WindowHost& window, int result)
+void finishExchange(Exchange& x, SerialLine& line, const WindowHost& window, int result)
 {
     x.running = false;
     if (result != 0) {
@@ -87,11 +87,11 @@ void finishExchange(Exchange& x, const WindowHost& window, int result)
         window.pause(SUCCESS_PAUSE_MS);
     }
     window.stopTimer();
-    closePort();
+    closePort(line);
     window.endWindow(result);
 }
 
-void finishExchange(const Step& s, int result) { finishExchange(s.x, s.window, result); }
+void finishExchange(const Step& s, int result) { finishExchange(s.x, s.records.line, s.window, result); }
 
 // The failure endings with a message: the timer stops before the message shows, so no step runs
 // while it is on screen. A write the meter took part of shows nothing here: its command tells the
@@ -177,16 +177,17 @@ void endExchangeIf(const Step& s, std::optional<ExchangeEnding> ending)
 }
 
 // "COM1 (/dev/ttyUSB0)": the port as the operator chose it and the device behind it.
-std::string portLabel(int portNumber)
+std::string portLabel(const SerialLine& line, int portNumber)
 {
     const std::string name = "COM" + std::to_string(portNumber);
-    return portHandle && *portHandle != name ? name + " (" + *portHandle + ")" : name;
+    const std::optional<std::string>& device = line.portHandle;
+    return device && *device != name ? name + " (" + *device + ")" : name;
 }
 
 // The system said the device has gone: retrying into it would only wait out the misses.
 void endPortLost(const Step& s, const LineResult& failure)
 {
-    const std::string port = portLabel(s.records.portNumber);
+    const std::string port = portLabel(s.records.line, s.records.portNumber);
     recordEnding(s.x, ExchangeEnding::PORT_LOST, failure.reason);
     s.x.result.lostPort = port;
     failWithMessage(s);
@@ -243,7 +244,7 @@ struct Judged {
 // not become a block with zeros where its fields were cut off.
 std::optional<Judged> judgeReply(const Step& s)
 {
-    const Collection collection = gatherReply(s.records.reply);
+    const Collection collection = gatherReply(s.records.line, s.records.reply);
     if (collection.failedRead.deviceGone) {
         endPortLost(s, collection.failedRead);
         return std::nullopt;
@@ -269,7 +270,7 @@ std::optional<Judged> judgeReply(const Step& s)
 bool openPortForStep(const Step& s)
 {
     std::string failure;
-    if (openPortOrAsk(s.records.portNumber, s.window, failure)) return true;
+    if (openPortOrAsk(s.records.line, s.records.portNumber, s.window, failure)) return true;
     s.x.running = false;
     recordEnding(s.x, ExchangeEnding::PORT_REFUSED, std::move(failure));
     return false;
@@ -310,7 +311,8 @@ void stepSingleRequest(const Step& s, const std::function<LineResult()>& send)
 void stepRead(const Step& s)
 {
     stepSingleRequest(s, [&] {
-        return sendRequest(CommandCode::READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, s.records.accessPassword);
+        return sendRequest(s.records.line, CommandCode::READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr,
+                           s.records.accessPassword);
     });
 }
 
@@ -318,24 +320,16 @@ void stepPassword(const Step& s)
 {
     const auto operation = static_cast<ExchangeOperation>(operationOf(s.x.exchangeState));
     stepSingleRequest(s, [&] {
-        return sendNewPassword(meterCommandOf(operation)->singleRequest, s.records.newPassword,
+        return sendNewPassword(s.records.line, meterCommandOf(operation)->singleRequest, s.records.newPassword,
                                s.records.accessPassword);
     });
 }
 
 LineResult sendWriteRequest(const Step& s, int request)
 {
-    if (request < HEADER_LINE_COUNT) return sendHeaderLine(s.records.block, request, s.records.accessPassword);
-    return sendTariff(s.records.block, request - HEADER_LINE_COUNT, s.records.accessPassword);
-}
-
-// A write that ends as done leaves WRITE_DONE in the reply code's byte.
-void endWrite(const Step& s, std::optional<ExchangeEnding> ending)
-{
-    if (!ending) return;
-    if (*ending == ExchangeEnding::SUCCESS || *ending == ExchangeEnding::TARIFFS_NOT_TAKEN)
-        s.records.reply.buffer[1] = WRITE_DONE;
-    endExchange(s, *ending);
+    if (request < HEADER_LINE_COUNT)
+        return sendHeaderLine(s.records.line, s.records.block, request, s.records.accessPassword);
+    return sendTariff(s.records.line, s.records.block, request - HEADER_LINE_COUNT, s.records.accessPassword);
 }
 
 void checkWriteReply(const Step& s, int retryState, int nextState)
@@ -345,7 +339,7 @@ void checkWriteReply(const Step& s, int retryState, int nextState)
     if (!judged) return;
     if (!judged->code) {
         // Each write request has its own ten attempts.
-        endWrite(s, missed(s, judged->fault, state, retryState, WRITE_RETRY_WAIT));
+        endExchangeIf(s, missed(s, judged->fault, state, retryState, WRITE_RETRY_WAIT));
         return;
     }
     const std::optional<ExchangeEnding> ending = endingOf(state, judged->code, s.x.failCount);
@@ -358,7 +352,7 @@ void checkWriteReply(const Step& s, int retryState, int nextState)
     takeStep(s, nextState, 0);
     s.x.failCount = 0;
     ++s.x.requestsTaken;
-    endWrite(s, ending);
+    endExchangeIf(s, ending);
 }
 
 void stepWrite(const Step& s)
@@ -385,7 +379,7 @@ void stepDateTime(const Step& s)
     if (step == 1) {
         if (!openPortForStep(s)) return;
         takeStep(s, first + 1, CLOCK_WAIT);
-        sent(s, sendDate(s.records.clock, s.records.accessPassword));
+        sent(s, sendDate(s.records.line, s.records.clock, s.records.accessPassword));
     } else if (step == 2 || step == 4) {
         // A missed time goes back to the date: the date step opens the port and sends it again.
         const std::optional<Judged> judged = judgeReply(s);
@@ -399,7 +393,7 @@ void stepDateTime(const Step& s)
         }
     } else if (step == 3) {
         takeStep(s, first + 3, CLOCK_WAIT);
-        sent(s, sendTime(s.records.clock, s.records.accessPassword));
+        sent(s, sendTime(s.records.line, s.records.clock, s.records.accessPassword));
     }
 }
 
@@ -469,10 +463,10 @@ void exchangeTick(Exchange& x, const MeterRecords& records, const WindowHost& wi
     runStep(Step{x, records, window});
 }
 
-void cancelExchange(Exchange& x, const WindowHost& window)
+void cancelExchange(Exchange& x, const MeterRecords& records, const WindowHost& window)
 {
     if (x.running) recordEnding(x, ExchangeEnding::CANCELLED);
-    finishExchange(x, window, 0);
+    finishExchange(x, records.line, window, 0);
 }
 
 std::optional<ExchangeEnding> endingAfter(ExchangeOperation operation, std::uint8_t request,
@@ -532,9 +526,9 @@ std::optional<ExchangeOperation> operationSending(std::uint8_t request)
     return std::nullopt;
 }
 
-int openPortOrAsk(const int& portNumber, const WindowHost& window, std::string& failure)
+int openPortOrAsk(SerialLine& line, const int& portNumber, const WindowHost& window, std::string& failure)
 {
-    while (!openPort(portNumber, failure)) {
+    while (!openPort(line, portNumber, failure)) {
         window.showError(PORT_NOT_OPEN_TEXT, "Жалко, но проблемы");
         if (window.runPortDialog() == 0) {
             window.endWindow(0);

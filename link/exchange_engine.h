@@ -53,8 +53,8 @@ void openExchange(Exchange& exchange, const WindowHost& window);
 // One tick of the window's timer.
 void exchangeTick(Exchange& exchange, const MeterRecords& records, const WindowHost& window);
 
-// The Cancel button or Esc.
-void cancelExchange(Exchange& exchange, const WindowHost& window);
+// The Cancel button or Esc: the port of records' line closed, the window ended.
+void cancelExchange(Exchange& exchange, const MeterRecords& records, const WindowHost& window);
 
 // How an exchange of operation ends after the meter's answer to request (its code) or after a
 // miss (no code), misses counting the misses so far, this one included; nothing while it goes
@@ -72,9 +72,9 @@ int ticksToJudgement(ExchangeOperation operation, std::uint8_t request);
 // timeline tells apart by how its requests follow one another in one opening of the port.
 std::optional<ExchangeOperation> operationSending(std::uint8_t request);
 
-// Opens portNumber, or shows the port message and the port dialog until a port opens (1)
-// or the operator gives up (0, the window already ended with 0; failure then says why the
+// Opens portNumber on the line, or shows the port message and the port dialog until a port opens
+// (1) or the operator gives up (0, the window already ended with 0; failure then says why the
 // last port tried did not open).
-int openPortOrAsk(const int& portNumber, const WindowHost& window, std::string& failure);
+int openPortOrAsk(SerialLine& line, const int& portNumber, const WindowHost& window, std::string& failure);
 
 }  // namespace taxi

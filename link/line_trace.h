@@ -2,8 +2,8 @@
 // every frame sent and every run of bytes received, in hex, one line each with a UTC time stamp
 // to the millisecond, appended to a file. The password values a frame carries are masked, so a
 // trace can be sent on without giving a password away. Started at program entry when the
-// environment asks for it (TAXIPROG_TRACE=path); the port operations then trace whatever line
-// is installed (setLineTrace in serial_port.h).
+// environment asks for it (TAXIPROG_TRACE=path): the entry then makes its line over the traced
+// backend (withLineTrace in trace_start.h).
 //
 //     2026-12-22T06:18:00.120Z open /dev/ttyUSB0
 //     2026-12-22T06:18:00.121Z sent 08 70 ** ** ** ** 04 **

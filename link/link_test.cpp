@@ -17,7 +17,7 @@ constexpr int BEEP_PAUSE_MS = 20;
 void sendWithOperatorPassword(LinkTest& test, const MeterRecords& records, const WindowHost& window)
 {
     window.setStatusText("Пробуем...");
-    sendRequest(CommandCode::READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, records.accessPassword);
+    sendRequest(records.line, CommandCode::READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr, records.accessPassword);
     test.linkTestTicks = VERDICT_WAIT;
     test.testPhase = 2;
 }
@@ -27,14 +27,14 @@ void sendWithOperatorPassword(LinkTest& test, const MeterRecords& records, const
 // since the next send clears the line first.
 void judgeAndBeep(LinkTest& test, const MeterRecords& records, const WindowHost& window)
 {
-    test.meterFound = collectReply(records.reply) != 0 ? 1 : 0;
+    test.meterFound = collectReply(records.line, records.reply) != 0 ? 1 : 0;
     window.redrawIndicator();
     window.setStatusText("");
     test.linkTestTicks = CYCLE_REST;
     test.testPhase = 1;
     window.pause(BEEP_PAUSE_MS);
     window.setStatusText("Пищим...");
-    sendWithSubstitutePassword(CommandCode::READ_SETTINGS);
+    sendWithSubstitutePassword(records.line, CommandCode::READ_SETTINGS);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ bool openLinkTest(LinkTest& test, const MeterRecords& records, const WindowHost&
 {
     test.running = false;
     test.portFailure.clear();
-    if (!openPortOrAsk(records.portNumber, window, test.portFailure)) return false;
+    if (!openPortOrAsk(records.line, records.portNumber, window, test.portFailure)) return false;
     window.startTimer();
     test.linkTestTicks = 0;
     test.meterFound = 0;
@@ -67,11 +67,11 @@ void linkTestTick(LinkTest& test, const MeterRecords& records, const WindowHost&
         judgeAndBeep(test, records, window);
 }
 
-void cancelLinkTest(LinkTest& test, const WindowHost& window)
+void cancelLinkTest(LinkTest& test, const MeterRecords& records, const WindowHost& window)
 {
     test.running = false;
     window.stopTimer();
-    closePort();
+    closePort(records.line);
     window.endWindow(0);
 }
 

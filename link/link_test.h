@@ -36,6 +36,7 @@ int linkTestTicksToVerdict();
 // Opening the window: the port (or false when the operator gave up), then the timer.
 bool openLinkTest(LinkTest& test, const MeterRecords& records, const WindowHost& window);
 void linkTestTick(LinkTest& test, const MeterRecords& records, const WindowHost& window);
-void cancelLinkTest(LinkTest& test, const WindowHost& window);
+// Cancel: the port of records' line closed, the window ended.
+void cancelLinkTest(LinkTest& test, const MeterRecords& records, const WindowHost& window);
 
 }  // namespace taxi

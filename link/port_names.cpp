@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
-#include <utility>
 
 #include "link/serial_port.h"
 
@@ -13,16 +12,10 @@ namespace taxi {
 
 namespace {
 
-std::function<PortNames()>& portNames()
+std::optional<std::string> namedDevice(const SerialLine& line, int n)
 {
-    static std::function<PortNames()> names;
-    return names;
-}
-
-std::optional<std::string> namedDevice(int n)
-{
-    if (!portNames()) return std::nullopt;
-    const PortNames names = portNames()();
+    if (!line.portNames) return std::nullopt;
+    const PortNames names = line.portNames();
     const auto named = names.find(n);
     if (named == names.end() || named->second.empty()) return std::nullopt;
     return named->second;
@@ -65,9 +58,9 @@ bool naturalLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
-std::optional<std::string> listedDevice(int n)
+std::optional<std::string> listedDevice(const SerialLine& line, int n)
 {
-    const SerialBackend& backend = serialBackend();
+    const SerialBackend& backend = line.backend;
     if (!backend.listPorts) return std::nullopt;
     std::vector<ListedPort> ports = backend.listPorts();
     std::sort(ports.begin(), ports.end(), [](const ListedPort& a, const ListedPort& b) {
@@ -81,13 +74,11 @@ std::optional<std::string> listedDevice(int n)
 
 }  // namespace
 
-void setPortNames(std::function<PortNames()> names) { portNames() = std::move(names); }
-
-std::optional<std::string> portDeviceName(int n)
+std::optional<std::string> portDeviceName(const SerialLine& line, int n)
 {
     if (n < 1 || n > MAX_PORT_NUMBER) return std::nullopt;
-    if (std::optional<std::string> named = namedDevice(n)) return named;
-    return listedDevice(n);
+    if (std::optional<std::string> named = namedDevice(line, n)) return named;
+    return listedDevice(line, n);
 }
 
 }  // namespace taxi

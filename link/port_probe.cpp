@@ -1,15 +1,16 @@
+// The port dialog's probe of the eight ports on a line, and its OK.
 #include "link/port_probe.h"
 
 namespace taxi {
 
-PortProbe probePorts(int& portNumber)
+PortProbe probePorts(SerialLine& line, int& portNumber)
 {
     PortProbe probe;
     int lowestOpened = 0;
     for (int n = PORT_BUTTON_COUNT; n >= 1; --n) {
-        if (openPort(n, probe.failures[n - 1])) {
+        if (openPort(line, n, probe.failures[n - 1])) {
             lowestOpened = n;
-            closePort();
+            closePort(line);
             probe.enabled[n - 1] = true;
         } else if (portNumber == n) {
             portNumber = 0;

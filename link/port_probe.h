@@ -18,11 +18,11 @@ struct PortProbe {
     int proposed = 0;
 };
 
-// Tries openPort from 8 down to 1, closing every port that opened at once, so no port is open
-// afterwards. A port that does not open is disabled, and portNumber is cleared when it named that
-// port; then, when portNumber is 0, it becomes the lowest port that opened (0 when none did).
-// So the earlier choice is kept while it still opens.
-PortProbe probePorts(int& portNumber);
+// Tries openPort on the line from 8 down to 1, closing every port that opened at once, so no port
+// is open afterwards. A port that does not open is disabled, and portNumber is cleared when it
+// named that port; then, when portNumber is 0, it becomes the lowest port that opened (0 when
+// none did). So the earlier choice is kept while it still opens.
+PortProbe probePorts(SerialLine& line, int& portNumber);
 
 // OK: portNumber becomes the checked port, 0 when none is checked; that is the dialog's result.
 int confirmPortChoice(int& portNumber, int checkedPort);

@@ -17,16 +17,15 @@ constexpr int COLLECTION_PAUSE_MS = 25;
 // as it kept trickling.
 constexpr long long COLLECTION_LIMIT_MS = 1000;
 
-void pauseLine(int ms)
+void pauseLine(const SerialLine& line, int ms)
 {
-    if (const SerialBackend& backend = serialBackend(); backend.pause) backend.pause(ms);
+    if (line.backend.pause) line.backend.pause(ms);
 }
 
 // The line's clock where the backend has one, else the time the collection has paused.
-long long lineClockMs(long long pausedMs)
+long long lineClockMs(const SerialLine& line, long long pausedMs)
 {
-    const SerialBackend& backend = serialBackend();
-    return backend.clockMs ? backend.clockMs() : pausedMs;
+    return line.backend.clockMs ? line.backend.clockMs() : pausedMs;
 }
 
 }  // namespace
@@ -85,20 +84,20 @@ RequestFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, const 
 
 AccessPassword framePassword(const std::uint8_t* frame) { return readPasswordBytes(frame + FRAME_PASSWORD_AT); }
 
-LineResult sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
+LineResult sendRequest(SerialLine& line, std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
                        const AccessPassword& password)
 {
-    clearPort();
+    clearPort(line);
     const RequestFrame frame = buildRequestFrame(command, length, payload, password);
-    return writePort(frame.bytes.data(), frame.length);
+    return writePort(line, frame.bytes.data(), frame.length);
 }
 
-LineResult sendWithSubstitutePassword(std::uint8_t command)
+LineResult sendWithSubstitutePassword(SerialLine& line, std::uint8_t command)
 {
-    return sendRequest(command, FRAME_HEADER_LENGTH, nullptr, SUBSTITUTE_PASSWORD);
+    return sendRequest(line, command, FRAME_HEADER_LENGTH, nullptr, SUBSTITUTE_PASSWORD);
 }
 
-Collection gatherReply(Reply& reply)
+Collection gatherReply(SerialLine& line, Reply& reply)
 {
     // The whole buffer is cleared, not only the count and the first two positions, so a short
     // reply can never carry bytes of an older one into the decode.
@@ -107,10 +106,10 @@ Collection gatherReply(Reply& reply)
     Collection collection;
     bool stoppedEarly = false;  // by the full buffer or the time limit, not by a quiet line
     long long pausedMs = 0;
-    const long long startMs = lineClockMs(pausedMs);
+    const long long startMs = lineClockMs(line, pausedMs);
     for (;;) {
         const std::size_t room = REPLY_CAPACITY - static_cast<std::size_t>(reply.count);
-        const LineResult got = readPort(reply.buffer.data() + reply.count, room);
+        const LineResult got = readPort(line, reply.buffer.data() + reply.count, room);
         reply.count += static_cast<std::int32_t>(got.count);
         if (got.failed) {
             collection.failedRead = got;
@@ -120,9 +119,9 @@ Collection gatherReply(Reply& reply)
             stoppedEarly = room == 0;
             break;
         }
-        pauseLine(COLLECTION_PAUSE_MS);
+        pauseLine(line, COLLECTION_PAUSE_MS);
         pausedMs += COLLECTION_PAUSE_MS;
-        if (lineClockMs(pausedMs) - startMs >= COLLECTION_LIMIT_MS) {
+        if (lineClockMs(line, pausedMs) - startMs >= COLLECTION_LIMIT_MS) {
             stoppedEarly = true;  // judged with what it has
             break;
         }
@@ -149,6 +148,6 @@ bool replyAccepted(const std::uint8_t* bytes, std::size_t count)
     return byteSum(bytes, count) == 0;
 }
 
-int collectReply(Reply& reply) { return gatherReply(reply).accepted; }
+int collectReply(SerialLine& line, Reply& reply) { return gatherReply(line, reply).accepted; }
 
 }  // namespace taxi

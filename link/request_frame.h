@@ -31,12 +31,11 @@ enum ReplyCode : std::uint8_t {
     NOT_A_REPLY = 0x54,  // 'T': a collection with this code is rejected
 };
 
-// Outcome marker the engine puts into the reply-code byte before a write's success ending.
-inline constexpr std::uint8_t WRITE_DONE = 2;
-
 struct AccessPassword {
     std::uint32_t value = 0;      // 0..999999
     std::uint8_t digitCount = 0;  // characters typed, leading zeros counted
+    // The same password is the same digits: 7 typed as "007" is not "7".
+    bool operator==(const AccessPassword&) const = default;
 };
 
 // The deliberately wrong password of the link test's second request; the meter beeps at it.
@@ -85,10 +84,11 @@ struct Reply {
 // The code a reply carries after its length byte.
 inline std::uint8_t replyCode(const Reply& reply) { return reply.buffer[1]; }
 
-// Clears the port, builds the frame carrying password and writes it in one write; the write's result.
-LineResult sendRequest(std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
+// Clears the line's port, builds the frame carrying password and writes it in one write; the
+// write's result.
+LineResult sendRequest(SerialLine& line, std::uint8_t command, std::uint8_t length, const std::uint8_t* payload,
                        const AccessPassword& password);
-LineResult sendWithSubstitutePassword(std::uint8_t command);
+LineResult sendWithSubstitutePassword(SerialLine& line, std::uint8_t command);
 
 // The fewest bytes a reply can have: its length byte, its code and its checksum. Anything
 // shorter is line noise, whatever it adds up to.
@@ -115,13 +115,13 @@ struct Collection {
     LineResult failedRead;
 };
 
-// Gathers the answer into reply (clearing the whole buffer first) until a 25 ms pause finds
-// nothing new, the buffer is full, 1 s of reading has passed or a read fails, and judges it:
-// accepted when it holds at least SHORTEST_REPLY bytes summing to 0 modulo 256 and byte 1 is
+// Gathers the answer on the line into reply (clearing the whole buffer first) until a 25 ms pause
+// finds nothing new, the buffer is full, 1 s of reading has passed or a read fails, and judges
+// it: accepted when it holds at least SHORTEST_REPLY bytes summing to 0 modulo 256 and byte 1 is
 // not 0x54.
-Collection gatherReply(Reply& reply);
+Collection gatherReply(SerialLine& line, Reply& reply);
 // The same, as a count: the accepted count, else 0.
-int collectReply(Reply& reply);
+int collectReply(SerialLine& line, Reply& reply);
 
 // The judgement of what a collection gathered, by which collectReply answers and a line trace's
 // timeline tells a reply the program took.

@@ -1,6 +1,6 @@
-// The one serial port of the program: its number, the open device, and the five
-// operations on it. All device access goes through a SerialBackend, so the protocol
-// runs unchanged over Qt SerialPort, a pseudo-terminal, or an in-memory line in tests.
+// A serial line and the port open on it, and the five operations on it. All device access goes
+// through the line's SerialBackend, so the protocol runs unchanged over Qt SerialPort, the Win32
+// calls, a pseudo-terminal, or an in-memory line in tests.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "link/port_names.h"
 
 namespace taxi {
 
@@ -55,30 +57,32 @@ struct SerialBackend {
     std::function<std::vector<ListedPort>()> listPorts;
 };
 
-// Installs the backend that every port operation uses from now on.
-void setSerialBackend(SerialBackend backend);
-// The backend as it was installed, without the trace.
-const SerialBackend& serialBackend();
-
-struct LineTrace;
-// From now on every port operation, over whichever backend is installed now or later, is also
-// written to the trace (see line_trace.h); a trace with an empty file turns it off.
-void setLineTrace(const LineTrace& trace);
-
 inline constexpr int MAX_PORT_NUMBER = 4;    // only COM1..COM4 ever reach a device
 inline constexpr int PORT_BUTTON_COUNT = 8;  // the port dialog offers COM1..COM8
 
-// The open device's name, or nothing when no port is open.
-extern std::optional<std::string> portHandle;
+// One serial line: the backend it runs over, the devices named for its port numbers, and the
+// device open on it. Each program's entry makes its line (a test its own) and hands it down in
+// the records the exchange, the link test and the port probe take. Nothing of a line is shared
+// with another, so several can live at once, each used by one thread. A line with no backend
+// fails or does nothing at every operation, so the protocol code never has to ask.
+struct SerialLine {
+    // The line's operations; traced when the entry asked for a trace (tracedBackend, line_trace.h).
+    SerialBackend backend;
+    // The devices the operator named for port numbers, asked at every lookup, so a name the
+    // operator edits into the working file counts from the next open on; empty: none is named.
+    std::function<PortNames()> portNames;
+    // The open device's name, or nothing when no port is open.
+    std::optional<std::string> portHandle;
+};
 
-bool openPort(int n);  // closes the open port first, always; only 1..4 reach a device
+bool openPort(SerialLine& line, int n);  // closes the open port first, always; only 1..4 reach a device
 // The same, and when the port does not open, why not in the operator's words; empty when it
 // opens, for a number outside 1..4, or when the line gives no reason.
-bool openPort(int n, std::string& failure);
-void closePort();
-void clearPort();
+bool openPort(SerialLine& line, int n, std::string& failure);
+void closePort(SerialLine& line);
+void clearPort(SerialLine& line);
 // With no port open, or no backend, both fail at once; neither ever reports more than it was given.
-LineResult writePort(const std::uint8_t* bytes, std::size_t n);
-LineResult readPort(std::uint8_t* buffer, std::size_t max);
+LineResult writePort(SerialLine& line, const std::uint8_t* bytes, std::size_t n);
+LineResult readPort(SerialLine& line, std::uint8_t* buffer, std::size_t max);
 
 }  // namespace taxi

@@ -1,9 +1,10 @@
+// The traced backend of an entry's line, its stamps from the system clock.
 #include "link/trace_start.h"
 
 #include <chrono>
+#include <utility>
 
 #include "link/line_trace.h"
-#include "link/serial_port.h"
 
 namespace taxi {
 
@@ -17,9 +18,10 @@ long long systemClockMs()
 
 }  // namespace
 
-void startLineTrace(const std::optional<std::filesystem::path>& file)
+SerialBackend withLineTrace(SerialBackend backend, const std::optional<std::filesystem::path>& file)
 {
-    if (file) setLineTrace(LineTrace{*file, systemClockMs});
+    if (!file) return backend;
+    return tracedBackend(std::move(backend), LineTrace{*file, systemClockMs});
 }
 
 }  // namespace taxi

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "link/serial_port.h"
+
 namespace taxi {
 
-// Starts the line trace into that file, stamped by the system clock; does nothing without one.
-void startLineTrace(const std::optional<std::filesystem::path>& file);
+// The backend traced into that file, stamped by the system clock; the backend as it is without one.
+SerialBackend withLineTrace(SerialBackend backend, const std::optional<std::filesystem::path>& file);
 
 }  // namespace taxi

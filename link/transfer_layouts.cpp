@@ -238,31 +238,32 @@ ClockSetting clockFromTimePayload(const std::uint8_t* p)
     return clock;
 }
 
-LineResult sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access)
+LineResult sendHeaderLine(SerialLine& line, const DeviceData& block, int i, const AccessPassword& access)
 {
-    return sendRequest(headerLineCommand(i), HEADER_FRAME_LENGTH, block.headerLines[i], access);
+    return sendRequest(line, headerLineCommand(i), HEADER_FRAME_LENGTH, block.headerLines[i], access);
 }
 
-LineResult sendTariff(const DeviceData& block, int i, const AccessPassword& access)
+LineResult sendTariff(SerialLine& line, const DeviceData& block, int i, const AccessPassword& access)
 {
     const std::array<std::uint8_t, 20> payload = tariffPayload(block, i);
-    return sendRequest(tariffCommand(i), TARIFF_FRAME_LENGTH, payload.data(), access);
+    return sendRequest(line, tariffCommand(i), TARIFF_FRAME_LENGTH, payload.data(), access);
 }
 
-LineResult sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, const AccessPassword& access)
+LineResult sendNewPassword(SerialLine& line, std::uint8_t command, const AccessPassword& newPassword,
+                           const AccessPassword& access)
 {
     const std::array<std::uint8_t, PASSWORD_BYTES> payload = newPasswordPayload(newPassword);
-    return sendRequest(command, PASSWORD_FRAME_LENGTH, payload.data(), access);
+    return sendRequest(line, command, PASSWORD_FRAME_LENGTH, payload.data(), access);
 }
 
-LineResult sendDate(const ClockSetting& clock, const AccessPassword& access)
+LineResult sendDate(SerialLine& line, const ClockSetting& clock, const AccessPassword& access)
 {
-    return sendRequest(CommandCode::SET_DATE, DATE_FRAME_LENGTH, datePayload(clock).data(), access);
+    return sendRequest(line, CommandCode::SET_DATE, DATE_FRAME_LENGTH, datePayload(clock).data(), access);
 }
 
-LineResult sendTime(const ClockSetting& clock, const AccessPassword& access)
+LineResult sendTime(SerialLine& line, const ClockSetting& clock, const AccessPassword& access)
 {
-    return sendRequest(CommandCode::SET_TIME, TIME_FRAME_LENGTH, timePayload(clock).data(), access);
+    return sendRequest(line, CommandCode::SET_TIME, TIME_FRAME_LENGTH, timePayload(clock).data(), access);
 }
 
 }  // namespace taxi

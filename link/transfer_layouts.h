@@ -72,10 +72,11 @@ ClockSetting clockFromDatePayload(const std::uint8_t* payload);      // day, mon
 ClockSetting clockFromTimePayload(const std::uint8_t* payload);      // hour, minute
 
 // Each request carries the access password; each returns its write's result.
-LineResult sendHeaderLine(const DeviceData& block, int i, const AccessPassword& access);  // i = 0..4
-LineResult sendTariff(const DeviceData& block, int i, const AccessPassword& access);      // i = 0..8
-LineResult sendNewPassword(std::uint8_t command, const AccessPassword& newPassword, const AccessPassword& access);
-LineResult sendDate(const ClockSetting& clock, const AccessPassword& access);
-LineResult sendTime(const ClockSetting& clock, const AccessPassword& access);
+LineResult sendHeaderLine(SerialLine& line, const DeviceData& block, int i, const AccessPassword& access);  // i = 0..4
+LineResult sendTariff(SerialLine& line, const DeviceData& block, int i, const AccessPassword& access);      // i = 0..8
+LineResult sendNewPassword(SerialLine& line, std::uint8_t command, const AccessPassword& newPassword,
+                           const AccessPassword& access);
+LineResult sendDate(SerialLine& line, const ClockSetting& clock, const AccessPassword& access);
+LineResult sendTime(SerialLine& line, const ClockSetting& clock, const AccessPassword& access);
 
 }  // namespace taxi

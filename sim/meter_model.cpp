@@ -14,11 +14,6 @@ namespace {
 
 const std::uint8_t* payloadOf(const Bytes& frame) { return &frame[FRAME_PAYLOAD_AT]; }
 
-bool samePassword(const AccessPassword& a, const AccessPassword& b)
-{
-    return a.value == b.value && a.digitCount == b.digitCount;
-}
-
 bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 bool validDate(int day, int month, int twoDigitYear)
@@ -141,7 +136,7 @@ std::optional<Bytes> answerRequest(MeterState& state, const Bytes& frame)
     if (!answer || !length || frame.size() != *length) return std::nullopt;
     // An open shift forbids everything, before the password is even looked at.
     if (state.shiftOpen) return codeReply(ReplyCode::SHIFT_OPEN);
-    if (!samePassword(framePassword(frame.data()), state.taximeterPassword)) {
+    if (framePassword(frame.data()) != state.taximeterPassword) {
         ++state.beeps;
         return codeReply(ReplyCode::INVALID_DATA);
     }

@@ -1,6 +1,5 @@
 #include "ui/date_time_dialog.h"
 
-#include <QDateTime>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,27 +16,6 @@
 #include "ui/one_field_dialog.h"
 
 namespace taxi {
-
-namespace {
-
-}  // namespace
-
-ClockSetting localClock()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    ClockSetting clock;
-    clock.wYear = static_cast<std::uint16_t>(date.year());
-    clock.wMonth = static_cast<std::uint16_t>(date.month());
-    clock.wDayOfWeek = static_cast<std::uint16_t>(date.dayOfWeek() % 7);  // Sunday is 0
-    clock.wDay = static_cast<std::uint16_t>(date.day());
-    clock.wHour = static_cast<std::uint16_t>(time.hour());
-    clock.wMinute = static_cast<std::uint16_t>(time.minute());
-    clock.wSecond = static_cast<std::uint16_t>(time.second());
-    clock.wMilliseconds = static_cast<std::uint16_t>(time.msec());
-    return clock;
-}
 
 namespace {
 

@@ -19,9 +19,6 @@ enum class DateTimeControl : int {
     MINUTE_FIELD = 1020,
 };
 
-// The local clock now, every field filled.
-ClockSetting localClock();
-
 // Opens the dialog over owner with the day, month, year, hour and minute of shown. After an
 // accepted OK: shown with those five as typed; after Cancel: nothing. An hour above 23 or a
 // minute above 59 keeps the dialog open without a word.

@@ -20,8 +20,7 @@ std::function<void()> tickObserver;
 class ExchangeWindow : public LinkWindow {
 public:
     ExchangeWindow(QWidget* owner, Exchange& exchange, const MeterRecords& records, std::function<void()> portChanged)
-        : LinkWindow(owner, CAPTION_ONLY_FRAME, records.portNumber, std::move(portChanged)), exchange_(exchange),
-          records_(records)
+        : LinkWindow(owner, CAPTION_ONLY_FRAME, records, std::move(portChanged)), exchange_(exchange), records_(records)
     {
         setObjectName(QStringLiteral("ExchangeWindow"));
         setFont(smallDialogFont());
@@ -52,7 +51,7 @@ public:
 
     // Esc, the Cancel button and a close request all cancel the exchange, ending it with 0; a
     // write cancelled after the meter took a request is then told as a partial write.
-    void reject() override { cancelExchange(exchange_, host_); }
+    void reject() override { cancelExchange(exchange_, records_, host_); }
 
 private:
     Exchange& exchange_;

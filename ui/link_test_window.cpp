@@ -70,7 +70,7 @@ private:
 class LinkTestWindow : public LinkWindow {
 public:
     LinkTestWindow(QWidget* owner, LinkTest& test, const MeterRecords& records, std::function<void()> portChanged)
-        : LinkWindow(owner, MODAL_FRAME, records.portNumber, std::move(portChanged)), test_(test), records_(records)
+        : LinkWindow(owner, MODAL_FRAME, records, std::move(portChanged)), test_(test), records_(records)
     {
         setObjectName(QStringLiteral("LinkTest"));
         setWindowTitle(QStringLiteral("Проверка таксометров"));
@@ -106,7 +106,7 @@ public:
     }
 
     // Esc, the Cancel button and the close box.
-    void reject() override { cancelLinkTest(test_, host_); }
+    void reject() override { cancelLinkTest(test_, records_, host_); }
 
 private:
     LinkTest& test_;

@@ -9,7 +9,8 @@
 
 namespace taxi {
 
-LinkWindow::LinkWindow(QWidget* owner, Qt::WindowFlags frame, int& portNumber, std::function<void()> portChanged)
+LinkWindow::LinkWindow(QWidget* owner, Qt::WindowFlags frame, const MeterRecords& records,
+                       std::function<void()> portChanged)
     : QDialog(owner, frame)
 {
     host_.setCaption = [](const std::string&) {};
@@ -18,8 +19,9 @@ LinkWindow::LinkWindow(QWidget* owner, Qt::WindowFlags frame, int& portNumber, s
         showErrorBox(this, text, caption);
     };
     // The dialog's probe may change the port even when it is cancelled.
-    host_.runPortDialog = [this, &portNumber, portChanged = std::move(portChanged)] {
-        const int chosen = runPortDialog(this, portNumber);
+    host_.runPortDialog = [this, &line = records.line, &portNumber = records.portNumber,
+                           portChanged = std::move(portChanged)] {
+        const int chosen = runPortDialog(this, line, portNumber);
         if (portChanged) portChanged();
         return chosen;
     };

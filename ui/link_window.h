@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "link/meter_records.h"
 #include "link/window_host.h"
 
 namespace taxi {
@@ -20,10 +21,11 @@ class DialogControls;
 
 class LinkWindow : public QDialog {
 protected:
-    // The port dialog chooses into portNumber, and portChanged (when given) is called after every
-    // run of it, so that what shows the port follows it at once. The caption, progress, indicator
-    // and status callbacks of host_ do nothing until the window sets its own.
-    LinkWindow(QWidget* owner, Qt::WindowFlags frame, int& portNumber, std::function<void()> portChanged);
+    // The port dialog probes records' line and chooses into its portNumber, and portChanged (when
+    // given) is called after every run of it, so that what shows the port follows it at once. The
+    // caption, progress, indicator and status callbacks of host_ do nothing until the window sets
+    // its own.
+    LinkWindow(QWidget* owner, Qt::WindowFlags frame, const MeterRecords& records, std::function<void()> portChanged);
 
     // The Cancel button at place (dialog units). Auto-default, as a dialog's push buttons are:
     // Enter presses Cancel, which has the focus.

@@ -7,6 +7,7 @@
 #include "forms/prompt_rules.h"
 #include "data/write_limits.h"
 #include "link/ending_texts.h"
+#include "link/local_clock.h"
 #include "link/transfer_layouts.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
@@ -37,7 +38,7 @@ int newPasswordPrompts(const MainWindowLink& mainWindow, const std::string& capt
     if (!typed) return 0;
     const std::optional<AccessPassword> again = runPasswordPrompt(mainWindow.window, {}, REPEAT_NEW_PASSWORD_CAPTION);
     if (!again) return 0;
-    if (again->value != typed->value || again->digitCount != typed->digitCount) {
+    if (*again != *typed) {
         showErrorBox(mainWindow.window, PASSWORDS_DIFFER_TEXT, ERROR_CAPTION);
         return 0;
     }
@@ -58,7 +59,7 @@ bool promptsAnswered(const MainWindowLink& mainWindow, const MeterCommandRow& co
     if (command.newPasswordPrompt && !newPasswordPrompts(mainWindow, command.newPasswordPrompt)) return false;
     if (!accessPrompt(mainWindow)) return false;
     if (command.asksClock) {
-        const std::optional<ClockSetting> clock = runDateTimeDialog(mainWindow.window, localClock());
+        const std::optional<ClockSetting> clock = runDateTimeDialog(mainWindow.window, localClockNow());
         if (!clock) return false;
         clockSetting = *clock;
     }
@@ -81,14 +82,15 @@ void runMeterCommand(const MainWindowLink& mainWindow, const MeterCommandRow& co
 {
     if (command.operation == ExchangeOperation::NONE) {
         if (accessPrompt(mainWindow))
-            runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords(), mainWindow.updateTitle);
+            runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords(*mainWindow.line),
+                              mainWindow.updateTitle);
         return;
     }
     prepareExchange(exchange, command.operation);
     if (!promptsAnswered(mainWindow, command)) return;
     // The title and the buttons follow the port as soon as the port dialog of a failed open sets it.
     const ExchangeResult result =
-        runExchangeWindow(mainWindow.window, exchange, processMeterRecords(), mainWindow.updateTitle);
+        runExchangeWindow(mainWindow.window, exchange, processMeterRecords(*mainWindow.line), mainWindow.updateTitle);
     // The meter holds part of the new block and part of the old: one box says so, and why.
     if (isPartialWrite(result)) {
         showErrorBox(mainWindow.window, partialWriteText(result), ERROR_CAPTION);

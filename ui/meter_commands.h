@@ -10,11 +10,14 @@ class QWidget;
 
 namespace taxi {
 
+struct SerialLine;
+
 // What the commands need of the main window.
 struct MainWindowLink {
     QWidget* window = nullptr;           // owner of every prompt, window and message box
     std::function<void()> fillDataList;  // rebuilds the 17 lines from deviceData
     std::function<void()> updateTitle;   // title and enabling
+    SerialLine* line = nullptr;          // the line the program's entry made: every exchange's
 };
 
 // Asks what the command's row asks, runs its exchange (or the link test) and tells its ending;

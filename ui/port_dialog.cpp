@@ -27,9 +27,9 @@ namespace {
 // What the operator sees about the device behind a port: a port number only names a device
 // on this machine through the working file or the system's list, so show which one it is, and
 // when it does not open, why not (in use, no access, gone), which is what the operator can mend.
-QString deviceDescription(int n, bool opens, const std::string& failure)
+QString deviceDescription(const SerialLine& line, int n, bool opens, const std::string& failure)
 {
-    const std::optional<std::string> device = n <= MAX_PORT_NUMBER ? portDeviceName(n) : std::nullopt;
+    const std::optional<std::string> device = n <= MAX_PORT_NUMBER ? portDeviceName(line, n) : std::nullopt;
     if (!device) return QStringLiteral("нет устройства");
     const QString name = QString::fromStdString(*device);
     if (opens) return name;
@@ -41,30 +41,29 @@ QString deviceDescription(int n, bool opens, const std::string& failure)
 // for every port that the probe and the tooltips look up: the listing is the slow part.
 class DeviceListOnce {
 public:
-    DeviceListOnce() : installed_(serialBackend())
+    explicit DeviceListOnce(SerialLine& line) : line_(line), list_(line.backend.listPorts)
     {
-        SerialBackend once = installed_;
-        if (installed_.listPorts) {
-            auto listed = std::make_shared<std::optional<std::vector<ListedPort>>>();
-            once.listPorts = [list = installed_.listPorts, listed] {
-                if (!*listed) *listed = list();
-                return **listed;
-            };
-        }
-        setSerialBackend(std::move(once));
+        if (!list_) return;
+        auto listed = std::make_shared<std::optional<std::vector<ListedPort>>>();
+        line_.backend.listPorts = [list = list_, listed] {
+            if (!*listed) *listed = list();
+            return **listed;
+        };
     }
-    ~DeviceListOnce() { setSerialBackend(std::move(installed_)); }
+    ~DeviceListOnce() { line_.backend.listPorts = std::move(list_); }
     DeviceListOnce(const DeviceListOnce&) = delete;
     DeviceListOnce& operator=(const DeviceListOnce&) = delete;
 
 private:
-    SerialBackend installed_;
+    SerialLine& line_;
+    std::function<std::vector<ListedPort>()> list_;
 };
 
 // Template 131: 153 x 159 dialog units, "MS Sans Serif" 8 pt, a modal frame with a close box.
 class PortDialog : public QDialog {
 public:
-    PortDialog(QWidget* owner, int& portNumber) : QDialog(owner, MODAL_FRAME), portNumber_(portNumber)
+    PortDialog(QWidget* owner, SerialLine& line, int& portNumber)
+        : QDialog(owner, MODAL_FRAME), line_(line), portNumber_(portNumber)
     {
         setWindowTitle(QStringLiteral("COM-порт"));
         setAccessibleName(windowTitle());
@@ -104,8 +103,8 @@ public:
         QDialog::setVisible(visible);
         if (!visible || probed_) return;
         probed_ = true;
-        const DeviceListOnce listOnce;
-        applyProbe(probePorts(portNumber_));
+        const DeviceListOnce listOnce(line_);
+        applyProbe(probePorts(line_, portNumber_));
     }
 
 protected:
@@ -126,7 +125,7 @@ private:
             QRadioButton* radio = portButtons_[n - 1];
             const bool opens = probe.enabled[n - 1];
             radio->setEnabled(opens);
-            radio->setToolTip(deviceDescription(n, opens, probe.failures[n - 1]));
+            radio->setToolTip(deviceDescription(line_, n, opens, probe.failures[n - 1]));
         }
         if (probe.proposed != 0) portButtons_[probe.proposed - 1]->setChecked(true);
     }
@@ -139,6 +138,7 @@ private:
         return checked;
     }
 
+    SerialLine& line_;
     int& portNumber_;
     bool probed_ = false;
     std::array<QRadioButton*, PORT_BUTTON_COUNT> portButtons_{};
@@ -147,9 +147,9 @@ private:
 
 }  // namespace
 
-int runPortDialog(QWidget* owner, int& portNumber)
+int runPortDialog(QWidget* owner, SerialLine& line, int& portNumber)
 {
-    PortDialog dialog(owner, portNumber);
+    PortDialog dialog(owner, line, portNumber);
     return dialog.exec();
 }
 

@@ -6,6 +6,8 @@ class QWidget;
 
 namespace taxi {
 
+struct SerialLine;
+
 // The dialog's own controls besides OK and Cancel: the radio buttons of COM1..COM8, numbered
 // one after another from COM1's.
 enum class PortDialogControl : int {
@@ -19,9 +21,9 @@ constexpr PortDialogControl portButton(int n)
 }
 
 // Runs the dialog modally (owner may be null: at start-up and from the port button it has none)
-// on portNumber: the probe may change it whatever the end (a port that no longer opens is
-// cleared, and an empty choice becomes the lowest port that opens), and OK sets it to the
-// checked port. Returns the chosen port number, or 0.
-int runPortDialog(QWidget* owner, int& portNumber);
+// on portNumber, probing the ports of line: the probe may change it whatever the end (a port that
+// no longer opens is cleared, and an empty choice becomes the lowest port that opens), and OK
+// sets it to the checked port. Returns the chosen port number, or 0.
+int runPortDialog(QWidget* owner, SerialLine& line, int& portNumber);
 
 }  // namespace taxi

@@ -23,10 +23,11 @@ inline int selectedLine = 0;  // the list line being edited; negative when the l
 inline Exchange exchange;
 inline LinkTest linkTest;
 
-// The records an exchange and the link test work on: the process-wide ones.
-inline MeterRecords processMeterRecords()
+// The records an exchange and the link test work on: the process-wide ones, on the line the
+// program's entry made.
+inline MeterRecords processMeterRecords(SerialLine& line)
 {
-    return MeterRecords{deviceData, reply, accessPassword, newPassword, clockSetting, portNumber};
+    return MeterRecords{deviceData, reply, accessPassword, newPassword, clockSetting, portNumber, line};
 }
 
 }  // namespace taxi

@@ -200,17 +200,17 @@ bool takeAccessPassword(Session& session, Outcome& outcome)
     return true;
 }
 
-PortChoice portChoiceOf(const CliOptions& options)
+PortChoice portChoiceOf(const CliOptions& options, const SerialLine& line)
 {
     if (options.device) return PortChoice{std::nullopt, options.device};
     const int number = options.port.value_or(1);
-    return PortChoice{number, portDeviceName(number)};
+    return PortChoice{number, portDeviceName(line, number)};
 }
 
 void choosePort(Session& session)
 {
     session.core.portNumber = session.options.port.value_or(1);
-    session.port = portChoiceOf(session.options);
+    session.port = portChoiceOf(session.options, session.core.line);
 }
 
 Outcome exchangeOutcome(Session& session, const ExchangeResult& result)

@@ -96,8 +96,8 @@ std::optional<AccessPassword> chosenPassword(Session& session, const PasswordCho
 // The access password for the next exchange; false, with outcome set, when there is none.
 bool takeAccessPassword(Session& session, Outcome& outcome);
 
-// The port or the device of the command line, port 1 when it names neither.
-PortChoice portChoiceOf(const CliOptions& options);
+// The port or the device of the command line, port 1 when it names neither, on the line.
+PortChoice portChoiceOf(const CliOptions& options, const SerialLine& line);
 
 // That becomes the exchange's port.
 void choosePort(Session& session);

@@ -11,6 +11,7 @@
 #include "cli/common/command_ending.h"
 #include "cli/common/terminal.h"
 #include "cli/fleet/cursor_movement.h"
+#include "cli/fleet/fleet_runner.h"
 #include "cli/fleet/fleet_summary.h"
 #include "cli/fleet/fleet_view.h"
 #include "data/write_limits.h"
@@ -152,16 +153,14 @@ private:
         for (const std::string& device : options_.meters.devices) meters.push_back({std::nullopt, device});
         if (!options_.meters.everyPort) return meters;
         std::vector<std::string> refusals;
-        {
-            const std::shared_ptr<void> line = start_.lineFor(std::nullopt);
-            for (int n = 1; n <= MAX_PORT_NUMBER; ++n) {
-                std::string why;
-                if (openPort(n, why))
-                    meters.push_back({n, std::nullopt});
-                else
-                    refusals.push_back("COM" + std::to_string(n) + ": " + (why.empty() ? UNKNOWN_REASON : why));
-                closePort();
-            }
+        SerialLine probe = start_.lineFor(std::nullopt, start_.trace);
+        for (int n = 1; n <= MAX_PORT_NUMBER; ++n) {
+            std::string why;
+            if (openPort(probe, n, why))
+                meters.push_back({n, std::nullopt});
+            else
+                refusals.push_back("COM" + std::to_string(n) + ": " + (why.empty() ? UNKNOWN_REASON : why));
+            closePort(probe);
         }
         if (meters.empty()) {
             fleet_.say("Ни один порт 1..4 не открывается");
@@ -197,7 +196,8 @@ private:
             mine.outputIsFolder = true;
         }
         auto slot = std::make_unique<MeterSlot>(std::move(mine), meterIo(), PasswordSources{});
-        slot->session.port = portChoiceOf(slot->options);
+        slot->session.core.line = start_.lineFor(meter.device, meterTraceOf(start_.trace, meter.port, meter.device));
+        slot->session.port = portChoiceOf(slot->options, slot->session.core.line);
         slot->session.sharedAccessPassword = accessPassword_;
         slot->session.sharedNewPassword = newPassword_;
         return slot;
@@ -234,16 +234,13 @@ private:
         FleetView view(labels, {writeStandardError, writeStandardOutput, standardErrorColumns, bars});
         for (std::size_t i = 0; i < slots.size(); ++i) connect(*slots[i], view, i, bars);
 
-        runEveryMeter(
-            slots.size(),
-            [&](std::size_t i) {
-                MeterSlot& slot = *slots[i];
-                const std::shared_ptr<void> line = start_.lineFor(slot.options.device);
-                Outcome outcome = runCommand(slot.session);
-                slot.ending = {std::move(outcome), slot.session.lastMessage(), slot.session.port, slot.session.reason};
-                view.ended(i, slot.session.lastMessage());
-            },
-            start_.turns);
+        runEveryMeter(slots.size(), [&](std::size_t i) {
+            MeterSlot& slot = *slots[i];
+            Outcome outcome = runCommand(slot.session);
+            closePort(slot.session.core.line);
+            slot.ending = {std::move(outcome), slot.session.lastMessage(), slot.session.port, slot.session.reason};
+            view.ended(i, slot.session.lastMessage());
+        });
         view.finish();
 
         std::vector<MeterEnd> ends;
@@ -288,6 +285,19 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::filesystem::path> meterTraceOf(const std::optional<std::filesystem::path>& trace,
+                                                  const std::optional<int>& port,
+                                                  const std::optional<std::string>& device)
+{
+    if (!trace) return std::nullopt;
+    std::string name = blockFileNameOf(port, device).value_or("device.dRk");
+    name.erase(name.size() - 4);  // ".dRk"
+    fs::path named = trace->stem();
+    named += pathFromUtf8("." + name);
+    named += trace->extension();
+    return trace->parent_path() / named;
+}
 
 int runFleet(const CliOptions& options, const FleetStart& start) { return FleetRun(options, start).run(); }
 

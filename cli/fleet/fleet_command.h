@@ -4,25 +4,34 @@
 // lines shown by the fleet's view, and the fleet ends with one summary and one exit code.
 #pragma once
 
+#include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/common/cli_options.h"
 #include "cli/common/password_source.h"
-#include "cli/fleet/fleet_runner.h"
+#include "link/serial_port.h"
 
 namespace taxi::cli {
 
 struct FleetStart {
     PasswordSources passwords;
-    // The serial line of one meter (its device named directly, or the port rules' own when none)
-    // for as long as the object returned lives; the program's entry makes it.
-    std::function<std::shared_ptr<void>(const std::optional<std::string>& device)> lineFor;
-    // TOGETHER when each meter's line lives apart from the others'.
-    MeterTurns turns = MeterTurns::TOGETHER;
+    // A line of the program's own (its device named directly, or the port rules' own when none),
+    // traced into the file named; the program's entry makes it.
+    std::function<SerialLine(const std::optional<std::string>& device,
+                             const std::optional<std::filesystem::path>& trace)>
+        lineFor;
+    // TAXIPROG_TRACE: each meter's line is traced into a file of its own beside it, named by its
+    // port (trace.COM2.txt), so that each trace tells one meter's exchange.
+    std::optional<std::filesystem::path> trace;
 };
+
+// The trace of one meter's line: the fleet's trace file with the meter's port (COM2) or its
+// device's last name before its extension; nothing without a trace.
+std::optional<std::filesystem::path> meterTraceOf(const std::optional<std::filesystem::path>& trace,
+                                                  const std::optional<int>& port,
+                                                  const std::optional<std::string>& device);
 
 // The exit status: 0 when every meter ended ok, otherwise the code of the first meter, in the
 // order given, that did not; before any meter runs, the code of what stopped the fleet.

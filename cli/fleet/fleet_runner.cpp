@@ -5,12 +5,8 @@
 
 namespace taxi::cli {
 
-void runEveryMeter(std::size_t count, const std::function<void(std::size_t meter)>& part, MeterTurns turns)
+void runEveryMeter(std::size_t count, const std::function<void(std::size_t meter)>& part)
 {
-    if (turns == MeterTurns::ONE_AFTER_ANOTHER) {
-        for (std::size_t meter = 0; meter < count; ++meter) part(meter);
-        return;
-    }
     std::vector<std::thread> threads;
     threads.reserve(count);
     for (std::size_t meter = 0; meter < count; ++meter) threads.emplace_back(part, meter);

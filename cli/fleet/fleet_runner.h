@@ -8,11 +8,6 @@
 
 namespace taxi::cli {
 
-enum class MeterTurns {
-    TOGETHER,           // every meter on a thread of its own, all at once
-    ONE_AFTER_ANOTHER,  // on the calling thread, in the order given
-};
-
-void runEveryMeter(std::size_t count, const std::function<void(std::size_t meter)>& part, MeterTurns turns);
+void runEveryMeter(std::size_t count, const std::function<void(std::size_t meter)>& part);
 
 }  // namespace taxi::cli

@@ -90,7 +90,7 @@ ExchangeResult runConsoleExchange(ExchangeOperation operation, CoreRecords& reco
     const MeterRecords meter = records.meterRecords();
     prepareExchange(exchange, operation);
     openExchange(exchange, host);
-    window.runTicks([&] { exchangeTick(exchange, meter, host); }, [&] { cancelExchange(exchange, host); });
+    window.runTicks([&] { exchangeTick(exchange, meter, host); }, [&] { cancelExchange(exchange, meter, host); });
     call(io.clearProgress);
     return exchange.result;
 }
@@ -130,9 +130,9 @@ LinkTestEnd runConsoleLinkTest(int cycles, CoreRecords& records, const ConsoleIo
     const auto tick = [&] {
         linkTestTick(test, meter, host);
         // The last verdict is in and its beep sent: end as the Cancel button would.
-        if (static_cast<int>(end.verdicts.size()) >= cycles) cancelLinkTest(test, host);
+        if (static_cast<int>(end.verdicts.size()) >= cycles) cancelLinkTest(test, meter, host);
     };
-    end.cancelled = window.runTicks(tick, [&] { cancelLinkTest(test, host); });
+    end.cancelled = window.runTicks(tick, [&] { cancelLinkTest(test, meter, host); });
     call(io.clearProgress);
     return end;
 }

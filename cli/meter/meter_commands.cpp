@@ -1,7 +1,6 @@
 // The commands that talk to the meter, each the window program's command with the prompts
 // answered from the command line, the environment or the terminal.
 #include <algorithm>
-#include <ctime>
 
 #include "cli/meter/meter_commands.h"
 #include "cli/common/core_records.h"
@@ -16,6 +15,7 @@
 #include "files/settings_file.h"
 #include "link/command_texts.h"
 #include "link/link_test.h"
+#include "link/local_clock.h"
 
 namespace taxi::cli {
 
@@ -46,27 +46,6 @@ Outcome savedOutput(Session& session, const DeviceData& block, const ReadOutput&
     }
     session.say("Считано из таксометра в файл «" + output + "»");
     return outcome;
-}
-
-// The computer's local date and time as the date/time dialog leaves them: a two-digit year.
-ClockSetting localClock()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    ClockSetting clock;
-    clock.wYear = static_cast<std::uint16_t>((local.tm_year + 1900) % 100);
-    clock.wMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
-    clock.wDayOfWeek = static_cast<std::uint16_t>(local.tm_wday);
-    clock.wDay = static_cast<std::uint16_t>(local.tm_mday);
-    clock.wHour = static_cast<std::uint16_t>(local.tm_hour);
-    clock.wMinute = static_cast<std::uint16_t>(local.tm_min);
-    clock.wSecond = static_cast<std::uint16_t>(local.tm_sec);
-    return clock;
 }
 
 // What write and verify start from: the command's file and the access password, the port
@@ -105,7 +84,7 @@ Outcome runRead(Session& session)
 {
     Outcome outcome;
     std::string unnamed;
-    const std::optional<ReadOutput> output = readOutputOf(session.options, portChoiceOf(session.options), unnamed);
+    const std::optional<ReadOutput> output = readOutputOf(session.options, portChoiceOf(session.options, session.core.line), unnamed);
     if (!unnamed.empty()) return endWith(session, ExitCode::BAD_USAGE, unnamed);
     if (output)
         if (const std::optional<std::string> why = whyReadOutputRefused(*output)) {
@@ -181,7 +160,7 @@ Outcome runMeterCommand(Session& session, const MeterCommandRow& command)
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     if (fresh) session.core.newPassword = *fresh;
-    if (command.asksClock) session.core.clock = localClock();
+    if (command.asksClock) session.core.clock = localClockTwoDigitYear();
     const ExchangeResult result = runConsoleExchange(command.operation, session.core, session.io);
     if (result.ending == ExchangeEnding::SUCCESS) return endWith(session, ExitCode::SUCCESS, command.success.text);
     outcome = exchangeOutcome(session, result);

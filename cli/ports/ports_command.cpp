@@ -17,14 +17,14 @@ struct PortStatus {
     std::string reason;  // why it does not open, as the line tells it; empty when it does
 };
 
-// Opens port n as an exchange would and closes it again at once.
-PortStatus probePort(int n)
+// Opens port n on the line as an exchange would and closes it again at once.
+PortStatus probePort(SerialLine& line, int n)
 {
     PortStatus status;
     status.number = n;
-    status.device = portDeviceName(n);
-    status.opens = openPort(n, status.reason);
-    closePort();
+    status.device = portDeviceName(line, n);
+    status.opens = openPort(line, n, status.reason);
+    closePort(line);
     if (!status.opens && status.reason.empty()) status.reason = UNKNOWN_REASON;
     return status;
 }
@@ -57,7 +57,7 @@ Outcome runPorts(Session& session)
     const int first = session.options.port.value_or(1);
     const int last = onePort ? first : MAX_PORT_NUMBER;
     for (int n = first; n <= last; ++n) {
-        PortStatus status = probePort(n);
+        PortStatus status = probePort(session.core.line, n);
         if (session.options.device) {
             status.number.reset();
             status.device = session.options.device;

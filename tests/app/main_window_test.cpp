@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         charCell = {};
-        prepareFileDialogs(startupDirectory);
+        prepareFileDialogs(folder.working.startupDirectory);
     }
 
     // Start-up with the button `portDialogButton` of the port dialog; notes what was on screen
@@ -63,7 +63,7 @@ protected:
             ModalScript::clickButton(w, controlName(portDialogButton));
         });
         script.message();  // a load failure, if there is one
-        std::unique_ptr<MainWindow> window = startMainWindow();
+        std::unique_ptr<MainWindow> window = startMainWindow(serial, folder.working);
         messages = script.messages;
         return window;
     }
@@ -74,7 +74,7 @@ protected:
     test::FreshProcessRecords records;
     test::WorkingFolder folder;
     test::MemoryLine line;  // ports 1..4 all open
-    test::InstalledLine installed{line};
+    SerialLine serial = line.serialLine();
     bool mainWindowShownDuringPortDialog = true;
     int pulsesDuringPortDialog = -1;
     std::vector<testing::SeenMessage> messages;
@@ -129,8 +129,9 @@ TEST_F(MainWindowTest, AWorkingFileThatFailsToLoadIsReportedAndLeavesTheListAllZ
     const auto window = startUp();
     ASSERT_TRUE(window);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, loadFailedText(folder.workingFile(), "ключ mask1: нет знака «!» в начале строки клише") +
-                                    "\nПрежний файл сохранен как «" + displayPath(workingFileBackupPath()) + "»");
+    EXPECT_EQ(messages[0].text,
+              loadFailedText(folder.workingFile(), "ключ mask1: нет знака «!» в начале строки клише") +
+                  "\nПрежний файл сохранен как «" + displayPath(workingFileBackupPath(folder.working)) + "»");
     EXPECT_EQ(messages[0].caption, "Ошибка");
     EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(window->dataList()->item(16)->text(), QStringLiteral("17.    Импульсов на км: 0"));
@@ -437,7 +438,7 @@ TEST_F(MainWindowTest, TheCloseBoxClosesThePortAndSavesTheWorkingFile)
 // copy; the program then ends with a status that says the working file was not written.
 TEST_F(MainWindowTest, AWorkingFileThatCannotBeWrittenAtExitIsReportedAndRescued)
 {
-    startupDirectory = folder.file("missing");  // the load finds no file: defaults, no message
+    folder.working.startupDirectory = folder.file("missing");  // the load finds no file: defaults, no message
     const auto window = startUp();
     ASSERT_TRUE(window);
     EXPECT_TRUE(messages.empty());
@@ -450,7 +451,9 @@ TEST_F(MainWindowTest, AWorkingFileThatCannotBeWrittenAtExitIsReportedAndRescued
     ASSERT_EQ(script.messages.size(), 1u);
     const std::string& text = script.messages[0].text;
     const std::string rescued = "\nДанные сохранены в файле\n«" + displayPath(test::utf8(folder.rescueFolder()));
-    EXPECT_TRUE(text.starts_with(saveFailedText(workingFilePath(), {.failure = SaveFailure::NO_FOLDER, .detail = {}, .link = {}}) + rescued))
+    EXPECT_TRUE(text.starts_with(
+        saveFailedText(workingFilePath(folder.working), {.failure = SaveFailure::NO_FOLDER, .detail = {}, .link = {}}) +
+        rescued))
         << text;
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder.rescueFolder()), {}), 1);
     const auto copy = *std::filesystem::directory_iterator(folder.rescueFolder());

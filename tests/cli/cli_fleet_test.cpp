@@ -290,6 +290,23 @@ TEST(FleetBench, EveryPortThatOpensOrAPortThatDoesNotIsThatMetersEnding)
     }
 }
 
+TEST(FleetBench, EachMetersLineIsTracedIntoAFileOfItsOwn)
+{
+    Bench bench({{}, {}});
+    ASSERT_TRUE(bench.started());
+    const CliResult r =
+        bench.start({"read", "--port", "1-2"}, {{"TAXIPROG_PASSWORD", ""}, {"TAXIPROG_TRACE", "trace.txt"}})->wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (int port = 1; port <= 2; ++port) {
+        SCOPED_TRACE(port);
+        const std::string trace = bench.folder().read("trace.COM" + std::to_string(port) + ".txt");
+        EXPECT_NE(trace.find(" open " + bench.device(port) + "\n"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find(bench.device(3 - port)), std::string::npos) << "one meter's exchange alone:\n" << trace;
+        const CliResult told = bench.start({"trace", "trace.COM" + std::to_string(port) + ".txt"})->wait();
+        EXPECT_EQ(told.exitCode, 0) << told.err;
+    }
+}
+
 TEST(FleetBench, WhatEveryMeterWouldRefuseStopsTheFleetBeforeTheLine)
 {
     Bench bench({{}, {}});

@@ -78,20 +78,18 @@ protected:
         window_.sim = std::make_unique<testing::SimMeter>(window_.folder->path().string(),
                                                           std::vector<std::string>{"--taximeter-password", PASSWORD});
         ASSERT_TRUE(window_.sim->started()) << window_.sim->failure();
-        startupDirectory = window_.folder->path().string();
-        window_.named = std::make_unique<test::NamedPorts>(PortNames{{1, window_.sim->device()}});
-        setSerialBackend(defaultSerialBackend());
+        window_.line = SerialLine{defaultSerialBackend(), test::namedPorts({{1, window_.sim->device()}}), std::nullopt};
         portNumber = 1;
         accessPassword = {};
         setExchangeTickPeriodForTest(10);  // the frames do not depend on the tick's length
         link_.window = &owner_;
+        link_.line = &window_.line;
     }
 
     void TearDown() override
     {
-        closePort();
+        closePort(window_.line);
         setExchangeTickPeriodForTest(0);
-        setSerialBackend({});
     }
 
     // What the window program sends for the block in park.dRk: opened, then the command run.
@@ -111,7 +109,7 @@ protected:
     struct Side {
         std::unique_ptr<TemporaryFolder> folder;
         std::unique_ptr<testing::SimMeter> sim;
-        std::unique_ptr<test::NamedPorts> named;
+        SerialLine line;
     } window_;
     QWidget owner_;
     MainWindowLink link_;

@@ -8,6 +8,7 @@
 
 #include "cli/common/cli_options.h"
 #include "cli/common/terminal_texts.h"
+#include "cli/fleet/fleet_command.h"
 #include "cli/fleet/fleet_lines.h"
 #include "cli/fleet/fleet_runner.h"
 #include "cli/fleet/fleet_summary.h"
@@ -100,6 +101,15 @@ TEST(Fleet, EachMetersFileInReadsFolderIsNamedByItsPort)
         {std::nullopt, "/dev/..", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(blockFileNameOf(c.port, c.device), c.name) << c.device.value_or("port");
+}
+
+TEST(Fleet, EachMetersTraceIsAFileOfItsOwnBesideTheOneNamed)
+{
+    const std::filesystem::path trace = std::filesystem::path("logs") / "trace.txt";
+    EXPECT_EQ(meterTraceOf(trace, 2, std::nullopt), std::filesystem::path("logs") / "trace.COM2.txt");
+    EXPECT_EQ(meterTraceOf(trace, std::nullopt, "/dev/ttyUSB1"), std::filesystem::path("logs") / "trace.ttyUSB1.txt");
+    EXPECT_EQ(meterTraceOf("trace", 1, std::nullopt), std::filesystem::path("trace.COM1"));
+    EXPECT_EQ(meterTraceOf(std::nullopt, 1, std::nullopt), std::nullopt);
 }
 
 TEST(Fleet, AMetersLineHoldsItsPortItsBarOrItsEndingAndFitsTheTerminal)
@@ -195,14 +205,11 @@ TEST(Fleet, TheViewShowsEverythingHandedOverFromTheMetersThreadsByTheTimeItFinis
     ScreenRecord record;
     {
         FleetView view({"COM1", "COM2", "COM3", "COM4"}, record.screen(true));
-        runEveryMeter(
-            4,
-            [&](std::size_t meter) {
-                for (int step = 1; step <= 50; ++step) view.progress(meter, "Идет обмен... (10)", step * 2);
-                view.say(meter, "шаг " + std::to_string(meter), meter == 3);
-                view.ended(meter, "Конец " + std::to_string(meter + 1));
-            },
-            MeterTurns::TOGETHER);
+        runEveryMeter(4, [&](std::size_t meter) {
+            for (int step = 1; step <= 50; ++step) view.progress(meter, "Идет обмен... (10)", step * 2);
+            view.say(meter, "шаг " + std::to_string(meter), meter == 3);
+            view.ended(meter, "Конец " + std::to_string(meter + 1));
+        });
         view.finish();
     }
     const std::string lastBlock = "COM1  Конец 1\nCOM2  Конец 2\nCOM3  Конец 3\nCOM4  Конец 4\n";
@@ -253,28 +260,20 @@ TEST(Fleet, TheExitCodeIsTheFirstFailingMetersInTheOrderGiven)
     EXPECT_TRUE(before["meters"].empty());
 }
 
-TEST(Fleet, TheMetersRunAtOnceOrInTurn)
+TEST(Fleet, TheMetersRunAtOnce)
 {
-    // Together: no meter ends before every one has started.
+    // No meter ends before every one has started.
     std::mutex mutex;
     std::condition_variable started;
     std::size_t running = 0;
     std::vector<bool> sawEveryOne(4, false);
-    runEveryMeter(
-        4,
-        [&](std::size_t meter) {
-            std::unique_lock lock(mutex);
-            ++running;
-            started.notify_all();
-            sawEveryOne[meter] = started.wait_for(lock, std::chrono::seconds(30), [&] { return running == 4; });
-        },
-        MeterTurns::TOGETHER);
+    runEveryMeter(4, [&](std::size_t meter) {
+        std::unique_lock lock(mutex);
+        ++running;
+        started.notify_all();
+        sawEveryOne[meter] = started.wait_for(lock, std::chrono::seconds(30), [&] { return running == 4; });
+    });
     EXPECT_EQ(sawEveryOne, std::vector<bool>(4, true));
-
-    std::vector<std::size_t> order;
-    runEveryMeter(
-        3, [&](std::size_t meter) { order.push_back(meter); }, MeterTurns::ONE_AFTER_ANOTHER);
-    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2}));
 }
 
 }  // namespace

@@ -108,12 +108,6 @@ struct RoundTrip {
 
 class TraceRoundTrip : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        closePort();
-        setSerialBackend({});
-    }
-
     // The window program's command against a replay of the trace: the frames it sent, and the
     // messages it showed.
     void replayInTheWindow(const RoundTrip& c, const TemporaryFolder& recordedFolder,
@@ -123,13 +117,12 @@ protected:
         TemporaryFolder folder;
         testing::SimMeter replay(folder.path().string(), {"--replay", recordedFolder.file("trace.txt")});
         ASSERT_TRUE(replay.started()) << replay.failure();
-        startupDirectory = folder.path().string();
-        const taxi::test::NamedPorts named({{1, replay.device()}});  // as the working file's COM1
         if (c.prepare) c.prepare(folder);
         if (std::filesystem::exists(folder.path() / "park.dRk")) {
             ASSERT_TRUE(loadSettings(deviceData, folder.file("park.dRk")));
         }
-        setSerialBackend(defaultSerialBackend());
+        // Port 1 named as the working file's COM1 would name it.
+        SerialLine line{defaultSerialBackend(), taxi::test::namedPorts({{1, replay.device()}}), std::nullopt};
         portNumber = 1;
         accessPassword = {};
         QWidget owner;
@@ -137,6 +130,7 @@ protected:
         link.window = &owner;
         link.fillDataList = [] {};
         link.updateTitle = [] {};
+        link.line = &line;
         ModalScript script;
         c.operate(script);
         for (std::size_t i = 0; i < c.windowMessages.size(); ++i) script.message();

@@ -184,10 +184,13 @@ TEST(BadInput, LoadingFollowsTheRulesOrFailsWithItsMessage)
         std::memset(&block, 0x5A, sizeof block);  // no reset block, so that a reset shows
         int messages = 0;
 
-        loadSettingsOrReset(block, [&](const std::string& text, const std::string&) {
-            EXPECT_TRUE(text.starts_with(loadFailedText(folder.workingFile(), ""))) << text;
-            ++messages;
-        });
+        loadSettingsOrReset(
+            block,
+            [&](const std::string& text, const std::string&) {
+                EXPECT_TRUE(text.starts_with(loadFailedText(folder.workingFile(), ""))) << text;
+                ++messages;
+            },
+            folder.working);
 
         const DeviceData zero{};
         const bool reset = std::memcmp(&block, &zero, sizeof block) == 0;
@@ -289,7 +292,7 @@ TEST(BadInput, ASaveIntoAStrangeFileKeepsEveryLineOfIt)
         DeviceData block = startingBlock();
         block.tariffs[8].ABON = 99;
 
-        ASSERT_TRUE(saveSettings(block));
+        ASSERT_TRUE(saveSettings(block, folder.workingFile()));
 
         const std::string saved = readBytes(folder.workingFile());
         const IniProfile after = parseIniProfile(saved);

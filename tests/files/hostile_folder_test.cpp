@@ -85,7 +85,6 @@ struct Scene {
     Scene() : previousSource(setTemporaryNameSource(countingFromOne))
     {
         nextRandomPart = 1;
-        workingFileAtExit = WorkingFileAtExit::UPDATE;
         writeBytes(victim(), VICTIM_BYTES);
         fs::permissions(test::fsPath(victim()), fs::perms::owner_read | fs::perms::owner_write);
         resetDeviceData(block);
@@ -107,7 +106,8 @@ struct Scene {
     {
         if (!fs::exists(at(Name::WORKING_FILE))) folder.writeWorkingFile(BAD_WORKING_FILE);
         Texts shown;
-        loadSettingsOrReset(block, [&](const std::string& text, const std::string&) { shown.push_back(gist(text)); });
+        loadSettingsOrReset(
+            block, [&](const std::string& text, const std::string&) { shown.push_back(gist(text)); }, folder.working);
         return shown;
     }
     // The save command into the settings file, and what it showed.

@@ -47,8 +47,6 @@ struct Message {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override { workingFileAtExit = WorkingFileAtExit::UPDATE; }
-
     void setLine(int i, const std::string& bytes)
     {
         std::memset(deviceData.headerLines[i], 0, HEADER_LINE_LENGTH);
@@ -96,7 +94,7 @@ protected:
 
 TEST_F(SettingsFile, WorkingFileIsInTheStartupDirectory)
 {
-    EXPECT_EQ(workingFilePath(), test::utf8(folder.path()) + "/dRk.cfG");
+    EXPECT_EQ(workingFilePath(folder.working), test::utf8(folder.path()) + "/dRk.cfG");
 }
 
 TEST_F(SettingsFile, ANewFileHoldsThe44KeysInTheirOrder)
@@ -256,7 +254,7 @@ TEST_F(SettingsFile, OnlyALineWithBothBracketsIsASectionHeader)
 {
     writeBytes(folder.workingFile(), "[COMMON]\r\nmask1=!first\r\n[\r\nPULS=300\r\n[RATES1\r\nMOV=5\r\n"
                                      "[RATES2]\r\nMOV=7\r\n");
-    ASSERT_TRUE(loadSettings(deviceData));
+    ASSERT_TRUE(loadSettings(deviceData, folder.workingFile()));
     EXPECT_EQ(deviceData.pulsesPerKm, 300);
     EXPECT_EQ(deviceData.tariffs[0].MOV, 0);
     EXPECT_EQ(deviceData.tariffs[1].MOV, 7);
@@ -276,9 +274,9 @@ TEST_F(SettingsFile, ASaveAndALoadGiveBackTheSameBlock)
     deviceData.pulsesPerKm = 65535;
     const DeviceData saved = deviceData;
 
-    ASSERT_TRUE(saveSettings(deviceData));
+    ASSERT_TRUE(saveSettings(deviceData, folder.workingFile()));
     std::memset(&deviceData, 0x5A, sizeof deviceData);
-    ASSERT_TRUE(loadSettings(deviceData));
+    ASSERT_TRUE(loadSettings(deviceData, folder.workingFile()));
     EXPECT_EQ(std::memcmp(&deviceData, &saved, sizeof deviceData), 0);
 }
 
@@ -313,12 +311,12 @@ TEST_F(SettingsFile, EachKeyWrittenLoadsIntoALineOfItsOwnAndAloneMarksASettingsF
 
 TEST_F(SettingsFile, AResetBlockSavesBareMarkersAndLoadsWith200Pulses)
 {
-    ASSERT_TRUE(saveSettings(deviceData));
+    ASSERT_TRUE(saveSettings(deviceData, folder.workingFile()));
     const std::string file = readBytes(folder.workingFile());
     EXPECT_NE(file.find("mask1=!\r\nmask2=!\r\nmask3=!\r\nmask4=!\r\nmask5=!\r\n"), std::string::npos);
     EXPECT_NE(file.find("PULS=0\r\n"), std::string::npos);
 
-    ASSERT_TRUE(loadSettings(deviceData));
+    ASSERT_TRUE(loadSettings(deviceData, folder.workingFile()));
     for (int i = 0; i < HEADER_LINE_COUNT; ++i) EXPECT_EQ(lineBytes(i), std::string(24, ' '));
     EXPECT_EQ(deviceData.pulsesPerKm, 200);
 }
@@ -326,11 +324,11 @@ TEST_F(SettingsFile, AResetBlockSavesBareMarkersAndLoadsWith200Pulses)
 TEST_F(SettingsFile, LineBreaksInAHeaderLineAreWrittenAsSpaces)
 {
     setLine(0, padded("ab\r\n[RATES1]\nMOV=1\r"));
-    ASSERT_TRUE(saveSettings(deviceData));
+    ASSERT_TRUE(saveSettings(deviceData, folder.workingFile()));
     const std::string file = readBytes(folder.workingFile());
     EXPECT_NE(file.find("\r\nmask1=!ab  [RATES1] MOV=1\r\nmask2=!\r\n"), std::string::npos);
 
-    ASSERT_TRUE(loadSettings(deviceData));
+    ASSERT_TRUE(loadSettings(deviceData, folder.workingFile()));
     EXPECT_EQ(lineBytes(0), padded("ab  [RATES1] MOV=1"));
     EXPECT_EQ(deviceData.tariffs[0].MOV, 0);
 }
@@ -372,7 +370,7 @@ TEST_F(SettingsFile, HeaderLineKeysLoadByTheMarkerRule)
         std::memset(&deviceData, 0x5A, sizeof deviceData);
         const DeviceData before = deviceData;
 
-        EXPECT_EQ(loadSettings(deviceData), c.loads) << c.what;
+        EXPECT_EQ(loadSettings(deviceData, folder.workingFile()), c.loads) << c.what;
         EXPECT_EQ(lineBytes(0), padded("first")) << c.what;
         if (c.loads) {
             EXPECT_EQ(lineBytes(1), c.line2) << c.what;
@@ -397,7 +395,7 @@ TEST_F(SettingsFile, PulsesBelow200LoadAs200)
     };
     for (const auto& c : cases) {
         writeBytes(folder.workingFile(), "[COMMON]\r\n" + c.line + "\r\n");
-        ASSERT_TRUE(loadSettings(deviceData));
+        ASSERT_TRUE(loadSettings(deviceData, folder.workingFile()));
         EXPECT_EQ(deviceData.pulsesPerKm, c.pulses) << c.line;
     }
 }
@@ -408,7 +406,7 @@ TEST_F(SettingsFile, TheWorkingFileStaysInTheStartupDirectoryWhenTheCurrentOneCh
     const std::filesystem::path elsewhere = folder.path() / "elsewhere";
     std::filesystem::create_directory(elsewhere);
     std::filesystem::current_path(elsewhere);
-    const bool saved = saveSettings(deviceData);
+    const bool saved = saveSettings(deviceData, folder.workingFile());
     std::filesystem::current_path(previous);
 
     EXPECT_TRUE(saved);
@@ -435,9 +433,9 @@ struct ExitLeft {
     std::string rescued;
 };
 
-ExitLeft exitSave(const DeviceData& block)
+ExitLeft exitSave(const WorkingFile& workingFile, const DeviceData& block)
 {
-    const ExitSave save = saveWorkingFileAtExit(block, {2026, 5, 1, 14, 22, 5});
+    const ExitSave save = saveWorkingFileAtExit(workingFile, block, {2026, 5, 1, 14, 22, 5});
     if (save.saved) return {};
     return {saveFailureReason(save.saved),
             save.rescue.saved ? readBytes(save.rescue.path) : "no copy: " + saveFailureReason(save.rescue.saved)};
@@ -462,7 +460,7 @@ TEST_F(SettingsFile, AFailedLoadResetsTheBlockAndNamesTheFileTheReasonAndTheBack
         deviceData.tariffs[3].MOV = 99;
         messages.clear();
 
-        loadSettingsOrReset(deviceData, reporter());
+        loadSettingsOrReset(deviceData, reporter(), folder.working);
 
         const DeviceData zero{};
         EXPECT_EQ(std::memcmp(&deviceData, &zero, sizeof deviceData), 0);
@@ -492,7 +490,7 @@ TEST_F(SettingsFile, AFileWhoseFolderIsNotThereIsMissing)
 TEST_F(SettingsFile, AGoodLoadSaysNothing)
 {
     writeBytes(folder.workingFile(), "[RATES2]\r\nSTOP=5\r\n");
-    loadSettingsOrReset(deviceData, reporter());
+    loadSettingsOrReset(deviceData, reporter(), folder.working);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(deviceData.tariffs[1].STOP, 5);
 }
@@ -507,17 +505,17 @@ TEST_F(SettingsFile, AWorkingFileThatFailsToLoadIsBackedUpAndReplacedWholeWithIt
     writeBytes(folder.workingFile(), bad);
     writeBytes(folder.file(WORKING_FILE_BACKUP_NAME), "an older backup");
 
-    loadSettingsOrReset(deviceData, reporter());
-    EXPECT_EQ(workingFileAtExit, WorkingFileAtExit::REPLACE);
+    loadSettingsOrReset(deviceData, reporter(), folder.working);
+    EXPECT_EQ(folder.working.atExit, WorkingFileAtExit::REPLACE);
     EXPECT_EQ(readPortsSection(folder.workingFile(), 4), (std::map<int, std::string>{{1, "/dev/ttyUSB3"}}));
     deviceData.tariffs[0].MOV = 700;
-    EXPECT_EQ(exitSave(deviceData).reason, "");
+    EXPECT_EQ(exitSave(folder.working, deviceData).reason, "");
 
     EXPECT_EQ(readBytes(folder.file(WORKING_FILE_BACKUP_NAME)), bad);
     const std::string saved = readBytes(folder.workingFile());
     EXPECT_TRUE(saved.starts_with("[PORTS]\r\nCOM1=/dev/ttyUSB3\r\n[COMMON]\r\nmask1=!\r\n")) << saved;
     DeviceData reread{};
-    ASSERT_TRUE(loadSettings(reread));
+    ASSERT_TRUE(loadSettings(reread, workingFilePath(folder.working)));
     EXPECT_EQ(reread.tariffs[0].MOV, 700);
     EXPECT_EQ(messages.size(), 1u);
 }
@@ -528,9 +526,9 @@ TEST_F(SettingsFile, AWorkingFileThatCannotBeBackedUpIsKeptAtExitAndTheBlockResc
     writeBytes(folder.workingFile(), bad);
     std::filesystem::create_directory(folder.path() / WORKING_FILE_BACKUP_NAME);  // the backup's place is taken
 
-    loadSettingsOrReset(deviceData, reporter());
+    loadSettingsOrReset(deviceData, reporter(), folder.working);
     deviceData.tariffs[0].MOV = 700;
-    const ExitLeft left = exitSave(deviceData);
+    const ExitLeft left = exitSave(folder.working, deviceData);
 
     EXPECT_EQ(readBytes(folder.workingFile()), bad);
     ASSERT_EQ(messages.size(), 1u);
@@ -672,10 +670,11 @@ TEST_F(SettingsFile, AWritableWorkingFileInAFolderThatTakesNoNewFileIsWrittenInP
         SCOPED_TRACE(c.what);
         const std::filesystem::path place = folder.path() / c.what;
         std::filesystem::create_directory(place);
-        startupDirectory = test::utf8(place);
-        writeBytes(workingFilePath(), old);
-        std::filesystem::permissions(test::fsPath(workingFilePath()), std::filesystem::perms(0666));
-        if (c.secondName) std::filesystem::create_hard_link(test::fsPath(workingFilePath()), place / "second name");
+        folder.working.startupDirectory = test::utf8(place);
+        writeBytes(workingFilePath(folder.working), old);
+        std::filesystem::permissions(test::fsPath(workingFilePath(folder.working)), std::filesystem::perms(0666));
+        if (c.secondName)
+            std::filesystem::create_hard_link(test::fsPath(workingFilePath(folder.working)), place / "second name");
         std::filesystem::permissions(place, std::filesystem::perms(0555));
         const auto before = std::filesystem::last_write_time(place);
 
@@ -685,19 +684,19 @@ TEST_F(SettingsFile, AWritableWorkingFileInAFolderThatTakesNoNewFileIsWrittenInP
                 const rlimit limit{static_cast<rlim_t>(c.largestWrite), static_cast<rlim_t>(c.largestWrite)};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
-            const ExitSave save = saveWorkingFileAtExit(deviceData, {});
+            const ExitSave save = saveWorkingFileAtExit(folder.working, deviceData, {});
             return save.saved ? std::string() : saveFailureReason(save.saved);
         });
         if (!outcome) GTEST_SKIP() << "no user whom permission bits keep out";
 
         EXPECT_EQ(*outcome, c.reason);
-        const std::string after = readBytes(workingFilePath());
+        const std::string after = readBytes(workingFilePath(folder.working));
         if (c.ends == Ends::KEPT) {
             EXPECT_EQ(after, old);
         } else {
             EXPECT_TRUE(after.starts_with("; kept\r\n[RATES1]\r\nMOV=1000\r\n")) << after;
             DeviceData reread{};
-            ASSERT_TRUE(loadSettings(reread));
+            ASSERT_TRUE(loadSettings(reread, workingFilePath(folder.working)));
             EXPECT_EQ(std::memcmp(&reread.tariffs, &deviceData.tariffs, sizeof reread.tariffs), 0);
         }
         EXPECT_EQ(std::filesystem::last_write_time(place), before) << "no entry of the folder changed";
@@ -712,8 +711,8 @@ TEST_F(SettingsFile, AnExitSaveThatCannotWriteRescuesTheBlockAndSaysWhereAndWhy)
     deviceData.pulsesPerKm = 750;
     std::filesystem::create_directory(folder.path() / WORKING_FILE_NAME);  // a folder at the working file's name
 
-    const ExitSave save = saveWorkingFileAtExit(deviceData, {2026, 5, 1, 14, 22, 5});
-    const ExitSave second = saveWorkingFileAtExit(deviceData, {2026, 5, 1, 14, 22, 5});
+    const ExitSave save = saveWorkingFileAtExit(folder.working, deviceData, {2026, 5, 1, 14, 22, 5});
+    const ExitSave second = saveWorkingFileAtExit(folder.working, deviceData, {2026, 5, 1, 14, 22, 5});
 
     ASSERT_FALSE(save.saved);
     ASSERT_TRUE(save.rescue.saved) << saveFailureReason(save.rescue.saved);
@@ -733,10 +732,10 @@ TEST_F(SettingsFile, AnExitSaveThatCannotWriteRescuesTheBlockAndSaysWhereAndWhy)
 
 TEST_F(SettingsFile, AnExitSaveWithNowhereToRescueTheBlockSaysSoToo)
 {
-    startupDirectory = folder.file("gone");
+    folder.working.startupDirectory = folder.file("gone");
     test::writeBytes(test::utf8(folder.path() / "data"), "a file where the data folder should be");
 
-    const ExitSave save = saveWorkingFileAtExit(deviceData, {});
+    const ExitSave save = saveWorkingFileAtExit(folder.working, deviceData, {});
 
     EXPECT_FALSE(save.saved);
     EXPECT_FALSE(save.rescue.saved);

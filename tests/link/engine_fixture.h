@@ -96,6 +96,7 @@ protected:
     {
         accessPassword = {4321, 4};
         newPassword = {777, 3};
+        serialLine.backend = line.backend();
     }
 
     void SetUp() override
@@ -111,7 +112,7 @@ protected:
         };
     }
 
-    void TearDown() override { closePort(); }
+    void TearDown() override { closePort(serialLine); }
 
     // Opens the exchange window for operation and delivers ticks until it ends (then a few
     // more, which must do nothing) or until maxTicks.
@@ -145,7 +146,6 @@ protected:
     LinkTest linkTest;
 
     MemoryLine line;
-    InstalledLine installed{line};
     MeterScript script = goodMeter();
     std::map<std::uint8_t, int> asked;
     RecordingHost rec = recordingInto(portNumber);

@@ -102,7 +102,7 @@ TEST_F(EngineTest, CancelAtAnyTick)
         for (int cancelAfter = 0; cancelAfter < op.successTick; ++cancelAfter) {
             SCOPED_TRACE(testing::Message()
                          << "operation " << static_cast<int>(op.operation) << ", cancel after tick " << cancelAfter);
-            closePort();
+            closePort(serialLine);
             line.forgetHistory();
             rec = RecordingHost{};
             tickCount = 0;
@@ -111,7 +111,7 @@ TEST_F(EngineTest, CancelAtAnyTick)
             openExchange(exchange, host);
             ticks(cancelAfter);
             const auto sentBefore = line.writes.size();
-            cancelExchange(exchange, host);
+            cancelExchange(exchange, records, host);
             ticks(200);
 
             EXPECT_EQ(rec.endResults, std::vector<int>{0});
@@ -142,13 +142,13 @@ TEST_F(EngineTest, CancelNamesTheRequestOnItsWayAsUnconfirmed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
-        closePort();
+        closePort(serialLine);
         rec = RecordingHost{};
         tickCount = 0;
         prepareExchange(exchange, ExchangeOperation::WRITE);
         openExchange(exchange, host);
         ticks(c.cancelAfter);
-        cancelExchange(exchange, host);
+        cancelExchange(exchange, records, host);
 
         EXPECT_EQ(exchange.result.ending, ExchangeEnding::CANCELLED);
         EXPECT_EQ(exchange.result.writtenLines, c.written);
@@ -207,6 +207,57 @@ TEST_F(EngineTest, NextExchangeStartsAfresh)
     EXPECT_EQ(rec.positions, std::vector<int>{66});
     EXPECT_EQ(exchange.delayTicks, 0);
     EXPECT_EQ(exchange.failCount, 0);
+}
+
+// Two exchanges at once, each on its own line with its own records, their ticks interleaved, as
+// a fleet's meters would run: each sends only its own requests to its own meter and ends as it
+// would alone, on the tick it would alone.
+TEST(TwoExchanges, RunSideBySideOnTheirOwnLines)
+{
+    struct Meter {
+        OwnRecords own;
+        MemoryLine line;
+        Exchange exchange;
+        RecordingHost rec;
+        WindowHost host;
+    };
+    Meter reading;
+    Meter writing;
+    for (Meter* m : {&reading, &writing}) {
+        m->line.meter = [](const Bytes& frame) { return goodAnswer(frame[1]); };
+        m->own.serialLine = m->line.serialLine();
+        m->rec = recordingInto(m->own.portNumber);
+        m->host = m->rec.host();
+    }
+    writing.line.devices = {"/dev/ttyUSB7"};
+    prepareExchange(reading.exchange, ExchangeOperation::READ);
+    prepareExchange(writing.exchange, ExchangeOperation::WRITE);
+    openExchange(reading.exchange, reading.host);
+    openExchange(writing.exchange, writing.host);
+    for (int tick = 1; tick <= 150; ++tick)
+        for (Meter* m : {&writing, &reading}) {
+            m->rec.tick = tick;
+            exchangeTick(m->exchange, m->own.records, m->host);
+        }
+
+    EXPECT_EQ(reading.exchange.result.ending, ExchangeEnding::SUCCESS);
+    EXPECT_EQ(reading.rec.endTick, 14);
+    ASSERT_EQ(reading.line.writes.size(), 1u);
+    EXPECT_EQ(reading.line.writes[0].command(), CommandCode::READ_SETTINGS);
+    EXPECT_EQ(reading.line.writes[0].device, reading.line.devices[0]);
+    const Bytes block = readReplyFixture();
+    EXPECT_EQ(Bytes(reading.own.reply.buffer.begin(), reading.own.reply.buffer.begin() + reading.own.reply.count),
+              block);
+
+    EXPECT_EQ(writing.exchange.result.ending, ExchangeEnding::SUCCESS);
+    EXPECT_EQ(writing.rec.endTick, 140);
+    std::vector<std::uint8_t> sent;
+    for (const WrittenFrame& w : writing.line.writes) {
+        sent.push_back(w.command());
+        EXPECT_EQ(w.device, "/dev/ttyUSB7");
+    }
+    EXPECT_EQ(sent, writeCommands());
+    for (const Meter* m : {&reading, &writing}) EXPECT_FALSE(m->line.openDevice);
 }
 
 }  // namespace

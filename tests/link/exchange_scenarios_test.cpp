@@ -592,8 +592,6 @@ TEST_P(ExchangeScenario, EndsOnItsTickWithItsOutcome)
     EXPECT_EQ(rec.pauses, s.result ? std::vector<int>{50} : std::vector<int>{});
     EXPECT_EQ(rec.portDialogRuns, 0);
 
-    const bool writeDone = s.operation == ExchangeOperation::WRITE && s.result != 0;
-    EXPECT_EQ(reply.buffer[1] == WRITE_DONE, writeDone);
     EXPECT_EQ(exchange.result.ending, s.ending);
     EXPECT_EQ(exchange.result.writtenLines, s.written);
     EXPECT_EQ(exchange.result.unconfirmedLines, s.unconfirmed);

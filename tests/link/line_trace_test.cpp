@@ -1,4 +1,4 @@
-// The line trace at the port seam: what a read writes to the trace file, with the password
+// The line trace in a line's backend: what a read writes to the trace file, with the password
 // values masked, and that a trace file which cannot be written never disturbs the line.
 #include "link/line_trace.h"
 
@@ -31,26 +31,28 @@ protected:
             return Bytes{};
         };
     }
-    void TearDown() override { setLineTrace({}); }
-
     void traceInto(const std::string& utf8Path)
     {
-        setLineTrace({test::fsPath(utf8Path), [this] { return START_MS + line.clockMs; }});
+        serial.backend =
+            tracedBackend(line.backend(), {test::fsPath(utf8Path), [this] { return START_MS + line.clockMs; }});
     }
+
+    // The line as it is without a trace; the trace's file is let go.
+    void traceOff() { serial.backend = line.backend(); }
 
     // One exchange as the engine makes it: open, send, collect, close.
     int exchange(const std::function<void()>& send)
     {
-        if (!openPort(1)) return -1;
+        if (!openPort(serial, 1)) return -1;
         send();
-        const int count = collectReply(reply);
-        closePort();
+        const int count = collectReply(serial, reply);
+        closePort(serial);
         return count;
     }
 
     test::WorkingFolder folder;
     test::MemoryLine line;
-    test::InstalledLine installed{line};
+    SerialLine serial = line.serialLine();
     Reply reply;
     std::string trace = folder.file("trace файл.txt");
 };
@@ -65,38 +67,38 @@ TEST_F(LineTraceTest, ReadIsTracedInHexWithStampsAndThePasswordsMasked)
     } cases[] = {
         {.name = "no password",
          .send =
-             [] {
-                 sendRequest(READ_SETTINGS, 8, nullptr, {0, 0});
+             [this] {
+                 sendRequest(serial, READ_SETTINGS, 8, nullptr, {0, 0});
              },
          .sent = "08 70 ** ** ** ** 00 **"},
         {.name = "six digits",
-         .send = [&] { sendRequest(READ_SETTINGS, 8, nullptr, access); },
+         .send = [&] { sendRequest(serial, READ_SETTINGS, 8, nullptr, access); },
          .sent = "08 70 ** ** ** ** 06 **"},
         {.name = "leading zeros",
          .send =
-             [] {
-                 sendRequest(READ_SETTINGS, 8, nullptr, {7, 3});
+             [this] {
+                 sendRequest(serial, READ_SETTINGS, 8, nullptr, {7, 3});
              },
          .sent = "08 70 ** ** ** ** 03 **"},
         {.name = "largest",
          .send =
-             [] {
-                 sendRequest(READ_SETTINGS, 8, nullptr, {999999, 6});
+             [this] {
+                 sendRequest(serial, READ_SETTINGS, 8, nullptr, {999999, 6});
              },
          .sent = "08 70 ** ** ** ** 06 **"},
         {.name = "substitute",
-         .send = [] { sendWithSubstitutePassword(READ_SETTINGS); },
+         .send = [this] { sendWithSubstitutePassword(serial, READ_SETTINGS); },
          .sent = "08 70 ** ** ** ** 01 **"},
         {.name = "new password, both masked",
          .send =
              [&] {
-                 sendNewPassword(SET_ADMIN_PASSWORD, {654321, 6}, access);
+                 sendNewPassword(serial, SET_ADMIN_PASSWORD, {654321, 6}, access);
              },
          .sent = "0D 98 ** ** ** ** 06 ** ** ** ** 06 **"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        setLineTrace({});  // the file of the case before is let go before it is emptied
+        traceOff();  // the file of the case before is let go before it is emptied
         test::writeBytes(trace, "");
         line.clockMs = 0;
         traceInto(trace);
@@ -144,16 +146,15 @@ TEST(LineTrace, RefusedFramesFailedReadsAndDiscardedBytesAreTracedAsSuch)
         SCOPED_TRACE(c.name);
         test::MemoryLine line;
         line.meter = [](const Bytes&) { return test::replyWithCode(ReplyCode::SETTINGS_FOLLOW); };
-        test::InstalledLine installed(line);
         test::writeBytes(trace, "");
-        setLineTrace({test::fsPath(trace), [] { return START_MS; }});
-        ASSERT_TRUE(openPort(1));
+        SerialLine serial{tracedBackend(line.backend(), {test::fsPath(trace), [] { return START_MS; }}), {}, {}};
+        ASSERT_TRUE(openPort(serial, 1));
         c.line(line);
-        sendRequest(READ_SETTINGS, 8, nullptr, {});
+        sendRequest(serial, READ_SETTINGS, 8, nullptr, {});
         Reply reply;
-        collectReply(reply);
-        closePort();
-        setLineTrace({});
+        collectReply(serial, reply);
+        closePort(serial);
+        serial.backend = {};
         EXPECT_EQ(test::readBytes(trace), at + "open " + line.devices[0] + "\n" + c.traced + at + "close\n");
     }
 }
@@ -163,10 +164,10 @@ TEST_F(LineTraceTest, RefusedOpenIsTracedWithItsReasonAndNothingAfterTheTraceEnd
     line.busyDevices = {line.devices[1]};
     traceInto(trace);
     std::string failure;
-    EXPECT_FALSE(openPort(2, failure));
+    EXPECT_FALSE(openPort(serial, 2, failure));
     EXPECT_EQ(failure, DEVICE_IN_USE);
-    setLineTrace({});
-    EXPECT_EQ(exchange([] { sendRequest(READ_SETTINGS, 8, nullptr, {}); }), 5);
+    traceOff();
+    EXPECT_EQ(exchange([this] { sendRequest(serial, READ_SETTINGS, 8, nullptr, {}); }), 5);
     EXPECT_EQ(test::readBytes(trace),
               "2026-12-22T06:18:00.000Z open-failed " + line.devices[1] + ": " + DEVICE_IN_USE + "\n");
 }
@@ -175,12 +176,12 @@ TEST_F(LineTraceTest, UnwritableTraceLeavesTheExchangeAloneAndIsTriedAgainAtTheN
 {
     const std::string inMissingFolder = folder.file("later/trace.txt");
     traceInto(inMissingFolder);
-    EXPECT_EQ(exchange([] { sendRequest(READ_SETTINGS, 8, nullptr, {}); }), 5);
+    EXPECT_EQ(exchange([this] { sendRequest(serial, READ_SETTINGS, 8, nullptr, {}); }), 5);
     EXPECT_EQ(line.writes.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(test::fsPath(inMissingFolder)));
 
     std::filesystem::create_directory(test::fsPath(folder.file("later")));
-    EXPECT_EQ(exchange([] { sendRequest(READ_SETTINGS, 8, nullptr, {}); }), 5);
+    EXPECT_EQ(exchange([this] { sendRequest(serial, READ_SETTINGS, 8, nullptr, {}); }), 5);
     EXPECT_NE(test::readBytes(inMissingFolder).find(" sent 08 70 ** ** ** ** 00 **\n"), std::string::npos);
 }
 

@@ -94,7 +94,7 @@ TEST_F(LinkTestCycle, VerdictFollowsWhatCollectionAccepts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        closePort();
+        closePort(serialLine);
         tickCount = 0;
         found = {0};
         script = [&](std::uint8_t, int) { return c.answer; };
@@ -130,7 +130,7 @@ TEST_F(LinkTestCycle, CancelWhileVerdictAwaitedJudgesNothing)
 {
     ASSERT_TRUE(openLinkTest(linkTest, records, host));
     tickUntil(10);
-    cancelLinkTest(linkTest, host);
+    cancelLinkTest(linkTest, records, host);
     const auto sent = line.writes.size();
     tickUntil(200);
 

@@ -16,11 +16,11 @@ protected:
     {
         for (int n : missing) line.busyDevices.insert(line.devices[static_cast<std::size_t>(n) - 1]);
         portNumber = earlierChoice;
-        return probePorts(portNumber);
+        return probePorts(serial, portNumber);
     }
 
     test::MemoryLine line;
-    test::InstalledLine installed{line};
+    SerialLine serial = line.serialLine();
     int portNumber = 0;
 };
 

@@ -50,20 +50,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.started()) << sim.failure();
-        ASSERT_TRUE(openPort(1));
+        ASSERT_TRUE(openPort(serial, 1));
     }
     // The meter is given time to answer, as the exchange engine's skipped ticks give it.
     int exchange(const std::function<void()>& send)
     {
         send();
         std::this_thread::sleep_for(150ms);
-        return collectReply(reply);
+        return collectReply(serial, reply);
     }
     test::TemporaryFolder folder;
     std::string link = folder.file("meter");
-    test::NamedPorts named{{{1, link}}};
     test::SimProcess sim{{"--link", link}};
-    test::InstalledLine installed{qtSerialBackend()};
+    SerialLine serial{qtSerialBackend(), test::namedPorts({{1, link}}), std::nullopt};
     DeviceData deviceData{};
     DocumentState documentState;
     AccessPassword accessPassword;
@@ -72,8 +71,8 @@ protected:
 
 TEST_F(AgainstSimulator, ReadReplyArrivesWhole)
 {
-    EXPECT_EQ(portHandle, link);
-    ASSERT_EQ(exchange([this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); }), 279);
+    EXPECT_EQ(serial.portHandle, link);
+    ASSERT_EQ(exchange([this] { sendRequest(serial, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); }), 279);
     EXPECT_EQ(reply.buffer[1], ReplyCode::SETTINGS_FOLLOW);
     decodeReadReply(reply, deviceData, documentState);
     EXPECT_EQ(deviceData.tariffs[8].ABON, 9400);
@@ -88,8 +87,9 @@ TEST_F(AgainstSimulator, AllByteValuesPassBothWays)
         for (int i = 0; i < 120; ++i) sent[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(round * 120 + i);
         std::memcpy(deviceData.headerLines, sent.data(), 120);
         for (int line = 0; line < 5; ++line)
-            ASSERT_EQ(exchange([this, line] { sendHeaderLine(deviceData, line, accessPassword); }), 3);
-        ASSERT_EQ(exchange([this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); }), 279);
+            ASSERT_EQ(exchange([this, line] { sendHeaderLine(serial, deviceData, line, accessPassword); }), 3);
+        ASSERT_EQ(exchange([this] { sendRequest(serial, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); }),
+                  279);
         EXPECT_EQ(Bytes(reply.buffer.begin() + 2, reply.buffer.begin() + 122), sent);
     }
 }
@@ -99,7 +99,7 @@ TEST_F(AgainstSimulator, SecondOpenerOfAHeldPortFails)
     SerialBackend other = qtSerialBackend();
     EXPECT_FALSE(other.open(link));
     EXPECT_FALSE(other.open(sim.ptyPath()));
-    closePort();
+    closePort(serial);
     EXPECT_TRUE(other.open(link));
     other.close();
 }
@@ -108,7 +108,7 @@ TEST_F(AgainstSimulator, SecondOpenerOfAHeldPortFails)
 TEST_F(AgainstSimulator, DeviceHeldByAnotherProcessDoesNotOpen)
 {
     if (access("/usr/bin/flock", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/flock";
-    closePort();
+    closePort(serial);
     const pid_t holder = fork();
     if (holder == 0) {
         execl("/usr/bin/flock", "flock", "--exclusive", "--no-fork", sim.ptyPath().c_str(), "sleep", "30", nullptr);
@@ -117,15 +117,15 @@ TEST_F(AgainstSimulator, DeviceHeldByAnotherProcessDoesNotOpen)
     ASSERT_GT(holder, 0);
     bool refused = false;
     for (int i = 0; i < 200 && !refused; ++i) {  // until the holder has its lock
-        refused = !openPort(1);
-        closePort();
+        refused = !openPort(serial, 1);
+        closePort(serial);
         if (!refused) std::this_thread::sleep_for(10ms);
     }
     EXPECT_TRUE(refused);
-    EXPECT_FALSE(portHandle);
+    EXPECT_FALSE(serial.portHandle);
     kill(holder, SIGTERM);
     waitpid(holder, nullptr, 0);
-    EXPECT_TRUE(openPort(1)) << "free again once the holder has gone";
+    EXPECT_TRUE(openPort(serial, 1)) << "free again once the holder has gone";
 }
 
 // A fleet opens a line on each of its meters' threads: each line works there, and none of them
@@ -201,14 +201,14 @@ protected:
         tcsetattr(master, TCSANOW, &t);
         // Never blocked by a full terminal, so an endless writer can always be stopped.
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        named.emplace(PortNames{{1, ptsname(master)}});
-        ASSERT_TRUE(openPort(1));
+        serial.portNames = test::namedPorts({{1, ptsname(master)}});
+        ASSERT_TRUE(openPort(serial, 1));
     }
     void TearDown() override
     {
         stopStream = true;
         if (streamer.joinable()) streamer.join();
-        closePort();
+        closePort(serial);
         if (master >= 0) close(master);
     }
     void meterSends(const Bytes& bytes)
@@ -218,8 +218,7 @@ protected:
     void settle() { std::this_thread::sleep_for(20ms); }
 
     int master = -1;
-    std::optional<test::NamedPorts> named;
-    test::InstalledLine installed{qtSerialBackend()};
+    SerialLine serial{qtSerialBackend(), {}, std::nullopt};
     std::atomic<bool> stopStream{false};
     std::thread streamer;
     Reply reply;
@@ -242,10 +241,10 @@ TEST_F(OnARealPty, CollectionRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clearPort();
+        clearPort(serial);
         if (!c.bytes.empty()) meterSends(c.bytes);
         settle();
-        EXPECT_EQ(collectReply(reply), c.result);
+        EXPECT_EQ(collectReply(serial, reply), c.result);
         EXPECT_EQ(reply.count, static_cast<std::int32_t>(c.bytes.size()));
     }
 }
@@ -257,14 +256,15 @@ TEST_F(OnARealPty, CollectionRules)
 TEST_F(OnARealPty, PauseInsideAReplyIsJoinedWhenShortAndCutWhenLong)
 {
     auto firstByteRead = std::make_shared<std::atomic<bool>>(false);
-    SerialBackend watched = serialBackend();  // the same line, with its reads watched
+    SerialBackend watched = serial.backend;  // the same line, with its reads watched
     watched.read = [read = watched.read, firstByteRead](std::uint8_t* buffer, std::size_t max) {
         const LineResult got = read(buffer, max);
         if (got.count > 0) *firstByteRead = true;
         return got;
     };
-    setSerialBackend(watched);
-    ASSERT_TRUE(openPort(1));
+    closePort(serial);  // the open device belongs to the backend being replaced
+    serial.backend = watched;
+    ASSERT_TRUE(openPort(serial, 1));
 
     struct Case {
         const char* what;
@@ -279,7 +279,7 @@ TEST_F(OnARealPty, PauseInsideAReplyIsJoinedWhenShortAndCutWhenLong)
     const Bytes good = test::replyWithCode(ReplyCode::SETTINGS_FOLLOW);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clearPort();
+        clearPort(serial);
         meterSends({good[0]});
         settle();
         *firstByteRead = false;
@@ -289,7 +289,7 @@ TEST_F(OnARealPty, PauseInsideAReplyIsJoinedWhenShortAndCutWhenLong)
             std::this_thread::sleep_for(c.pause);
             meterSends({good[1], good[2]});
         });
-        const int result = collectReply(reply);
+        const int result = collectReply(serial, reply);
         rest.join();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(reply.count, c.count);
@@ -305,7 +305,7 @@ TEST_F(OnARealPty, StreamThatNeverStopsIsCutAt1000Bytes)
         }
     });
     settle();
-    EXPECT_EQ(collectReply(reply), 1000);
+    EXPECT_EQ(collectReply(serial, reply), 1000);
     EXPECT_EQ(reply.count, 1000);
 }
 
@@ -323,7 +323,7 @@ TEST_F(OnARealPty, TrickleEndsTheCollectionAfterASecond)
     });
     settle();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(collectReply(reply), 0);
+    EXPECT_EQ(collectReply(serial, reply), 0);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 1000ms);
     EXPECT_LT(took, 1300ms);
@@ -364,24 +364,24 @@ TEST_F(OnARealPty, HeldLineRefusesOtherOpeners)
     ASSERT_EQ(chmod(slave, 0666), 0);
     EXPECT_EQ(exclusiveMode(slave), 1);
     EXPECT_EQ(errorOfUnprivilegedOpen(slave), EBUSY);
-    closePort();
+    closePort(serial);
     EXPECT_EQ(exclusiveMode(slave), 0);
     EXPECT_EQ(errorOfUnprivilegedOpen(slave), 0);
-    ASSERT_TRUE(openPort(1)) << "the program's own next open";
+    ASSERT_TRUE(openPort(serial, 1)) << "the program's own next open";
     EXPECT_EQ(errorOfUnprivilegedOpen(slave), EBUSY);
 }
 
 TEST_F(OnARealPty, ReadWithNothingWaitingReturnsNothing)
 {
     std::uint8_t buffer[16];
-    const LineResult nothing = readPort(buffer, sizeof buffer);
+    const LineResult nothing = readPort(serial, buffer, sizeof buffer);
     EXPECT_EQ(nothing.count, 0u);
     EXPECT_FALSE(nothing.failed);
-    EXPECT_EQ(readPort(buffer, 0).count, 0u);
+    EXPECT_EQ(readPort(serial, buffer, 0).count, 0u);
     meterSends({0x00, 0x11, 0x13, 0xFF});
     settle();
     std::size_t got = 0;
-    for (int i = 0; i < 50 && got < 4; ++i) got += readPort(buffer + got, sizeof buffer - got).count;
+    for (int i = 0; i < 50 && got < 4; ++i) got += readPort(serial, buffer + got, sizeof buffer - got).count;
     EXPECT_EQ(Bytes(buffer, buffer + got), (Bytes{0x00, 0x11, 0x13, 0xFF}));
 }
 
@@ -391,14 +391,14 @@ TEST_F(OnARealPty, AFarSideGoneFailsEveryReadAndWriteAsTheDeviceGone)
 {
     std::uint8_t buffer[16];
     const std::uint8_t frame[8] = {8, 0x70, 0, 0, 0, 0, 0, 0x88};
-    EXPECT_FALSE(writePort(frame, sizeof frame).failed) << "the line is up";
+    EXPECT_FALSE(writePort(serial, frame, sizeof frame).failed) << "the line is up";
     close(master);
     master = -1;
-    const LineResult read = readPort(buffer, sizeof buffer);
+    const LineResult read = readPort(serial, buffer, sizeof buffer);
     EXPECT_TRUE(read.failed);
     EXPECT_TRUE(read.deviceGone);
     EXPECT_EQ(read.reason, std::strerror(EIO));
-    const LineResult written = writePort(frame, sizeof frame);
+    const LineResult written = writePort(serial, frame, sizeof frame);
     EXPECT_TRUE(written.failed);
     EXPECT_TRUE(written.deviceGone);
     EXPECT_LT(written.count, sizeof frame);

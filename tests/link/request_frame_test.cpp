@@ -18,11 +18,11 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(openPort(1));
+        ASSERT_TRUE(openPort(serial, 1));
         line.forgetHistory();
     }
     MemoryLine line;
-    test::InstalledLine installed{line};
+    SerialLine serial = line.serialLine();
     AccessPassword accessPassword;
     AccessPassword newPassword;
     Reply reply;
@@ -53,39 +53,39 @@ TEST_F(FrameTest, FramesAreByteExact)
         {"read, empty password",
          {0, 0},
          {},
-         [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
+         [this] { sendRequest(serial, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x00, 0x00, 0x88}},
         {"read, 007 counts its zeros",
          {7, 3},
          {},
-         [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
+         [this] { sendRequest(serial, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x07, 0x03, 0x7E}},
         {"read, 7 typed alone",
          {7, 1},
          {},
-         [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
+         [this] { sendRequest(serial, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x07, 0x01, 0x80}},
         {"read, 999999",
          {999999, 6},
          {},
-         [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
+         [this] { sendRequest(serial, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x0F, 0x42, 0x3F, 0x06, 0xF2}},
         {"read, sum a multiple of 256",
          {133, 3},
          {},
-         [this] { sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
+         [this] { sendRequest(serial, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword); },
          {0x08, 0x70, 0x00, 0x00, 0x00, 0x85, 0x03, 0x00}},
         {"substitute, whatever was typed",
          {999999, 6},
          {},
-         [this] { sendWithSubstitutePassword(CommandCode::READ_SETTINGS); },
+         [this] { sendWithSubstitutePassword(serial, CommandCode::READ_SETTINGS); },
          {0x08, 0x70, 0x00, 0x00, 0x03, 0x4F, 0x01, 0x35}},
         {"time 22:30",
          {7, 1},
          {},
          [this] {
              const std::uint8_t p[] = {22, 30};
-             sendRequest(CommandCode::SET_TIME, 10, p, accessPassword);
+             sendRequest(serial, CommandCode::SET_TIME, 10, p, accessPassword);
          },
          {0x0A, 0x93, 0x00, 0x00, 0x00, 0x07, 0x01, 0x16, 0x1E, 0x27}},
         {"date 5.3.09",
@@ -93,18 +93,18 @@ TEST_F(FrameTest, FramesAreByteExact)
          {},
          [this] {
              const std::uint8_t p[] = {5, 3, 9};
-             sendRequest(CommandCode::SET_DATE, 11, p, accessPassword);
+             sendRequest(serial, CommandCode::SET_DATE, 11, p, accessPassword);
          },
          {0x0B, 0x94, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x03, 0x09, 0x50}},
         {"admin password 123456",
          {999999, 6},
          {123456, 6},
-         [this] { sendNewPassword(CommandCode::SET_ADMIN_PASSWORD, newPassword, accessPassword); },
+         [this] { sendNewPassword(serial, CommandCode::SET_ADMIN_PASSWORD, newPassword, accessPassword); },
          {0x0D, 0x98, 0x00, 0x0F, 0x42, 0x3F, 0x06, 0x00, 0x01, 0xE2, 0x40, 0x06, 0x9C}},
         {"shift password left empty",
          {0, 0},
          {0, 0},
-         [this] { sendNewPassword(CommandCode::SET_SHIFT_PASSWORD, newPassword, accessPassword); },
+         [this] { sendNewPassword(serial, CommandCode::SET_SHIFT_PASSWORD, newPassword, accessPassword); },
          {0x0D, 0x9C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x57}},
     };
     for (const Case& c : cases) {
@@ -143,7 +143,7 @@ TEST_F(FrameTest, EveryCommandCarriesPasswordPayloadAndChecksum)
                                               << "/" << int{password.digitCount});
             line.forgetHistory();
             accessPassword = password;
-            sendRequest(command.code, command.length, payload, accessPassword);
+            sendRequest(serial, command.code, command.length, payload, accessPassword);
             ASSERT_EQ(line.writes.size(), 1u);
             const Bytes& f = line.writes[0].bytes;
             ASSERT_EQ(f.size(), command.length);
@@ -159,11 +159,11 @@ TEST_F(FrameTest, EveryCommandCarriesPasswordPayloadAndChecksum)
 
 TEST_F(FrameTest, NothingIsWrittenWhenNoPortIsOpen)
 {
-    closePort();
+    closePort(serial);
     line.forgetHistory();
-    sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
+    sendRequest(serial, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
     EXPECT_TRUE(line.writes.empty());
-    EXPECT_EQ(collectReply(reply), 0);
+    EXPECT_EQ(collectReply(serial, reply), 0);
 }
 
 // The collection rules: what the far end sends, and what the collection makes of it.
@@ -198,9 +198,9 @@ TEST_F(FrameTest, CollectionJudgesWhatArrived)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clearPort();
+        clearPort(serial);
         line.queuePieces(c.pieces);
-        const Collection collection = gatherReply(reply);
+        const Collection collection = gatherReply(serial, reply);
         EXPECT_EQ(collection.accepted, c.result);
         EXPECT_EQ(collection.fault, c.fault);
         EXPECT_EQ(reply.count, c.count);
@@ -214,8 +214,8 @@ TEST_F(FrameTest, CollectionEndsAtAFailedRead)
     line.goneAtWrite = 0;
     line.goneAfterTheWrite = true;
     line.meter = [](const Bytes&) { return test::replyWithCode(ReplyCode::SETTINGS_FOLLOW); };
-    EXPECT_FALSE(sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword).failed);
-    const Collection collection = gatherReply(reply);
+    EXPECT_FALSE(sendRequest(serial, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword).failed);
+    const Collection collection = gatherReply(serial, reply);
     EXPECT_EQ(collection.accepted, 0);
     EXPECT_TRUE(collection.failedRead.deviceGone);
     EXPECT_EQ(collection.failedRead.reason, "Input/output error");
@@ -225,12 +225,12 @@ TEST_F(FrameTest, CollectionEndsAtAFailedRead)
 TEST_F(FrameTest, CollectionPausesAfterEveryReadThatFoundBytes)
 {
     line.queuePieces({{{0x05, 0x71}, 0}, {{0x00, 0x00}, 10}, {{0x8A}, 25}});
-    EXPECT_EQ(collectReply(reply), 5);
+    EXPECT_EQ(collectReply(serial, reply), 5);
     // Three pieces read, each followed by a pause, then one empty read ends it.
     EXPECT_EQ(line.pauses, (std::vector<int>{25, 25, 25}));
 
     line.forgetHistory();
-    EXPECT_EQ(collectReply(reply), 0);
+    EXPECT_EQ(collectReply(serial, reply), 0);
     EXPECT_TRUE(line.pauses.empty()) << "nothing arrived: no pause at all";
 }
 
@@ -295,14 +295,15 @@ TEST_F(FrameTest, CollectionReadsForOneSecondAtMost)
     for (const bool lineClock : {true, false}) {
         SerialBackend backend = line.backend();
         if (!lineClock) backend.clockMs = nullptr;
-        setSerialBackend(backend);
-        ASSERT_TRUE(openPort(1));
+        closePort(serial);  // the open device belongs to the backend being replaced
+        serial.backend = backend;
+        ASSERT_TRUE(openPort(serial, 1));
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (lineClock ? " (line clock)" : " (no clock)"));
-            clearPort();
+            clearPort(serial);
             line.queuePieces(arriving(c.bytes, c.chunk, c.gapMs));
             const long long before = line.clockMs;
-            const Collection collection = gatherReply(reply);
+            const Collection collection = gatherReply(serial, reply);
             EXPECT_EQ(collection.accepted, c.result);
             // Cut by the second, not by a quiet line: told as bytes that did not stop.
             EXPECT_EQ(collection.fault, c.result ? ReplyFault::NONE : ReplyFault::ENDLESS);
@@ -324,11 +325,11 @@ TEST_F(FrameTest, EndlessStreamIsCutAtTheBufferSize)
                           {{0x00, 0x54}, 0, ReplyFault::NOT_A_REPLY}};
     for (const Case& c : cases) {
         line.streamForever(c.pattern);
-        const Collection collection = gatherReply(reply);
+        const Collection collection = gatherReply(serial, reply);
         EXPECT_EQ(collection.accepted, c.result);
         EXPECT_EQ(collection.fault, c.fault);
         EXPECT_EQ(reply.count, 1000);
-        clearPort();
+        clearPort(serial);
     }
 }
 
@@ -337,13 +338,13 @@ TEST_F(FrameTest, CollectionClearsTheWholeBuffer)
 {
     reply.buffer.fill(0xAA);
     reply.count = 1000;
-    EXPECT_EQ(collectReply(reply), 0);
+    EXPECT_EQ(collectReply(serial, reply), 0);
     EXPECT_EQ(reply.count, 0);
     EXPECT_TRUE(std::all_of(reply.buffer.begin(), reply.buffer.end(), [](std::uint8_t b) { return b == 0; }));
 
     reply.buffer.fill(0xAA);
     line.queue(test::replyWithCode(ReplyCode::SETTINGS_FOLLOW));
-    EXPECT_EQ(collectReply(reply), 3);
+    EXPECT_EQ(collectReply(serial, reply), 3);
     EXPECT_EQ(reply.buffer[1], ReplyCode::SETTINGS_FOLLOW);
     EXPECT_TRUE(std::all_of(reply.buffer.begin() + 3, reply.buffer.end(), [](std::uint8_t b) { return b == 0; }));
 }
@@ -352,8 +353,8 @@ TEST_F(FrameTest, CollectionClearsTheWholeBuffer)
 TEST_F(FrameTest, SendDiscardsEarlierInput)
 {
     line.queue(test::replyWithCode(ReplyCode::SETTINGS_FOLLOW));
-    sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
-    EXPECT_EQ(collectReply(reply), 0);
+    sendRequest(serial, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
+    EXPECT_EQ(collectReply(serial, reply), 0);
 }
 
 TEST_F(FrameTest, ScriptedMeterAnswersEachWrite)
@@ -361,10 +362,10 @@ TEST_F(FrameTest, ScriptedMeterAnswersEachWrite)
     line.meter = [](const Bytes& frame) {
         return frame[1] == CommandCode::READ_SETTINGS ? test::replyWithCode(ReplyCode::SETTINGS_FOLLOW) : Bytes{};
     };
-    sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
-    EXPECT_EQ(collectReply(reply), 3);
-    sendRequest(CommandCode::SET_TIME, 10, std::array<std::uint8_t, 2>{}.data(), accessPassword);
-    EXPECT_EQ(collectReply(reply), 0);
+    sendRequest(serial, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
+    EXPECT_EQ(collectReply(serial, reply), 3);
+    sendRequest(serial, CommandCode::SET_TIME, 10, std::array<std::uint8_t, 2>{}.data(), accessPassword);
+    EXPECT_EQ(collectReply(serial, reply), 0);
     EXPECT_EQ(line.writesOf(CommandCode::READ_SETTINGS).size(), 1u);
     EXPECT_EQ(line.writes[1].index, 1);
 }

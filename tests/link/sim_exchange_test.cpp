@@ -42,7 +42,8 @@ const ErrorBox BAD_DATA{"Неверные данные", "Ошибка"};
 
 class AgainstSimulator : public ::testing::Test, protected OwnRecords {
 protected:
-    void TearDown() override { closePort(); }
+    AgainstSimulator() { serialLine = SerialLine{recordingBackend(), namedPorts({{1, link}}), std::nullopt}; }
+    void TearDown() override { closePort(serialLine); }
 
     void startSimulator(std::vector<std::string> options = {})
     {
@@ -85,10 +86,8 @@ protected:
 
     TemporaryFolder folder;
     std::string link = folder.file("meter");
-    NamedPorts named{{{1, link}}};
     std::unique_ptr<SimProcess> sim;
     std::vector<Bytes> frames;
-    InstalledLine installed{recordingBackend()};
     Exchange exchange;
     LinkTest linkTest;
     RecordingHost rec = recordingInto(portNumber);
@@ -135,7 +134,6 @@ TEST_F(AgainstSimulator, FullWriteReadsBackEqual)
     runExchange(ExchangeOperation::WRITE);
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 140);
-    EXPECT_EQ(reply.buffer[1], WRITE_DONE);
     EXPECT_EQ(exchange.result.ending, ExchangeEnding::SUCCESS);
     EXPECT_EQ(sentCommands().size(), 14u);
 
@@ -156,7 +154,6 @@ TEST_F(AgainstSimulator, WriteEndingOnTariff1LeavesTheMetersTariffs)
     runExchange(ExchangeOperation::WRITE);
     ASSERT_EQ(rec.endResults, std::vector<int>{-1});
     EXPECT_EQ(rec.endTick, 156);
-    EXPECT_EQ(reply.buffer[1], WRITE_DONE);
     EXPECT_EQ(exchange.result.ending, ExchangeEnding::TARIFFS_NOT_TAKEN);
     EXPECT_EQ(exchange.result.writtenLines, (std::vector<int>{1, 2, 3, 4, 5}));
 
@@ -298,7 +295,8 @@ TEST_F(AgainstSimulator, DeviceGoneEndsTheWriteAtOnceAndTheTraceSaysWhatHappened
         SCOPED_TRACE(c.what);
         startSimulator({"--fault", "gone-after=" + std::to_string(c.answered)});
         writeBytes(trace, "");
-        setLineTrace({fsPath(trace), [] { return 0LL; }});
+        const SerialBackend untraced = serialLine.backend;
+        serialLine.backend = tracedBackend(untraced, {fsPath(trace), [] { return 0LL; }});
         deviceData = distinctBlock();
         rec = recordingInto(portNumber);
         frames.clear();
@@ -314,7 +312,7 @@ TEST_F(AgainstSimulator, DeviceGoneEndsTheWriteAtOnceAndTheTraceSaysWhatHappened
             rec.tick = tick;
             exchangeTick(exchange, records, host);
         }
-        setLineTrace({});
+        serialLine.backend = untraced;
 
         EXPECT_EQ(exchange.result.ending, ExchangeEnding::PORT_LOST);
         EXPECT_EQ(rec.endTick, 10 * (c.answered + 1)) << "ended at the read after the last frame";
@@ -365,7 +363,7 @@ TEST_F(AgainstSimulator, LinkTest)
         EXPECT_EQ(linkTest.meterFound, c.meterFound);
         ASSERT_EQ(frames.size(), 2u);
         EXPECT_EQ(frames[1][5], 0x4F) << "the second request carries 847";
-        cancelLinkTest(linkTest, host);
+        cancelLinkTest(linkTest, records, host);
         EXPECT_EQ(rec.endResults, std::vector<int>{0});
         sim.reset();
     }

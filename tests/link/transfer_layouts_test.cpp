@@ -81,15 +81,15 @@ TEST_F(LayoutTest, FieldsComeOnlyFromBeforeTheChecksum)
 TEST_F(LayoutTest, ShortReplyCarriesNoStaleTariffs)
 {
     test::MemoryLine line;
-    test::InstalledLine installed{line};
-    ASSERT_TRUE(openPort(1));
+    serialLine = line.serialLine();
+    ASSERT_TRUE(openPort(serialLine, 1));
     fillReadReply(reply, 279);
     Bytes full(reply.buffer.begin(), reply.buffer.begin() + 278);
     line.queue(test::withChecksum(full));
-    ASSERT_EQ(collectReply(reply), 279);
+    ASSERT_EQ(collectReply(serialLine, reply), 279);
     Bytes shortReply(reply.buffer.begin(), reply.buffer.begin() + 202);  // tariff 4 and two bytes of tariff 5
     line.queue(test::withChecksum(shortReply));
-    ASSERT_EQ(collectReply(reply), 203);
+    ASSERT_EQ(collectReply(serialLine, reply), 203);
     decodeReadReply(reply, deviceData, documentState);
     EXPECT_EQ(deviceData.tariffs[3].ABON, 4004);
     // Tariff 5 reaches past the checksum at position 202: none of it is taken.
@@ -188,26 +188,26 @@ TEST_F(LayoutTest, TariffPayloads)
 TEST_F(LayoutTest, SendersWriteTheirFrames)
 {
     test::MemoryLine line;
-    test::InstalledLine installed{line};
-    ASSERT_TRUE(openPort(1));
+    serialLine = line.serialLine();
+    ASSERT_TRUE(openPort(serialLine, 1));
     accessPassword = {7, 3};
 
     const std::uint8_t withZeros[24] = {'A', 0, 'B', 0xA0, 0, 0, 0x20, 0xFF};
     std::memcpy(deviceData.headerLines[4], withZeros, 24);
-    sendHeaderLine(deviceData, 4, accessPassword);
+    sendHeaderLine(serialLine, deviceData, 4, accessPassword);
     deviceData.tariffs[3].MOV = 500;
     deviceData.pulsesPerKm = 1000;
-    sendTariff(deviceData, 3, accessPassword);
+    sendTariff(serialLine, deviceData, 3, accessPassword);
     newPassword = {42, 6};
-    sendNewPassword(CommandCode::SET_TAXIMETER_PASSWORD, newPassword, accessPassword);
+    sendNewPassword(serialLine, CommandCode::SET_TAXIMETER_PASSWORD, newPassword, accessPassword);
     clockSetting = {};
     clockSetting.wDay = 5;
     clockSetting.wMonth = 3;
     clockSetting.wYear = 9;
     clockSetting.wHour = 0x117;  // only the low 8 bits travel
     clockSetting.wMinute = 59;
-    sendDate(clockSetting, accessPassword);
-    sendTime(clockSetting, accessPassword);
+    sendDate(serialLine, clockSetting, accessPassword);
+    sendTime(serialLine, clockSetting, accessPassword);
 
     ASSERT_EQ(line.writes.size(), 5u);
     const Bytes& header = line.writes[0].bytes;

@@ -6,6 +6,7 @@
 
 #include "link/open_failures.h"
 #include "link/port_names.h"
+#include "link/serial_port.h"
 #include "tests/support/named_ports.h"
 
 #include <algorithm>
@@ -339,16 +340,13 @@ TEST_F(Win32LineTest, CloseFreesTheHandleOnceAndPauseSleeps)
 // Windows numbers its ports itself: port n is COMn, unless the working file names another.
 TEST_F(Win32LineTest, PortNIsComNUnlessNamed)
 {
-    setSerialBackend(backend);
-    EXPECT_EQ(portDeviceName(1), "COM1");
-    EXPECT_EQ(portDeviceName(4), "COM4");
-    EXPECT_FALSE(portDeviceName(5));
-    {
-        const test::NamedPorts named({{1, "COM7"}});
-        EXPECT_EQ(portDeviceName(1), "COM7");
-        EXPECT_EQ(portDeviceName(2), "COM2");
-    }
-    setSerialBackend({});
+    SerialLine serial{backend, {}, std::nullopt};
+    EXPECT_EQ(portDeviceName(serial, 1), "COM1");
+    EXPECT_EQ(portDeviceName(serial, 4), "COM4");
+    EXPECT_FALSE(portDeviceName(serial, 5));
+    serial.portNames = test::namedPorts({{1, "COM7"}});
+    EXPECT_EQ(portDeviceName(serial, 1), "COM7");
+    EXPECT_EQ(portDeviceName(serial, 2), "COM2");
     EXPECT_TRUE(fake.calls.empty()) << "numbering opens nothing";
 }
 

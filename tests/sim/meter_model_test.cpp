@@ -117,18 +117,18 @@ protected:
     void SetUp() override
     {
         test::answerWithModel(line, meter);
-        ASSERT_TRUE(openPort(1));
+        serialLine = line.serialLine();
+        ASSERT_TRUE(openPort(serialLine, 1));
     }
     int readBack()
     {
-        sendRequest(CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
-        const int n = collectReply(reply);
+        sendRequest(serialLine, CommandCode::READ_SETTINGS, 8, nullptr, accessPassword);
+        const int n = collectReply(serialLine, reply);
         if (n > 0 && reply.buffer[1] == ReplyCode::SETTINGS_FOLLOW) decodeReadReply(reply, deviceData, documentState);
         return n;
     }
     SimulatedMeter meter;
     test::MemoryLine line;
-    test::InstalledLine installed{line};
 };
 
 TEST_F(MeterOverMemoryLine, WrittenBlockReadsBack)
@@ -142,13 +142,13 @@ TEST_F(MeterOverMemoryLine, WrittenBlockReadsBack)
     deviceData.pulsesPerKm = 1234;
     const DeviceData written = deviceData;
     for (int i = 0; i < 5; ++i) {
-        sendHeaderLine(deviceData, i, accessPassword);
-        EXPECT_EQ(collectReply(reply), 3);
+        sendHeaderLine(serialLine, deviceData, i, accessPassword);
+        EXPECT_EQ(collectReply(serialLine, reply), 3);
         EXPECT_EQ(reply.buffer[1], WRITE_ACCEPTED);
     }
     for (int i = 0; i < 9; ++i) {
-        sendTariff(deviceData, i, accessPassword);
-        EXPECT_EQ(collectReply(reply), 3);
+        sendTariff(serialLine, deviceData, i, accessPassword);
+        EXPECT_EQ(collectReply(serialLine, reply), 3);
     }
     resetDeviceData(deviceData);
     ASSERT_EQ(readBack(), 279);
@@ -158,8 +158,8 @@ TEST_F(MeterOverMemoryLine, WrittenBlockReadsBack)
 TEST_F(MeterOverMemoryLine, NewTaximeterPasswordIsTheNextAccessPassword)
 {
     newPassword = {42, 4};
-    sendNewPassword(CommandCode::SET_TAXIMETER_PASSWORD, newPassword, accessPassword);
-    ASSERT_EQ(collectReply(reply), 3);
+    sendNewPassword(serialLine, CommandCode::SET_TAXIMETER_PASSWORD, newPassword, accessPassword);
+    ASSERT_EQ(collectReply(serialLine, reply), 3);
     ASSERT_EQ(readBack(), 3);
     EXPECT_EQ(reply.buffer[1], ReplyCode::INVALID_DATA) << "the old, empty password no longer opens it";
     accessPassword = {42, 4};
@@ -175,11 +175,11 @@ TEST_F(MeterOverMemoryLine, DateAndTimeSetTheClock)
     clockSetting.wYear = 9;
     clockSetting.wHour = 22;
     clockSetting.wMinute = 30;
-    sendDate(clockSetting, accessPassword);
-    ASSERT_EQ(collectReply(reply), 3);
+    sendDate(serialLine, clockSetting, accessPassword);
+    ASSERT_EQ(collectReply(serialLine, reply), 3);
     EXPECT_EQ(reply.buffer[1], ReplyCode::DATE_ACCEPTED);
-    sendTime(clockSetting, accessPassword);
-    ASSERT_EQ(collectReply(reply), 3);
+    sendTime(serialLine, clockSetting, accessPassword);
+    ASSERT_EQ(collectReply(serialLine, reply), 3);
     EXPECT_EQ(reply.buffer[1], ReplyCode::TIME_ACCEPTED);
     const MeterClock& c = meter.state.clock;
     EXPECT_EQ((std::vector<int>{c.day, c.month, c.year, c.hour, c.minute}), (std::vector<int>{5, 3, 9, 22, 30}));

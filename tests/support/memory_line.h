@@ -7,13 +7,13 @@
 // Typical use:
 //
 //     taxi::test::MemoryLine line;                  // lists /dev/ttyUSB0..3 (COM1..4 on Windows)
-//     taxi::test::InstalledLine installed(line);   // every port operation now runs over it
+//     taxi::SerialLine serial = line.serialLine();  // the port operations on serial run over it
 //     line.meter = [](const taxi::test::Bytes& frame) {
 //         return taxi::test::replyWithCode(0x71);  // the answer to every request
 //     };
-//     taxi::openPort(1);                            // opens devices[0]
-//     taxi::sendRequest(...);                       // recorded in line.writes
-//     EXPECT_EQ(taxi::collectReply(reply), 3);
+//     taxi::openPort(serial, 1);                    // opens devices[0]
+//     taxi::sendRequest(serial, ...);               // recorded in line.writes
+//     EXPECT_EQ(taxi::collectReply(serial, reply), 3);
 //
 // How bytes arrive. The far end's bytes wait in a queue of pieces. A piece is there to be
 // read at once when it is first in the queue; the next piece arrives gapMs after the
@@ -175,6 +175,9 @@ public:
         return b;
     }
 
+    // A serial line over this one, no port named and none open, as a program's entry makes its own.
+    SerialLine serialLine() { return SerialLine{backend(), {}, std::nullopt}; }
+
 private:
     bool open(const std::string& name)
     {
@@ -269,17 +272,6 @@ private:
     std::size_t streamPos_ = 0;
     int writeIndex_ = 0;
     bool gone_ = false;
-};
-
-// Installs a line's backend for the life of this object; closes the port and installs an
-// empty backend (every operation fails) when it ends, so no test leaks a port or a line.
-class InstalledLine {
-public:
-    explicit InstalledLine(MemoryLine& line) { taxi::setSerialBackend(line.backend()); }
-    explicit InstalledLine(SerialBackend backend) { taxi::setSerialBackend(std::move(backend)); }
-    ~InstalledLine() { taxi::setSerialBackend({}); }
-    InstalledLine(const InstalledLine&) = delete;
-    InstalledLine& operator=(const InstalledLine&) = delete;
 };
 
 }  // namespace taxi::test

@@ -1,9 +1,10 @@
-// A fresh folder for one test (TemporaryFolder), and one made the start-up directory while
-// the object lives (WorkingFolder), so the working file "dRk.cfG" the code under test reads
-// and writes is the test's own.
+// A fresh folder for one test (TemporaryFolder), and one that is the start-up directory of the
+// working file record it holds (WorkingFolder), so the working file "dRk.cfG" the code under test
+// reads and writes through that record is the test's own.
 //
 //     taxi::test::WorkingFolder folder;
-//     folder.writeWorkingFile("[COMMON]\r\nPULS=900\r\n");   // what loadSettings() reads
+//     folder.writeWorkingFile("[COMMON]\r\nPULS=900\r\n");       // what the start-up load reads
+//     loadSettingsOrReset(block, report, folder.working);
 //
 // The program keeps paths as UTF-8 text (startupDirectory, fileName), so file() gives UTF-8
 // too; fsPath() turns such a text into a path for the filesystem and for streams. The folder
@@ -122,15 +123,15 @@ private:
     bool had_ = false;
 };
 
-// A temporary folder that is the start-up directory while the object lives, with the user's
-// data folder in it ("data"), so that a rescue copy a test makes is the test's own.
+// A temporary folder that is the start-up directory of its working file record, with the user's
+// data folder in it ("data") while the object lives, so that a rescue copy a test makes is the
+// test's own.
 class WorkingFolder : public TemporaryFolder {
 public:
-    WorkingFolder() : previous_(taxi::startupDirectory), data_(path() / "data")
-    {
-        taxi::startupDirectory = utf8(path());
-    }
-    ~WorkingFolder() { taxi::startupDirectory = previous_; }
+    WorkingFolder() : data_(path() / "data") {}
+
+    // The record the code under test is handed as the program's entry hands its own.
+    taxi::WorkingFile working{utf8(path())};
 
     std::string workingFile() const { return file(taxi::WORKING_FILE_NAME); }
 
@@ -141,7 +142,6 @@ public:
     std::filesystem::path rescueFolder() const { return path() / "data" / "taxiprog"; }
 
 private:
-    std::string previous_;
     DataFolderHere data_;
 };
 

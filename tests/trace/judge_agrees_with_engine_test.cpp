@@ -75,12 +75,8 @@ protected:
     {
         EngineTest::SetUp();
         // The line's moments as the window's timer and the collection's pauses make them.
-        setLineTrace({fsPath(tracePath), [this] { return START_MS + tickCount * EXCHANGE_TICK_MS + line.clockMs; }});
-    }
-    void TearDown() override
-    {
-        setLineTrace({});
-        EngineTest::TearDown();
+        serialLine.backend = tracedBackend(
+            line.backend(), {fsPath(tracePath), [this] { return START_MS + tickCount * EXCHANGE_TICK_MS + line.clockMs; }});
     }
 
     TemporaryFolder folder;
@@ -94,8 +90,7 @@ TEST_P(JudgeAgreesWithEngine, TheTraceEndsAsTheEngineEnded)
     runExchange(a.operation, 5000);
     ASSERT_TRUE(rec.ended());
     ASSERT_EQ(exchange.result.ending, a.ending) << "the case runs the ending it names";
-    closePort();
-    setLineTrace({});
+    closePort(serialLine);
 
     const TraceReading reading = readTrace(folder.read("trace.txt"));
     EXPECT_TRUE(reading.skippedLines.empty());

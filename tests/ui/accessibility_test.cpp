@@ -23,7 +23,7 @@ using testing::unnamedControls;
 TEST(Accessibility, EveryDialogControlHasItsIdentifierAndAName)
 {
     test::MemoryLine line;
-    test::InstalledLine installed(line);
+    SerialLine serial = line.serialLine();
     const DeviceData block{};
     int portNumber = 0;
     struct Case {
@@ -31,7 +31,7 @@ TEST(Accessibility, EveryDialogControlHasItsIdentifierAndAName)
         std::function<void()> open;
     };
     const Case cases[] = {
-        {"port dialog", [&] { runPortDialog(nullptr, portNumber); }},
+        {"port dialog", [&] { runPortDialog(nullptr, serial, portNumber); }},
         {"header-line editor", [&] { runHeaderLineEditor(nullptr, block, 0); }},
         {"tariff editor", [&] { runTariffEditor(nullptr, block, 5); }},
         {"switch-on time editor", [&] { runSwitchOnTimeEditor(nullptr, block, 14); }},

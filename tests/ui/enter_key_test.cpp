@@ -16,6 +16,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/memory_line.h"
 #include "tests/support/own_records.h"
+#include "link/local_clock.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
@@ -69,11 +70,11 @@ protected:
         setExchangeTickPeriodForTest(0);
         // A meter that answers, so an exchange left running would end with success, not 0.
         line.meter = [](const test::Bytes&) { return test::replyWithCode(ReplyCode::SETTINGS_FOLLOW); };
+        serialLine = line.serialLine();
     }
-    void TearDown() override { closePort(); }
+    void TearDown() override { closePort(serialLine); }
 
     test::MemoryLine line;  // ports 1..4 open
-    test::InstalledLine installed{line};
     QWidget owner;
     Exchange exchange;
     LinkTest linkTest;
@@ -81,10 +82,10 @@ protected:
 
 TEST_F(EnterKey, PressesTheFocusedButtonOrTheDefaultOne)
 {
-    const auto dateTime = [this] { return runDateTimeDialog(&owner, localClock()) ? 1 : 0; };
+    const auto dateTime = [this] { return runDateTimeDialog(&owner, localClockNow()) ? 1 : 0; };
     const auto prompt = [this] { return runPasswordPrompt(&owner, accessPassword) ? 1 : 0; };
     const auto tariff = [this] { return runTariffEditor(&owner, deviceData, 5) ? 1 : 0; };
-    const auto port = [this] { return runPortDialog(nullptr, portNumber); };
+    const auto port = [this] { return runPortDialog(nullptr, serialLine, portNumber); };
     const auto exchangeWindow = [this] {
         prepareExchange(exchange, ExchangeOperation::READ);
         return runExchangeWindow(&owner, exchange, records).ending == ExchangeEnding::SUCCESS ? -1 : 0;

@@ -34,8 +34,8 @@ EdgeContrast edgeContrast(const QImage& box, const QColor& background)
 TEST(LinkTestWindow, TheStatusBoxShowsAllFourEdgesOfItsFrame)
 {
     test::MemoryLine line;  // ports 1..4 open
-    test::InstalledLine installed{line};
-    test::OwnRecords own;  // port 1
+    test::OwnRecords own;   // port 1
+    own.serialLine = line.serialLine();
     LinkTest linkTest;
 
     QImage box;
@@ -47,7 +47,7 @@ TEST(LinkTestWindow, TheStatusBoxShowsAllFourEdgesOfItsFrame)
         static_cast<QDialog*>(w)->reject();
     });
     runLinkTestWindow(nullptr, linkTest, own.records);
-    closePort();
+    closePort(own.serialLine);
 
     ASSERT_FALSE(box.isNull());
     const EdgeContrast contrast = edgeContrast(box, background);

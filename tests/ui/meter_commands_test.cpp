@@ -65,8 +65,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
-        startupDirectory = folder_.path().toStdString();
-        setSerialBackend(defaultSerialBackend());
+        serial_ = SerialLine{defaultSerialBackend(), {}, std::nullopt};
         portNumber = 1;
         accessPassword = {};
         newPassword = {};
@@ -76,6 +75,7 @@ protected:
         setExchangeTickPeriodForTest(0);
 
         link_.window = &owner_;
+        link_.line = &serial_;
         link_.fillDataList = [this] { ++listFills_; };
         link_.updateTitle = [this] {
             owner_.setWindowTitle(QString::fromStdString(windowTitle(documentState, portNumber)));
@@ -84,7 +84,7 @@ protected:
 
     void TearDown() override
     {
-        closePort();
+        closePort(serial_);
         setExchangeTickPeriodForTest(0);
         EXPECT_FALSE(script_.timedOut()) << "a window was left open or never came";
         EXPECT_TRUE(script_.finished()) << "a window the flow must show did not come";
@@ -95,16 +95,16 @@ protected:
     {
         meter_ = std::make_unique<SimMeter>(folder_.path().toStdString(), std::move(options));
         ASSERT_TRUE(meter_->started()) << meter_->failure();
-        named_.emplace(PortNames{{1, meter_->device()}});
+        serial_.portNames = test::namedPorts({{1, meter_->device()}});
     }
 
     QTemporaryDir folder_;
     QWidget owner_;
+    SerialLine serial_;
     MainWindowLink link_;
     int listFills_ = 0;
     ModalScript script_;
     std::unique_ptr<SimMeter> meter_;
-    std::optional<test::NamedPorts> named_;
 };
 
 TEST_F(MeterCommandsTest, ReadTakesTheMetersBlockIntoTheListAndTheTitle)
@@ -324,7 +324,7 @@ TEST_F(MeterCommandsTest, APartialWriteIsToldInOneBox)
         EXPECT_TRUE(script.finished()) << c.name;
         ASSERT_EQ(script.messages.size(), 1u) << c.name << ": one box, not the ending's own and then another";
         EXPECT_EQ(script.messages[0], (SeenMessage{c.shown, "Ошибка", QMessageBox::Critical})) << c.name;
-        EXPECT_FALSE(portHandle.has_value()) << c.name;
+        EXPECT_FALSE(serial_.portHandle.has_value()) << c.name;
         meter_.reset();
     }
 }
@@ -359,7 +359,7 @@ TEST_F(MeterCommandsTest, MeterGoneMidWriteEndsAtOnce)
         const std::string lost = "Таксометр записан частично\nПорт COM1 (" + meter_->device() + ") пропал\n";
         EXPECT_TRUE(text.starts_with(lost)) << text;
         EXPECT_NE(text.find("\nТаксометр принял строки: 1–3"), std::string::npos) << text;
-        EXPECT_FALSE(portHandle.has_value()) << c.name;
+        EXPECT_FALSE(serial_.portHandle.has_value()) << c.name;
         EXPECT_LE(meter_->frames().size(), 5u) << c.name << ": no retries into the dead port";
         meter_.reset();
     }
@@ -457,7 +457,7 @@ TEST_F(MeterCommandsTest, DateAndTimeOutcomes)
             const std::vector<std::uint8_t> time(frames[1].bytes.begin() + 7, frames[1].bytes.end() - 1);
             EXPECT_EQ(time, (std::vector<std::uint8_t>{14, 30})) << c.name;
         }
-        EXPECT_FALSE(portHandle.has_value()) << c.name;
+        EXPECT_FALSE(serial_.portHandle.has_value()) << c.name;
         meter_.reset();
     }
 }
@@ -640,7 +640,7 @@ TEST_F(MeterCommandsTest, LinkTestGreenWithAMeterAndRedWithout)
         EXPECT_EQ(look.fill, c.fill) << c.name;
         EXPECT_TRUE(look.hasInk) << c.name;
         EXPECT_EQ(look.status, QStringLiteral("Пищим...")) << c.name;
-        EXPECT_FALSE(portHandle.has_value()) << c.name;
+        EXPECT_FALSE(serial_.portHandle.has_value()) << c.name;
         // The second request goes out in the tick that shows "Пищим...", just before Cancel.
         const auto frames = meter_->framesOnceThere(2);
         ASSERT_EQ(frames.size(), 2u) << c.name;
@@ -665,7 +665,7 @@ TEST_F(MeterCommandsTest, LinkTestWithNoPortGoesToThePortMessageAndDialog)
     EXPECT_EQ(script_.messages[0],
               (SeenMessage{"Порт не открывается :-(", "Жалко, но проблемы", QMessageBox::Critical}));
     EXPECT_TRUE(portDialogShown);
-    EXPECT_FALSE(portHandle.has_value());
+    EXPECT_FALSE(serial_.portHandle.has_value());
 }
 
 TEST_F(MeterCommandsTest, CancelledAccessPromptSendsNothing)

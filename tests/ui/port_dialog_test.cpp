@@ -49,19 +49,20 @@ protected:
                 }
             ModalScript::clickButton(w, controlName(end));
         });
-        const int result = runPortDialog(nullptr, portNumber);
+        const int result = runPortDialog(nullptr, serial, portNumber);
         EXPECT_TRUE(script.finished());
         return result;
     }
 
+    SerialLine serial;   // the line the dialog probes
     int portNumber = 0;  // what the dialog is given and leaves
     std::vector<ButtonState> buttons;
 };
 
 class PortDialogOnMemoryLine : public PortDialogTest {
 protected:
+    PortDialogOnMemoryLine() { serial = line.serialLine(); }
     test::MemoryLine line;
-    test::InstalledLine installed{line};
 };
 
 TEST_F(PortDialogOnMemoryLine, ButtonsShowTheProbeAndTheDeviceBehindEachPort)
@@ -129,8 +130,9 @@ TEST_F(PortDialogTest, RealBackendOpensOnlyAFreePtyAndSaysWhyTheOthersDoNot)
     const int holder = open(held.path.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-    const test::NamedPorts named({{1, "/dev/taxiprog-missing-device"}, {2, free.path}, {3, held.path}});
-    test::InstalledLine installed(defaultSerialBackend());
+    serial = SerialLine{defaultSerialBackend(),
+                        test::namedPorts({{1, "/dev/taxiprog-missing-device"}, {2, free.path}, {3, held.path}}),
+                        std::nullopt};
 
     EXPECT_EQ(run(DialogButton::OK), 2);
     EXPECT_FALSE(buttons[0].enabled);
@@ -142,7 +144,7 @@ TEST_F(PortDialogTest, RealBackendOpensOnlyAFreePtyAndSaysWhyTheOthersDoNot)
     EXPECT_EQ(buttons[1].toolTip, QString::fromStdString(free.path));
     EXPECT_EQ(buttons[2].toolTip,
               QString::fromStdString(held.path) + QStringLiteral(" (не открывается: занят другой программой)"));
-    EXPECT_FALSE(portHandle);
+    EXPECT_FALSE(serial.portHandle);
     close(holder);
 }
 #endif

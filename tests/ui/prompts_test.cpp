@@ -10,6 +10,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/widget_testing.h"
 #include "ui/char_cell.h"
+#include "link/local_clock.h"
 #include "ui/date_time_dialog.h"
 #include "ui/one_field_dialog.h"
 #include "ui/password_prompt.h"
@@ -153,7 +154,7 @@ TEST(DateTimeDialogTest, OpensWithTheLocalClockAndStoresWhatIsTyped)
         QTest::keyClick(w, Qt::Key_Return);
     });
     const QDateTime before = QDateTime::currentDateTime();
-    const std::optional<ClockSetting> clockSetting = runDateTimeDialog(nullptr, localClock());
+    const std::optional<ClockSetting> clockSetting = runDateTimeDialog(nullptr, localClockNow());
     ASSERT_TRUE(clockSetting);
 
     const QDate today = before.date();
@@ -182,7 +183,7 @@ TEST(DateTimeDialogTest, HourOrMinuteOutOfRangeKeepsItOpenSilently)
             stayedOpen = w->isVisible() && QApplication::activeModalWidget() == w;
             ModalScript::clickButton(w, controlName(DialogButton::CANCEL));
         });
-        EXPECT_FALSE(runDateTimeDialog(nullptr, localClock())) << hour << ':' << minute;
+        EXPECT_FALSE(runDateTimeDialog(nullptr, localClockNow())) << hour << ':' << minute;
         EXPECT_TRUE(stayedOpen) << hour << ':' << minute;
         EXPECT_TRUE(script.messages.empty());
     }
@@ -195,7 +196,7 @@ TEST(DateTimeDialogTest, EmptyFieldsAreMidnightOfDayZero)
         for (auto* field : w->findChildren<QLineEdit*>()) field->clear();
         ModalScript::clickButton(w, controlName(DialogButton::OK));
     });
-    const std::optional<ClockSetting> clockSetting = runDateTimeDialog(nullptr, localClock());
+    const std::optional<ClockSetting> clockSetting = runDateTimeDialog(nullptr, localClockNow());
     ASSERT_TRUE(clockSetting);
     EXPECT_EQ(clockSetting->wDay, 0);
     EXPECT_EQ(clockSetting->wHour, 0);
@@ -211,7 +212,7 @@ TEST(DateTimeDialogTest, FieldsTakeTwoDigitsOnly)
         QTest::keyClicks(day, QStringLiteral("1x234"));
         ModalScript::clickButton(w, controlName(DialogButton::OK));
     });
-    const std::optional<ClockSetting> clockSetting = runDateTimeDialog(nullptr, localClock());
+    const std::optional<ClockSetting> clockSetting = runDateTimeDialog(nullptr, localClockNow());
     ASSERT_TRUE(clockSetting);
     EXPECT_EQ(clockSetting->wDay, 12);
 }

@@ -21,6 +21,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/own_records.h"
 #include "tests/support/memory_line.h"
+#include "link/local_clock.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
@@ -101,11 +102,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
         ASSERT_EQ(owner.screen(), screenNamed("right"));
         QCursor::setPos(screenNamed("right")->geometry().center());
+        serialLine = line.serialLine();
     }
-    void TearDown() override { closePort(); }
+    void TearDown() override { closePort(serialLine); }
 
     test::MemoryLine line;  // ports 1..4 open, no meter: the exchange and the link test go on
-    test::InstalledLine installed{line};
     QWidget owner;
     Exchange exchange;
     LinkTest linkTest;
@@ -128,8 +129,8 @@ TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
         {"switch-on time editor", [this] { runSwitchOnTimeEditor(&owner, deviceData, 14); }},
         {"pulses editor", [this] { runNumberEditor(&owner, deviceData, 16); }},
         {"password prompt", [this] { runPasswordPrompt(&owner, accessPassword); }},
-        {"date/time dialog", [this] { runDateTimeDialog(&owner, localClock()); }},
-        {"port dialog of an exchange", [this] { runPortDialog(&owner, portNumber); }},
+        {"date/time dialog", [this] { runDateTimeDialog(&owner, localClockNow()); }},
+        {"port dialog of an exchange", [this] { runPortDialog(&owner, serialLine, portNumber); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
@@ -140,10 +141,11 @@ TEST_F(ScreenCentring, OwnedWindowsAreCentredOnTheirOwnersScreen)
 // Also while the mouse is on the other screen.
 TEST_F(ScreenCentring, WindowsWithoutOwnerAreCentredOnThePrimaryScreen)
 {
-    expectCentredOn(frameOfOpenedWindow([this] { runPortDialog(nullptr, portNumber); }),
+    expectCentredOn(frameOfOpenedWindow([this] { runPortDialog(nullptr, serialLine, portNumber); }),
                     QGuiApplication::primaryScreen());
 
-    MainWindow window;
+    WorkingFile workingFile;  // never loaded nor saved: the window is not started up
+    MainWindow window(serialLine, workingFile);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     expectCentredOn(window.frameGeometry(), QGuiApplication::primaryScreen());
@@ -161,7 +163,8 @@ TEST_F(ScreenCentring, MessageBoxesAreCentredOnTheirOwner)
     QWidget hidden;
     hidden.setGeometry(1100, 40, 300, 200);
     expectCentredOn(frameOfOpenedWindow([&] { showErrorBox(&hidden, "Сообщение", "Ошибка"); }), screenNamed("right"));
-    MainWindow starting;  // not shown yet: it will be centred on the primary screen
+    WorkingFile workingFile;                       // never loaded nor saved: the window is not started up
+    MainWindow starting(serialLine, workingFile);  // not shown yet: it will be centred on the primary screen
     expectCentredOn(frameOfOpenedWindow([&] { showErrorBox(&starting, "Сообщение", "Ошибка"); }),
                     QGuiApplication::primaryScreen());
 }

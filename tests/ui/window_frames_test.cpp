@@ -14,6 +14,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/own_records.h"
 #include "tests/support/working_folder.h"
+#include "link/local_clock.h"
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
@@ -49,7 +50,7 @@ TEST(WindowFrames, EveryDialogHasAFixedModalFrameWithoutSizingOrMaximising)
     test::OwnRecords own;  // port 1
     test::WorkingFolder folder;
     test::MemoryLine line;  // ports 1..4 open, no meter: the exchange and the link test go on
-    test::InstalledLine installed{line};
+    own.serialLine = line.serialLine();
     Exchange exchange;
     LinkTest linkTest;
     const struct {
@@ -57,7 +58,7 @@ TEST(WindowFrames, EveryDialogHasAFixedModalFrameWithoutSizingOrMaximising)
         bool systemMenu;  // and with it the close box
         std::function<void()> run;
     } cases[] = {
-        {"date/time dialog", true, [] { runDateTimeDialog(nullptr, localClock()); }},
+        {"date/time dialog", true, [] { runDateTimeDialog(nullptr, localClockNow()); }},
         {"link test", true, [&] { runLinkTestWindow(nullptr, linkTest, own.records); }},
         {"exchange window", false,
          [&] {
@@ -67,7 +68,7 @@ TEST(WindowFrames, EveryDialogHasAFixedModalFrameWithoutSizingOrMaximising)
         {"password prompt", true, [&] { runPasswordPrompt(nullptr, own.accessPassword); }},
         {"header-line editor", true, [&] { runHeaderLineEditor(nullptr, own.deviceData, 0); }},
         {"tariff editor", true, [&] { runTariffEditor(nullptr, own.deviceData, 5); }},
-        {"port dialog", true, [&] { runPortDialog(nullptr, own.portNumber); }},
+        {"port dialog", true, [&] { runPortDialog(nullptr, own.serialLine, own.portNumber); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
@@ -82,7 +83,7 @@ TEST(WindowFrames, EveryDialogHasAFixedModalFrameWithoutSizingOrMaximising)
         EXPECT_EQ(frame.minimum, frame.size);
         EXPECT_EQ(frame.maximum, frame.size);
     }
-    closePort();
+    closePort(own.serialLine);
 }
 
 }  // namespace
