@@ -88,7 +88,7 @@ bool lockFileThere(const std::string& device)
 {
     std::error_code error;
     const std::filesystem::path real = std::filesystem::canonical(device, error);
-    if (error) return false;                     // a device gone takes its lock with it
+    if (error) return false;                     // no device, so none of its locks
     std::string name = real.string().substr(5);  // without "/dev/"
     std::replace(name.begin(), name.end(), '/', '_');
     for (const char* folder : {"/var/lock", "/run/lock", "/tmp"})
@@ -166,7 +166,8 @@ TEST(FleetBench, FourMetersEachWithItsOwnFaultEachEndTrueInOneCommand)
     expectEveryLineLedByAPort(r.err, labels);
     EXPECT_NE(r.err.find(bench.label(4) + ": Таксометр принял строки: 1–3; не подтверждена: 4\n"), std::string::npos)
         << r.err;
-    for (int port = 1; port <= 4; ++port)
+    // The vanished meter's pty may already serve another program, lock and all.
+    for (int port = 1; port <= 3; ++port)
         EXPECT_FALSE(lockFileThere(bench.device(port))) << "port " << port << " closed";
 
     // The ok meter's requests went out on the ticks a meter alone gets: one every 10 ticks.
