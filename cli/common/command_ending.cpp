@@ -1,3 +1,4 @@
+// A command's ending as its --json summary.
 #include "cli/common/command_ending.h"
 
 #include "cli/common/exit_codes.h"

@@ -1,3 +1,4 @@
+// Whether standard error takes cursor movement: asked of the terminal, or of the Windows console.
 #include "cli/fleet/cursor_movement.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The meters of a command line: --port's forms, --device again and again, and their checks.
 #include "cli/fleet/fleet_choice.h"
 
 #include <algorithm>

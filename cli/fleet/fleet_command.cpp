@@ -1,3 +1,4 @@
+// A meter command on a fleet: the checks taken once, then each meter on its own line and thread.
 #include "cli/fleet/fleet_command.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// A fleet's lines on a terminal and on a pipe, each one line that fits and cannot move the cursor.
 #include "cli/fleet/fleet_lines.h"
 
 #include "cli/common/terminal_texts.h"

@@ -1,3 +1,4 @@
+// Each meter's part on a thread of its own, all at once.
 #include "cli/fleet/fleet_runner.h"
 
 #include <thread>

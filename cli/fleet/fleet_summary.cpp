@@ -1,3 +1,4 @@
+// A fleet's exit code, message and JSON from its meters' endings.
 #include "cli/fleet/fleet_summary.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The fleet's view as data, and its drawing by a thread of its own.
 #include "cli/fleet/fleet_view.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Where read puts a meter's block: the file named, or a new file in a fleet's folder.
 #include "cli/meter/read_output.h"
 
 #include <filesystem>
