@@ -27,6 +27,7 @@
 #include "ui/message_boxes.h"
 #include "ui/port_dialog.h"
 #include "ui/process_records.h"
+#include "ui/window_command_table.h"
 
 namespace taxi {
 
@@ -42,21 +43,59 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-// The buttons of the top row that are no meter commands; they follow the meter commands' ones.
-constexpr ButtonPlace FILE_AND_PORT_BUTTONS[] = {
-    {MainWindowControl::OPEN_FILE, "Из файла...", ButtonRow::TOP, 114, 0, 53, 19},
-    {MainWindowControl::SAVE_FILE, "В файл...", ButtonRow::TOP, 168, 0, 53, 19},
-    {MainWindowControl::PORT, "COM-порт", ButtonRow::TOP, 232, 0, 41, 19},
+// The window's own commands, by their controls, with the captions of their buttons (none for
+// the list and button OK); the meter commands' come from their rows.
+struct OwnCommand {
+    MainWindowControl control;
+    const char* caption;
+    void (MainWindow::*run)();
 };
 
-// The meter commands' buttons of one row, in the table's order.
-std::vector<const MeterCommandRow*> meterCommandsOfRow(ButtonRow row)
+constexpr OwnCommand OWN_COMMANDS[] = {
+    {MainWindowControl::OPEN_FILE, "Из файла...", &MainWindow::openFileCommand},
+    {MainWindowControl::SAVE_FILE, "В файл...", &MainWindow::saveFileCommand},
+    {MainWindowControl::PORT, "COM-порт", &MainWindow::portCommand},
+    {MainWindowControl::DATA_LIST, nullptr, &MainWindow::okCommand},
+    {MainWindowControl::OK, nullptr, &MainWindow::okCommand},
+};
+
+constexpr const OwnCommand* ownCommandOf(MainWindowControl control)
 {
-    std::vector<const MeterCommandRow*> commands;
-    for (const MeterCommandRow& command : METER_COMMANDS)
-        if (command.button.row == row) commands.push_back(&command);
-    return commands;
+    for (const OwnCommand& own : OWN_COMMANDS)
+        if (own.control == control) return &own;
+    return nullptr;
 }
+
+// The caption of a button of the rows: a meter command's, or one of the window's own.
+constexpr const char* captionOf(MainWindowControl control)
+{
+    if (const WindowCommandRow* command = windowCommandOfButton(control)) return command->caption;
+    const OwnCommand* own = ownCommandOf(control);
+    return own ? own->caption : nullptr;
+}
+
+// Whether a button of a row is a meter command's or one of the window's own with a caption
+// (looked up without pointers, which a sanitizing build does not compare in a constant).
+constexpr bool hasACaption(MainWindowControl control)
+{
+    for (const WindowCommandRow& command : WINDOW_COMMANDS)
+        if (command.button == control) return true;
+    for (const OwnCommand& own : OWN_COMMANDS)
+        if (own.control == control) return own.caption != nullptr;
+    return false;
+}
+
+template <std::size_t N>
+constexpr bool everyButtonHasACaption(const RowButton (&row)[N])
+{
+    for (const RowButton& button : row)
+        if (!hasACaption(button.control)) return false;
+    return true;
+}
+static_assert(everyButtonHasACaption(TOP_ROW) && everyButtonHasACaption(BOTTOM_ROW),
+              "a button of the main window's rows is neither a meter command's nor one of the window's own");
+
+QRect unitsRect(const DialogPlace& place) { return {place.x, place.y, place.width, place.height}; }
 
 // The cell of the letter "A" in the application's default font, which stands for the system
 // font here; the one-line fields of the editors and prompts are sized by it.
@@ -108,31 +147,29 @@ MainWindow::MainWindow(SerialLine& line, WorkingFile& workingFile)
     setWindowIcon(programIcon());
     setFont(mainWindowFont());
     const DialogControls controls(this);
-    resize(controls.units().size(330, 189));
+    resize(controls.units().size(MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT));
     centreOnScreenWhenShown(this);
 
     // Created in the template's order, which is the order of the Tab key.
-    for (const MeterCommandRow* command : meterCommandsOfRow(ButtonRow::TOP)) addButton(command->button);
-    for (const ButtonPlace& place : FILE_AND_PORT_BUTTONS) addButton(place);
-    list_ = controls.add(createDataList(this), QString(), {0, 21, 137, 121});
+    for (const RowButton& button : TOP_ROW) addButton(button.control);
+    list_ = controls.add(createDataList(this), QString(), unitsRect(DATA_LIST_PLACE));
     // Named OK: it is the OK command, though nothing shows.
-    auto* okButton =
-        controls.add(new InvisibleButton(this), MainWindowControl::OK, QStringLiteral("OK"), {246, 23, 9, 7});
+    auto* okButton = controls.add(new InvisibleButton(this), MainWindowControl::OK, QStringLiteral("OK"),
+                                  unitsRect(OK_BUTTON_PLACE));
     okButton->setFocusPolicy(Qt::NoFocus);
     connect(okButton, &QAbstractButton::clicked, this, [this] { routeCommand(MainWindowControl::OK); });
     // The template puts the list before button 1, so the list lies on top of it: once a resize
     // has spread the list under the button, a click there selects a line.
     okButton->stackUnder(list_);
-    for (const MeterCommandRow* command : meterCommandsOfRow(ButtonRow::BOTTOM)) addButton(command->button);
+    for (const RowButton& button : BOTTOM_ROW) addButton(button.control);
 
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { routeCommand(MainWindowControl::DATA_LIST); });
 }
 
-QPushButton* MainWindow::addButton(const ButtonPlace& place)
+QPushButton* MainWindow::addButton(MainWindowControl control)
 {
-    const MainWindowControl control = place.control;
-    QPushButton* button = DialogControls(this).button(control, QString::fromUtf8(place.text),
-                                                      {place.x, place.y, place.width, place.height});
+    QPushButton* button =
+        DialogControls(this).button(control, QString::fromUtf8(captionOf(control)), unitsRect(*buttonPlace(control)));
     // No default button: Qt would otherwise make the one after the focused list the default.
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, control] { routeCommand(control); });
@@ -181,8 +218,8 @@ void MainWindow::updateTitle()
 {
     setWindowTitle(QString::fromStdString(taxi::windowTitle(documentState, portNumber)));
     const bool enabled = portCommandsEnabled(portNumber);
-    for (const MeterCommandRow& command : METER_COMMANDS)
-        if (command.needsPort) button(command.button.control)->setEnabled(enabled);
+    for (const WindowCommandRow& command : WINDOW_COMMANDS)
+        if (command.needsPort) button(command.button)->setEnabled(enabled);
 }
 
 void MainWindow::layoutMainWindow()
@@ -190,8 +227,8 @@ void MainWindow::layoutMainWindow()
     const int rowHeight = button(MainWindowControl::READ)->height();
     std::vector<QPushButton*> bottomRow;
     std::vector<int> widths;
-    for (const MeterCommandRow* command : meterCommandsOfRow(ButtonRow::BOTTOM)) {
-        bottomRow.push_back(button(command->button.control));
+    for (const RowButton& place : BOTTOM_ROW) {
+        bottomRow.push_back(button(place.control));
         widths.push_back(bottomRow.back()->width());
     }
     const MainWindowLayout layout = mainWindowLayout(width(), height(), rowHeight, widths);
@@ -252,25 +289,10 @@ void MainWindow::saveAtExit()
 
 void MainWindow::routeCommand(MainWindowControl control)
 {
-    if (const MeterCommandRow* command = meterCommandOfButton(control)) {
-        runMeterCommand(link(), *command);
-        return;
-    }
-    switch (control) {
-    case MainWindowControl::OPEN_FILE: openFileCommand(); break;
-    case MainWindowControl::SAVE_FILE: saveFileCommand(); break;
-    case MainWindowControl::PORT: portCommand(); break;
-    case MainWindowControl::DATA_LIST:
-    case MainWindowControl::OK: okCommand(); break;
-    // The meter commands, run from their rows above.
-    case MainWindowControl::READ:
-    case MainWindowControl::WRITE:
-    case MainWindowControl::DATE_TIME:
-    case MainWindowControl::TAXIMETER_PASSWORD:
-    case MainWindowControl::SHIFT_PASSWORD:
-    case MainWindowControl::ADMIN_PASSWORD:
-    case MainWindowControl::LINK_TEST: break;
-    }
+    if (const WindowCommandRow* command = windowCommandOfButton(control))
+        runMeterCommand(link(), meterCommand(command->command));
+    else if (const OwnCommand* own = ownCommandOf(control))
+        (this->*own->run)();
 }
 
 void MainWindow::okCommand()

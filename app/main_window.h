@@ -43,18 +43,20 @@ public:
     // take the block at exit (it is then in a rescue copy, or a message says why not), else 0.
     int exitStatus() const { return exitStatus_; }
 
+    // The window's own commands, which its controls route to; the meter commands run from their rows.
+    void okCommand();
+    void openFileCommand();
+    void saveFileCommand();
+    void portCommand();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPushButton* addButton(const ButtonPlace& place);
+    QPushButton* addButton(MainWindowControl control);
     void routeCommand(MainWindowControl control);
-    void okCommand();
-    void openFileCommand();
-    void saveFileCommand();
-    void portCommand();
     void saveAtExit();
 
     SerialLine& line_;

@@ -62,7 +62,7 @@ void fillBlock()
     deviceData.pulsesPerKm = 6000;
 }
 
-// The save half. A settings file as the program keeps it (about 1 KB: the 44 keys, the port
+// The save half. A settings file as the program keeps it (about 1 KB: the block's keys, the port
 // names and a note) and one of 1 MiB, the most a settings file may hold, its bulk in keys
 // that nothing reads or writes. A save reads the file, updates it in memory, writes a
 // temporary, forces it to disk, renames it and forces the folder: it is set against a plain
@@ -75,7 +75,7 @@ std::string startingFile(std::int64_t kib)
 {
     std::string text =
         "; taximeter settings\r\n[PORTS]\r\nCOM1=/dev/ttyUSB0\r\nCOM2=/dev/serial/by-id/usb-FTDI_FT232R\r\n";
-    // Room for the 44 keys the save adds, so that the file stays within the limit.
+    // Room for the keys the save adds, so that the file stays within the limit.
     const std::size_t size = kib == 1 ? text.size() : static_cast<std::size_t>(kib) * 1024 - 2048;
     for (int i = 0; text.size() < size; ++i) text += "note" + std::to_string(i) + " = kept by every save\r\n";
     return text;
@@ -134,10 +134,10 @@ void BM_SaveSettingsFile(benchmark::State& state)
 }
 BENCHMARK(BM_SaveSettingsFile)->ArgName("kib")->Arg(1)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
-// The load half. The same two files, saved once so that they hold the 44 keys, and a third of
+// The load half. The same two files, saved once so that they hold the block's keys, and a third of
 // 1 MiB whose bulk is LF-only blank lines right under [COMMON]: the most lines a file within the
 // limit can hold, each of them passed by every lookup of a COMMON key. A load reads the file,
-// finds where its lines begin and reads the 44 keys; it is set against a plain read of the same
+// finds where its lines begin and reads the block's keys; it is set against a plain read of the same
 // bytes (open, read into one buffer, close).
 
 // The barest read of a whole file into memory.

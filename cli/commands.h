@@ -11,21 +11,33 @@
 
 namespace taxi::cli {
 
+// The meter commands with a flow of their own; every other runs whole as its rows say.
+struct OwnFlow {
+    MeterCommand command;
+    Outcome (*run)(Session&);
+};
+inline constexpr OwnFlow OWN_FLOWS[] = {
+    {MeterCommand::READ, runRead},
+    {MeterCommand::WRITE, runWrite},
+    {MeterCommand::LINK_TEST, runTest},
+};
+
+inline Outcome runMeter(Session& session, MeterCommand command)
+{
+    for (const OwnFlow& flow : OWN_FLOWS)
+        if (flow.command == command) return flow.run(session);
+    return runMeterCommand(session, meterCommand(command));
+}
+
 // The command the options name.
 inline Outcome runCommand(Session& session)
 {
+    if (session.options.meterCommand) return runMeter(session, *session.options.meterCommand);
     switch (session.options.command) {
     case Command::PORTS: return runPorts(session);
     case Command::SHOW: return runShow(session);
     case Command::DIFF: return runDiff(session);
-    case Command::READ: return runRead(session);
-    case Command::WRITE: return runWrite(session);
     case Command::VERIFY: return runVerify(session);
-    case Command::TEST: return runTest(session);
-    case Command::CLOCK:
-    case Command::PASSWORD:
-        if (session.options.meterCommand) return runMeterCommand(session, meterCommand(*session.options.meterCommand));
-        break;
     case Command::TRACE: break;    // run apart: runTrace
     case Command::JOURNAL: break;  // run apart: runJournal
     case Command::NONE: break;

@@ -13,7 +13,7 @@ namespace taxi {
 namespace {
 
 // A whole new working file: the old one's [PORTS], so that the port mapping outlives the failed
-// load, then the block's 44 keys. What else the old file held is in its backup.
+// load, then the block's keys. What else the old file held is in its backup.
 std::string wholeWorkingFile(const DeviceData& block, const std::optional<std::string>& old)
 {
     IniProfile profile;

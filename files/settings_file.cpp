@@ -64,7 +64,7 @@ SaveFailure updateRefusal(IniUnreadable why)
     }
 }
 
-// The file's bytes with the block's 44 keys written into them (a new file when there were none);
+// The file's bytes with the block's keys written into them (a new file when there were none);
 // nothing, with the reason in refusal, when they cannot be.
 std::optional<std::string> updatedFile(const DeviceData& block, const std::optional<std::string>& old,
                                        SaveFailure& refusal)

@@ -62,14 +62,14 @@ struct LoadResult {
 LoadResult loadSettings(DeviceData& block, const std::string& path);
 
 // Writes block into the file at path (workingFilePath for the working file):
-// the 44 keys in their order, applied in memory and put in place through a
+// the block's keys (settingsKeys) in their order, applied in memory and put in place through a
 // temporary file and a rename, the read and the rename under one lock so that two saves
 // take turns (replaceFileSafely, waiting at most lockPatience for the lock). Fails, saying why,
 // when the file could not be written; the old file is then whole.
 SaveResult saveSettings(const DeviceData& block, const std::string& path,
                         std::chrono::milliseconds lockPatience = SAVE_LOCK_PATIENCE);
 
-// The block as a file of its 44 keys alone, as a save into a new file writes it.
+// The block as a file of its keys alone, as a save into a new file writes it.
 std::string settingsFileText(const DeviceData& block);
 
 // Why a file that exists is no settings file that can be read, in the operator's words; detail:
@@ -83,11 +83,11 @@ std::string loadFailedText(const std::string& path, const std::string& reason);
 std::string saveFailedText(const std::string& path, const SaveResult& result);
 
 // The same two steps on a profile held in memory: the load's reads (failing on a bad header-line
-// key, with the lines before it stored) and the save's 44 writes in their order.
+// key, with the lines before it stored) and the save's writes of every key in their order.
 LoadResult loadSettingsFromProfile(const IniProfile& profile, DeviceData& block);
 void writeSettingsToProfile(const DeviceData& block, IniProfile& profile);
 
-// One of the 44 keys of a settings block: where the file keeps it, and which value of the block
+// One of the keys of a settings block: where the file keeps it, and which value of the block
 // it holds (for a tariff, which of its amounts).
 struct SettingsKey {
     std::string section;
@@ -97,13 +97,14 @@ struct SettingsKey {
     const TariffAmount* amount = nullptr;
 };
 
-// The 44 keys, in the order a save writes them.
+// The keys of a settings block, one for each entry of BLOCK_FIELDS (a tariff: one for each of
+// its amounts), in the order a save writes them.
 std::vector<SettingsKey> settingsKeys();
 
 // The value a save writes for the key from block.
 std::string writtenValue(const DeviceData& block, const SettingsKey& key);
 
-// Whether the profile holds any of the 44 keys of a settings block. An empty file, or a file of
+// Whether the profile holds any of the keys of a settings block. An empty file, or a file of
 // something else, holds none, and would load as a block of defaults.
 bool holdsSettingsKeys(const IniProfile& profile);
 

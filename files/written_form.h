@@ -1,4 +1,4 @@
-// Whether a settings file holds each of its 44 keys exactly as the window program's editors and
+// Whether a settings file holds each of its keys exactly as the window program's editors and
 // its save could have written it. The window program loads any file by the lenient rules of the
 // profile functions and shows what it loaded; taxiprog-cli has no eyes, so before a block goes
 // to a meter (or is held against one) it asks this, and refuses a file with a value nobody chose:

@@ -19,6 +19,10 @@ inline constexpr const char* ACCESS_PASSWORD_CAPTION = "Введите паро�
 // the operator is told when the two differ.
 inline constexpr const char* REPEAT_NEW_PASSWORD_CAPTION = "Повторите новый пароль";
 inline constexpr const char* PASSWORDS_DIFFER_TEXT = "Пароли не совпадают";
+// The first prompt for each of the meter's three new passwords, in both programs.
+inline constexpr const char* NEW_TAXIMETER_PASSWORD_CAPTION = "Введите новый пароль таксометра";
+inline constexpr const char* NEW_SHIFT_PASSWORD_CAPTION = "Введите новый пароль сменного отчета";
+inline constexpr const char* NEW_ADMIN_PASSWORD_CAPTION = "Введите новый пароль администратора";
 
 // A field read the way a dialog reads an unsigned number: its digits as an unsigned
 // 32-bit value; empty, non-digits or a value past 32 bits read as 0.

@@ -2,6 +2,8 @@
 
 #include "data/captions.h"
 #include "link/command_texts.h"
+#include "link/meter_command_table.h"
+#include "link/transfer_layouts.h"
 
 namespace taxi {
 
@@ -13,6 +15,14 @@ std::string withSecondLine(const std::string& first, const std::string& second)
 }
 
 }  // namespace
+
+std::string toldText(const MeterCommandRow& row, ExchangeEnding ending, const Reply& reply)
+{
+    const char* text = messageAfter(row, ending).text;
+    if (!text) return {};
+    if (ending != ExchangeEnding::SUCCESS || row.answer.holds != AnswerHolds::NUMBER) return text;
+    return std::string(text) + " " + std::to_string(answerNumber(reply));
+}
 
 std::string missText(ReplyFault fault, const std::string& failure)
 {

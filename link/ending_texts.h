@@ -11,6 +11,9 @@
 
 namespace taxi {
 
+struct MeterCommandRow;
+struct Reply;
+
 // A message box's text and caption.
 struct EndingBox {
     std::string text;
@@ -22,6 +25,11 @@ struct EndingBox {
 // endings the engine tells nothing of (success, Cancel, a port given up, a read's other code, the
 // tariffs not taken, an unexpected answer), which the commands tell themselves.
 std::optional<EndingBox> engineMessage(const ExchangeResult& result);
+
+// What a command tells after its exchange ended so (messageAfter), in words: after a success
+// whose answer holds a number, the text and that number, a space between; empty when it tells
+// nothing.
+std::string toldText(const MeterCommandRow& row, ExchangeEnding ending, const Reply& reply);
 
 // The second line of "no answer" for a last miss of this kind; empty for plain silence.
 std::string missText(ReplyFault fault, const std::string& failure);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <optional>
 
 #include "data/captions.h"
@@ -257,8 +256,9 @@ std::optional<Judged> judgeReply(const Step& s)
         return judged;
     }
     const std::uint8_t code = replyCode(s.records.reply);
-    const bool readStep = operationOf(s.x.exchangeState) == static_cast<int>(ExchangeOperation::READ);
-    if (readStep && code == ReplyCode::SETTINGS_FOLLOW && !readReplyHoldsItsFields(s.records.reply.count)) {
+    const MeterCommandRow* row = meterCommandOf(static_cast<ExchangeOperation>(operationOf(s.x.exchangeState)));
+    if (row && row->answer.code != 0 && code == row->answer.code &&
+        !answerHoldsItsFields(row->answer.holds, s.records.reply.count)) {
         judged.fault = ReplyFault::CUT_READ_REPLY;
         return judged;
     }
@@ -289,15 +289,26 @@ std::optional<ExchangeEnding> missed(const Step& s, ReplyFault fault, int judgin
     return endingOf(judgingState, std::nullopt, s.x.failCount);
 }
 
-// A single request's step: open the port and send, or judge the reply. Shared by the read and the
-// password operations, which differ only in what they send.
-void stepSingleRequest(const Step& s, const std::function<LineResult()>& send)
+// The request of an operation that sends a single one, with what its exchange carries: the new
+// password, or nothing besides the access password.
+LineResult sendSingleRequest(const Step& s)
+{
+    const std::uint8_t request = requestJudgedAt(s.x.exchangeState);
+    const MeterCommandRow& row = *meterCommandOf(static_cast<ExchangeOperation>(operationOf(s.x.exchangeState)));
+    if (row.carries == Carried::NEW_PASSWORD)
+        return sendNewPassword(s.records.line, request, s.records.newPassword, s.records.accessPassword);
+    return sendRequest(s.records.line, request, FRAME_HEADER_LENGTH, nullptr, s.records.accessPassword);
+}
+
+// A single request's step: open the port and send, or judge the reply. The read and the password
+// operations run by it.
+void stepSingleRequest(const Step& s)
 {
     const int state = s.x.exchangeState;
     if (stepOf(state) == 1) {
         if (!openPortForStep(s)) return;
         takeStep(s, state + 1, READ_WAIT);
-        sent(s, send());
+        sent(s, sendSingleRequest(s));
     } else if (stepOf(state) == 2) {
         const std::optional<Judged> judged = judgeReply(s);
         if (!judged) return;
@@ -306,23 +317,6 @@ void stepSingleRequest(const Step& s, const std::function<LineResult()>& send)
         else
             endExchangeIf(s, missed(s, judged->fault, state, state - 1));
     }
-}
-
-void stepRead(const Step& s)
-{
-    stepSingleRequest(s, [&] {
-        return sendRequest(s.records.line, CommandCode::READ_SETTINGS, FRAME_HEADER_LENGTH, nullptr,
-                           s.records.accessPassword);
-    });
-}
-
-void stepPassword(const Step& s)
-{
-    const auto operation = static_cast<ExchangeOperation>(operationOf(s.x.exchangeState));
-    stepSingleRequest(s, [&] {
-        return sendNewPassword(s.records.line, meterCommandOf(operation)->singleRequest, s.records.newPassword,
-                               s.records.accessPassword);
-    });
 }
 
 LineResult sendWriteRequest(const Step& s, int request)
@@ -420,10 +414,10 @@ void runStep(const Step& s)
     if (!operation) return;
     switch (*operation) {
     case ExchangeOperation::NONE: break;  // a completed write
-    case ExchangeOperation::READ: stepRead(s); break;
+    case ExchangeOperation::READ:
     case ExchangeOperation::PASSWORD_TAXIMETER:
     case ExchangeOperation::PASSWORD_SHIFT:
-    case ExchangeOperation::PASSWORD_ADMIN: stepPassword(s); break;
+    case ExchangeOperation::PASSWORD_ADMIN: stepSingleRequest(s); break;
     case ExchangeOperation::WRITE: stepWrite(s); break;
     case ExchangeOperation::DATE_TIME: stepDateTime(s); break;
     }
@@ -484,8 +478,10 @@ std::optional<ExchangeEnding> endingAfter(ExchangeOperation operation, std::uint
     if (*code == ReplyCode::SHIFT_OPEN) return ExchangeEnding::SHIFT_OPEN;
     switch (operation) {
     case ExchangeOperation::READ:
-        // Only the settings code carries the block; the meter answers a wrong password with another.
-        return *code == ReplyCode::SETTINGS_FOLLOW ? ExchangeEnding::SUCCESS : ExchangeEnding::WRONG_PASSWORD;
+        // Only the answer's own code carries what was read (the block); the meter answers a wrong
+        // password with another.
+        return *code == meterCommandOf(operation)->answer.code ? ExchangeEnding::SUCCESS
+                                                               : ExchangeEnding::WRONG_PASSWORD;
     case ExchangeOperation::WRITE:
         // The meter refuses a request with a wrong access password by INVALID_DATA, and stores
         // nothing; every other code is a good reply, and the one to tariff 9 completes the write.

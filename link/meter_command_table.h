@@ -1,13 +1,15 @@
-// The commands that work with the meter, one row each: the main window's button, the exchange
-// it runs and its progress step, what the operator is asked before it, how its endings are told,
-// its name in a line trace, and its word and help in taxiprog-cli. The window program, the
-// engine, the line trace and taxiprog-cli all read this table, so a command is described once.
+// The commands that work with the meter, as the line knows them, one row each: the exchange a
+// command runs and its progress step, what its requests carry from the operator, the single
+// request it sends and that request's name in a line trace, and how its endings are told. The
+// engine, the line trace and both programs read this table; each program keeps a table of its
+// own beside it for what only it shows (ui/window_command_table.h,
+// cli/common/cli_command_table.h), checked like this one to hold one row for every command.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "data/captions.h"
-#include "forms/main_window_controls.h"
 #include "link/command_texts.h"
 #include "link/exchange_ending.h"
 #include "link/request_frame.h"
@@ -25,7 +27,50 @@ enum class ExchangeOperation {
     DATE_TIME = 6,
 };
 
+// In the order of the rows of every table of the commands.
 enum class MeterCommand { READ, WRITE, DATE_TIME, TAXIMETER_PASSWORD, SHIFT_PASSWORD, ADMIN_PASSWORD, LINK_TEST };
+
+// How many commands there are. The switch names every command, so one added to MeterCommand
+// fails the build here until it is counted (as one more than the last); every table of the
+// commands that then lacks its row fails its check.
+constexpr std::size_t meterCommandCount()
+{
+    constexpr MeterCommand last = MeterCommand::LINK_TEST;
+    switch (last) {
+    case MeterCommand::READ:
+    case MeterCommand::WRITE:
+    case MeterCommand::DATE_TIME:
+    case MeterCommand::TAXIMETER_PASSWORD:
+    case MeterCommand::SHIFT_PASSWORD:
+    case MeterCommand::ADMIN_PASSWORD:
+    case MeterCommand::LINK_TEST: break;
+    }
+    return static_cast<std::size_t>(last) + 1;
+}
+inline constexpr std::size_t METER_COMMAND_COUNT = meterCommandCount();
+
+// Whether a table of the commands holds one row for each, in MeterCommand's order.
+template <typename Row, std::size_t N>
+constexpr bool oneRowForEachCommand(const Row (&rows)[N])
+{
+    if (N != METER_COMMAND_COUNT) return false;
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].command != static_cast<MeterCommand>(i)) return false;
+    return true;
+}
+
+// What an exchange's requests carry besides the access password, which each program gets from
+// the operator before the exchange: the block (which a write checks against what the line can
+// carry first), a new password, or the clock.
+enum class Carried { NOTHING, BLOCK, NEW_PASSWORD, CLOCK };
+
+// The answer a single request waits for: its code (0: any code the meter gives), what it holds,
+// and the code's name in a line trace.
+struct AnswerForm {
+    std::uint8_t code = 0;
+    AnswerHolds holds = AnswerHolds::CODE_ONLY;
+    const char* name = nullptr;
+};
 
 // How a message box is drawn; NONE: nothing is shown.
 enum class BoxKind { NONE, PLAIN, WARNING, ERROR };
@@ -42,159 +87,77 @@ struct EndingMessage {
     CommandMessage message{};
 };
 
-// A command's help in taxiprog-cli: its line in the tool's list of commands, and its own page.
-// "ПАРОЛЬ" in the examples stands for the password file of the platform.
-struct CliCommandHelp {
-    const char* summary = nullptr;  // the whole line (or lines) of the list, aligned
-    const char* usage = nullptr;
-    const char* what = nullptr;
-    const char* examples = nullptr;
-};
-
 struct MeterCommandRow {
     MeterCommand command;
-    ButtonPlace button;
     ExchangeOperation operation = ExchangeOperation::NONE;
-    bool needsPort = true;  // its button is enabled only while a port is chosen
-    int progressStep = 0;   // the exchange window's progress: (step + 1) * progressStep
-    // The one request of a command that sends a single request and takes every answer but
-    // "shift open" as done; its name in a line trace. 0 and nullptr for the others.
+    int progressStep = 0;  // the exchange window's progress: (step + 1) * progressStep
+    Carried carries = Carried::NOTHING;
+    // The one request of a command that sends a single request of its own, and its name in a
+    // line trace; 0 and nullptr for the others (the read's request, which the link test sends
+    // too, is named apart). Its answer, when it waits for one code.
     std::uint8_t singleRequest = 0;
     const char* requestName = nullptr;
-    // What is asked before the exchange, in this order: the block checked against what the line
-    // carries, a new password typed twice (its prompt), the access password (always), the clock.
-    bool checksWriteLimits = false;
-    const char* newPasswordPrompt = nullptr;
-    bool asksClock = false;
+    AnswerForm answer{};
     // How the ending is told after the engine's own messages: success, one ending told apart,
     // and every other failure.
     CommandMessage success{};
     EndingMessage told{};
     CommandMessage failure{};
-    // taxiprog-cli: the command's word, and its kind where one word has several rows.
-    const char* cliWord = nullptr;
-    const char* cliKind = nullptr;
-    CliCommandHelp cliHelp{};
 };
 
 // clang-format off
 inline constexpr MeterCommandRow METER_COMMANDS[] = {
     {.command = MeterCommand::READ,
-     .button = {MainWindowControl::READ, "Из таксометра", ButtonRow::TOP, 0, 0, 57, 19},
      .operation = ExchangeOperation::READ,
      .progressStep = 33,
+     .answer = {ReplyCode::SETTINGS_FOLLOW, AnswerHolds::BLOCK, "блок настроек"},
      .success = {BoxKind::NONE, READ_DONE_TEXT, nullptr},  // the list shows the block
-     .told = {ExchangeEnding::WRONG_PASSWORD, {BoxKind::ERROR, WRONG_PASSWORD_TEXT, ERROR_CAPTION}},
-     .cliWord = "read",
-     .cliHelp = {
-         "  read [-o ФАЙЛ]             считать настройки из таксометра в файл\n",
-         "taxiprog-cli read [-o ФАЙЛ] [ПАРАМЕТРЫ]",
-         "Считывает блок настроек из таксометра. С -o ФАЙЛ сохраняет его в файл по\n"
-         "правилам файлов настроек: новый файл или тот же файл, обновленный на месте\n"
-         "(прочие его строки остаются). Имя берется как есть, без добавления .dRk;\n"
-         "папка файла проверяется до обмена. С -o - текст файла идет на стандартный\n"
-         "вывод. Без -o печатает 17 строк списка. Отмененное чтение файл не трогает.",
-         "  taxiprog-cli read -o парк.dRk\n"
-         "  taxiprog-cli read --port 2 --password-file ПАРОЛЬ -qo парк.dRk\n"}},
+     .told = {ExchangeEnding::WRONG_PASSWORD, {BoxKind::ERROR, WRONG_PASSWORD_TEXT, ERROR_CAPTION}}},
     {.command = MeterCommand::WRITE,
-     .button = {MainWindowControl::WRITE, "В таксометр", ButtonRow::TOP, 59, 0, 53, 19},
      .operation = ExchangeOperation::WRITE,
      .progressStep = 3,
-     .checksWriteLimits = true,
+     .carries = Carried::BLOCK,
      .success = {BoxKind::PLAIN, WRITE_DONE_TEXT, "Ok"},  // Latin O and k
      // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter: the
      // operator must not read that as a full success.
-     .told = {ExchangeEnding::TARIFFS_NOT_TAKEN, {BoxKind::WARNING, TARIFFS_NOT_TAKEN_TEXT, "Внимание"}},
-     .cliWord = "write",
-     .cliHelp = {
-         "  write ФАЙЛ [--no-verify]   записать файл в таксометр и проверить чтением\n",
-         "taxiprog-cli write ФАЙЛ [--no-verify] [ПАРАМЕТРЫ]",
-         "Записывает файл в таксометр (7,7 с, как в окне), затем считывает блок обратно и\n"
-         "сравнивает с записанным. Различие — ошибка с кодом 1: называется каждая\n"
-         "отличающаяся строка списка, таксометр против файла. Файл без настроек или с\n"
-         "ключом не в том виде, в каком его пишет программа (число в другой записи или\n"
-         "вне границ окна правки, импульсы ниже 200, нет ключа, клише длиннее 24 байт\n"
-         "или в UTF-8), не записывается, и ключ называется: код 2. Запись, прерванная\n"
-         "на полпути, называет строки, которые таксометр принял, и те, что ушли к нему,\n"
-         "но не подтверждены. Об успехе говорится только после проверочного чтения.",
-         "  taxiprog-cli write парк.dRk\n"
-         "  taxiprog-cli write парк.dRk --password-file ПАРОЛЬ --json\n"}},
+     .told = {ExchangeEnding::TARIFFS_NOT_TAKEN, {BoxKind::WARNING, TARIFFS_NOT_TAKEN_TEXT, "Внимание"}}},
     {.command = MeterCommand::DATE_TIME,
-     .button = {MainWindowControl::DATE_TIME, "Дата и время", ButtonRow::BOTTOM, 0, 169, 59, 19},
      .operation = ExchangeOperation::DATE_TIME,
      .progressStep = 20,
-     .asksClock = true,
+     .carries = Carried::CLOCK,
      .success = {BoxKind::PLAIN, CLOCK_SET_TEXT, DONE_CAPTION},
      // Said after every exchange that did not set the clock, a cancelled one too.
-     .failure = {BoxKind::ERROR, CLOCK_NOT_SET_TEXT, "Ошибка!"},
-     .cliWord = "clock",
-     .cliHelp = {
-         "  clock                      установить дату и время таксометра по часам компьютера\n",
-         "taxiprog-cli clock [ПАРАМЕТРЫ]",
-         "Устанавливает дату и время таксометра по часам этого компьютера.",
-         "  taxiprog-cli clock\n  taxiprog-cli clock --port 2\n"}},
+     .failure = {BoxKind::ERROR, CLOCK_NOT_SET_TEXT, "Ошибка!"}},
     {.command = MeterCommand::TAXIMETER_PASSWORD,
-     .button = {MainWindowControl::TAXIMETER_PASSWORD, "Пароль такс.", ButtonRow::BOTTOM, 59, 169, 57, 19},
      .operation = ExchangeOperation::PASSWORD_TAXIMETER,
      .progressStep = 33,
+     .carries = Carried::NEW_PASSWORD,
      .singleRequest = CommandCode::SET_TAXIMETER_PASSWORD,
      .requestName = "пароль такс.",
-     .newPasswordPrompt = "Введите новый пароль таксометра",
-     .success = {BoxKind::PLAIN, "Пароль таксометра установлен", DONE_CAPTION},
-     .cliWord = "password",
-     .cliKind = "taximeter",
-     // The page of the word "password", for its three kinds.
-     .cliHelp = {
-         "  password taximeter|shift|admin\n"
-         "                             установить пароль таксометра, сменного отчета или\n"
-         "                             администратора\n",
-         "taxiprog-cli password taximeter|shift|admin [--new-password-file ФАЙЛ] [ПАРАМЕТРЫ]",
-         "Устанавливает один из трех паролей таксометра: taximeter — пароль таксометра,\n"
-         "shift — сменного отчета, admin — администратора. Новый пароль спрашивается\n"
-         "дважды без эха или берется из первой строки --new-password-file; затем —\n"
-         "пароль доступа.",
-         "  taxiprog-cli password taximeter\n"
-         "  taxiprog-cli password admin --new-password-file новый.txt --password-file старый.txt\n"}},
+     .success = {BoxKind::PLAIN, "Пароль таксометра установлен", DONE_CAPTION}},
     {.command = MeterCommand::SHIFT_PASSWORD,
-     .button = {MainWindowControl::SHIFT_PASSWORD, "Пароль СО", ButtonRow::BOTTOM, 116, 169, 56, 19},
      .operation = ExchangeOperation::PASSWORD_SHIFT,
      .progressStep = 33,
+     .carries = Carried::NEW_PASSWORD,
      .singleRequest = CommandCode::SET_SHIFT_PASSWORD,
      .requestName = "пароль СО",
-     .newPasswordPrompt = "Введите новый пароль сменного отчета",
-     .success = {BoxKind::PLAIN, "Пароль сменного отчета установлен", DONE_CAPTION},
-     .cliWord = "password",
-     .cliKind = "shift"},
+     .success = {BoxKind::PLAIN, "Пароль сменного отчета установлен", DONE_CAPTION}},
     {.command = MeterCommand::ADMIN_PASSWORD,
-     .button = {MainWindowControl::ADMIN_PASSWORD, "Пароль админ.", ButtonRow::BOTTOM, 172, 169, 58, 19},
      .operation = ExchangeOperation::PASSWORD_ADMIN,
      .progressStep = 33,
+     .carries = Carried::NEW_PASSWORD,
      .singleRequest = CommandCode::SET_ADMIN_PASSWORD,
      .requestName = "пароль админ.",
-     .newPasswordPrompt = "Введите новый пароль администратора",
-     .success = {BoxKind::PLAIN, "Пароль администратора установлен", DONE_CAPTION},
-     .cliWord = "password",
-     .cliKind = "admin"},
-    {.command = MeterCommand::LINK_TEST,
-     .button = {MainWindowControl::LINK_TEST, "ТЕСТ", ButtonRow::BOTTOM, 230, 169, 46, 19},
-     .needsPort = false,
-     .cliWord = "test",
-     .cliHelp = {
-         "  test [--cycles N]          проверка связи, N циклов (по умолчанию 3)\n",
-         "taxiprog-cli test [--cycles N] [ПАРАМЕТРЫ]",
-         "Проверка связи, как кнопка «ТЕСТ»: N циклов (по умолчанию 3); о каждом —\n"
-         "ответил ли таксометр. Первый цикл дает ответ сразу, за 1,2 с, следующие —\n"
-         "по одному каждые 4,2 с. 0, если таксометр ответил в каждом цикле, иначе 4.",
-         "  taxiprog-cli test\n  taxiprog-cli test --cycles 10 --port 2\n"}},
+     .success = {BoxKind::PLAIN, "Пароль администратора установлен", DONE_CAPTION}},
+    {.command = MeterCommand::LINK_TEST},
 };
 // clang-format on
+static_assert(oneRowForEachCommand(METER_COMMANDS), "METER_COMMANDS needs one row for each MeterCommand, in its order");
 
 // The row of a command; every command has one.
 constexpr const MeterCommandRow& meterCommand(MeterCommand command)
 {
-    for (const MeterCommandRow& row : METER_COMMANDS)
-        if (row.command == command) return row;
-    return METER_COMMANDS[0];
+    return METER_COMMANDS[static_cast<std::size_t>(command)];
 }
 
 // The row of the command that runs operation; nullptr for NONE.
@@ -206,19 +169,19 @@ constexpr const MeterCommandRow* meterCommandOf(ExchangeOperation operation)
     return nullptr;
 }
 
-// The row of the command behind a main-window button; nullptr for the other controls.
-constexpr const MeterCommandRow* meterCommandOfButton(MainWindowControl control)
-{
-    for (const MeterCommandRow& row : METER_COMMANDS)
-        if (row.button.control == control) return &row;
-    return nullptr;
-}
-
 // The row of the single-request command that sends request; nullptr for any other request.
 constexpr const MeterCommandRow* meterCommandSending(std::uint8_t request)
 {
     for (const MeterCommandRow& row : METER_COMMANDS)
         if (row.singleRequest != 0 && row.singleRequest == request) return &row;
+    return nullptr;
+}
+
+// The command whose answer has code; nullptr for every other code.
+constexpr const MeterCommandRow* meterCommandAnswered(std::uint8_t code)
+{
+    for (const MeterCommandRow& row : METER_COMMANDS)
+        if (row.answer.code != 0 && row.answer.code == code) return &row;
     return nullptr;
 }
 

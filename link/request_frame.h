@@ -81,6 +81,11 @@ struct Reply {
     std::int32_t count = 0;
 };
 
+// What the answer that completes a meter command holds for the programs to show: its code alone,
+// the settings block, or one number (four bytes after the code, the most significant first), which
+// both programs tell after the success text.
+enum class AnswerHolds { CODE_ONLY, BLOCK, NUMBER };
+
 // The code a reply carries after its length byte.
 inline std::uint8_t replyCode(const Reply& reply) { return reply.buffer[1]; }
 

@@ -6,6 +6,7 @@
 
 #include "data/block_fields.h"
 #include "data/device_data.h"
+#include "link/meter_command_table.h"
 
 namespace taxi {
 
@@ -101,8 +102,28 @@ std::array<std::uint8_t, 2> timePayload(const ClockSetting& clock)
 
 bool isPasswordCommand(std::uint8_t command)
 {
-    return command == CommandCode::SET_ADMIN_PASSWORD || command == CommandCode::SET_TAXIMETER_PASSWORD ||
-           command == CommandCode::SET_SHIFT_PASSWORD;
+    const MeterCommandRow* row = meterCommandSending(command);
+    return row && row->carries == Carried::NEW_PASSWORD;
+}
+
+bool answerHoldsItsFields(AnswerHolds holds, std::int32_t count)
+{
+    switch (holds) {
+    case AnswerHolds::CODE_ONLY: return true;
+    case AnswerHolds::BLOCK: return readReplyHoldsItsFields(count);
+    case AnswerHolds::NUMBER: return count >= NUMBER_ANSWER_LENGTH;
+    }
+    return true;
+}
+
+std::uint32_t answerNumber(const Reply& reply) { return readBigEndian32(&reply.buffer[2]); }
+
+std::array<std::uint8_t, NUMBER_ANSWER_LENGTH> numberAnswer(std::uint8_t code, std::uint32_t number)
+{
+    std::array<std::uint8_t, NUMBER_ANSWER_LENGTH> answer{NUMBER_ANSWER_LENGTH, code};
+    writeBigEndian32(&answer[2], number);
+    answer[NUMBER_ANSWER_LENGTH - 1] = frameChecksum(answer.data(), NUMBER_ANSWER_LENGTH - 1);
+    return answer;
 }
 
 bool readReplyHoldsItsFields(std::int32_t count)
@@ -183,7 +204,9 @@ std::optional<std::uint8_t> requestFrameLength(std::uint8_t command)
     if (tariffOfCommand(command)) return TARIFF_FRAME_LENGTH;
     if (command == CommandCode::SET_TIME) return TIME_FRAME_LENGTH;
     if (command == CommandCode::SET_DATE) return DATE_FRAME_LENGTH;
+    // The single requests: with a new password, or with the access password alone.
     if (isPasswordCommand(command)) return PASSWORD_FRAME_LENGTH;
+    if (meterCommandSending(command)) return READ_FRAME_LENGTH;
     return std::nullopt;
 }
 

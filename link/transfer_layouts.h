@@ -48,6 +48,15 @@ void decodeReadReply(const Reply& reply, DeviceData& block, DocumentState& docum
 // the other positions are left as they are.
 void encodeReadReply(const DeviceData& block, std::uint8_t* replyBytes);
 
+// An answer that holds one number: its length byte, its code, the number's four bytes, its checksum.
+inline constexpr std::int32_t NUMBER_ANSWER_LENGTH = 7;
+// Whether an answer of count bytes, its checksum the last of them, holds what its form says it
+// holds; any other was cut on its way and counts as missed.
+bool answerHoldsItsFields(AnswerHolds holds, std::int32_t count);
+// The number such an answer holds, and the meter's side: the answer with code that holds number.
+std::uint32_t answerNumber(const Reply& reply);
+std::array<std::uint8_t, NUMBER_ANSWER_LENGTH> numberAnswer(std::uint8_t code, std::uint32_t number);
+
 std::uint8_t headerLineCommand(int i);  // 0x62 + i
 std::uint8_t tariffCommand(int i);      // 0x67 + i for i < 3, else 0x1D + i
 // The header line (0..4) or the tariff (0..8) a write command carries, or nothing.
@@ -63,7 +72,8 @@ std::vector<int> linesOfTariffPayload(int i);
 // The meter's side of tariffPayload: the amounts, and the pulse count with, for tariffs 1
 // and 2, their switch-on time from the pulse field's two high bytes.
 void storeTariffPayload(DeviceData& block, int i, const std::uint8_t* payload);
-// The three password requests carry the new password as their payload, its value first.
+// The requests that carry a new password as their payload, its value first: the single requests
+// of the commands whose exchange carries one.
 bool isPasswordCommand(std::uint8_t command);
 inline constexpr std::size_t NEW_PASSWORD_AT = FRAME_PAYLOAD_AT;
 // The meter's side of the password, date and time payloads.

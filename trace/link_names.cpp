@@ -23,10 +23,11 @@ constexpr CodeName REQUEST_NAMES[] = {
     {CommandCode::SET_TIME, "время"},
 };
 
+// The codes named by their code alone; the answers the meter commands wait for, from their rows.
 constexpr CodeName REPLY_CODE_NAMES[] = {
-    {ReplyCode::SETTINGS_FOLLOW, "блок настроек"}, {ReplyCode::SHIFT_OPEN, "смена не закрыта"},
-    {ReplyCode::TIME_ACCEPTED, "время принято"},   {ReplyCode::DATE_ACCEPTED, "дата принята"},
-    {ReplyCode::INVALID_DATA, "неверные данные"},  {ReplyCode::NOT_A_REPLY, "не ответ (T)"},
+    {ReplyCode::SHIFT_OPEN, "смена не закрыта"}, {ReplyCode::TIME_ACCEPTED, "время принято"},
+    {ReplyCode::DATE_ACCEPTED, "дата принята"},  {ReplyCode::INVALID_DATA, "неверные данные"},
+    {ReplyCode::NOT_A_REPLY, "не ответ (T)"},
 };
 
 }  // namespace
@@ -45,6 +46,7 @@ std::optional<std::string> replyCodeName(std::uint8_t code)
 {
     for (const CodeName& reply : REPLY_CODE_NAMES)
         if (reply.code == code) return reply.name;
+    if (const MeterCommandRow* row = meterCommandAnswered(code)) return row->answer.name;
     return std::nullopt;
 }
 

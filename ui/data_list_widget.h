@@ -1,4 +1,4 @@
-// The data list: the main window's DataList control, the 17 lines of a block, and the edit
+// The data list: the main window's DataList control, the list lines of a block, and the edit
 // of one line.
 #pragma once
 

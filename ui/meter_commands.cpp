@@ -15,6 +15,7 @@
 #include "ui/message_boxes.h"
 #include "ui/password_prompt.h"
 #include "ui/process_records.h"
+#include "ui/window_command_table.h"
 
 namespace taxi {
 
@@ -46,19 +47,21 @@ int newPasswordPrompts(const MainWindowLink& mainWindow, const std::string& capt
     return 1;
 }
 
-// What the command asks before its exchange, in the table's order; false after a refusal or a
-// Cancel, when nothing is sent.
+// What the command asks before its exchange, as what its exchange carries says; false after a
+// refusal or a Cancel, when nothing is sent.
 bool promptsAnswered(const MainWindowLink& mainWindow, const MeterCommandRow& command)
 {
     // A value the line would change is refused before anything is asked or sent.
-    if (command.checksWriteLimits)
+    if (command.carries == Carried::BLOCK)
         if (const std::optional<std::string> refusal = writeRefusalText(deviceData)) {
             showErrorBox(mainWindow.window, *refusal, ERROR_CAPTION);
             return false;
         }
-    if (command.newPasswordPrompt && !newPasswordPrompts(mainWindow, command.newPasswordPrompt)) return false;
+    if (command.carries == Carried::NEW_PASSWORD &&
+        !newPasswordPrompts(mainWindow, windowCommand(command.command).newPasswordPrompt))
+        return false;
     if (!accessPrompt(mainWindow)) return false;
-    if (command.asksClock) {
+    if (command.carries == Carried::CLOCK) {
         const std::optional<ClockSetting> clock = runDateTimeDialog(mainWindow.window, localClockNow());
         if (!clock) return false;
         clockSetting = *clock;
@@ -66,12 +69,13 @@ bool promptsAnswered(const MainWindowLink& mainWindow, const MeterCommandRow& co
     return true;
 }
 
-void tell(const MainWindowLink& mainWindow, const CommandMessage& message)
+// The box of message, with the text the ending tells.
+void tell(const MainWindowLink& mainWindow, const CommandMessage& message, const std::string& text)
 {
     switch (message.box) {
-    case BoxKind::PLAIN: showPlainBox(mainWindow.window, message.text, message.caption); break;
-    case BoxKind::WARNING: showWarningBox(mainWindow.window, message.text, message.caption); break;
-    case BoxKind::ERROR: showErrorBox(mainWindow.window, message.text, message.caption); break;
+    case BoxKind::PLAIN: showPlainBox(mainWindow.window, text, message.caption); break;
+    case BoxKind::WARNING: showWarningBox(mainWindow.window, text, message.caption); break;
+    case BoxKind::ERROR: showErrorBox(mainWindow.window, text, message.caption); break;
     case BoxKind::NONE: break;
     }
 }
@@ -97,12 +101,12 @@ void runMeterCommand(const MainWindowLink& mainWindow, const MeterCommandRow& co
         return;
     }
     const ExchangeEnding ending = result.ending;
-    if (ending == ExchangeEnding::SUCCESS && command.operation == ExchangeOperation::READ) {
+    if (ending == ExchangeEnding::SUCCESS && command.answer.holds == AnswerHolds::BLOCK) {
         decodeReadReply(reply, deviceData, documentState);
         if (mainWindow.fillDataList) mainWindow.fillDataList();
         if (mainWindow.updateTitle) mainWindow.updateTitle();
     }
-    tell(mainWindow, messageAfter(command, ending));
+    tell(mainWindow, messageAfter(command, ending), toldText(command, ending, reply));
 }
 
 }  // namespace taxi

@@ -13,29 +13,24 @@ namespace {
 
 constexpr int MAX_TEST_CYCLES = 1000;
 
-// A command of taxiprog-cli's own has its word here; a meter command takes the word of its row
-// in the meter command table.
+// The words of taxiprog-cli's own commands; a meter command's is its row's.
 struct CommandWord {
     Command command;
-    const char* name = nullptr;
-    std::optional<MeterCommand> meterCommand{};
-
-    constexpr const char* word() const { return meterCommand ? taxi::meterCommand(*meterCommand).cliWord : name; }
+    const char* word;
 };
 
-constexpr CommandWord COMMANDS[] = {
-    {Command::PORTS, "ports"},
-    {Command::SHOW, "show"},
-    {Command::READ, nullptr, MeterCommand::READ},
-    {Command::WRITE, nullptr, MeterCommand::WRITE},
-    {Command::VERIFY, "verify"},
-    {Command::DIFF, "diff"},
-    {Command::CLOCK, nullptr, MeterCommand::DATE_TIME},
-    {Command::PASSWORD, nullptr, MeterCommand::TAXIMETER_PASSWORD},
-    {Command::TEST, nullptr, MeterCommand::LINK_TEST},
-    {Command::TRACE, "trace"},
-    {Command::JOURNAL, "journal"},
+constexpr CommandWord OWN_COMMANDS[] = {
+    {Command::PORTS, "ports"}, {Command::SHOW, "show"},   {Command::VERIFY, "verify"},
+    {Command::DIFF, "diff"},   {Command::TRACE, "trace"}, {Command::JOURNAL, "journal"},
 };
+
+constexpr const char* wordOf(Command command)
+{
+    if (const std::optional<MeterCommand> meter = meterCommandIn(command)) return cliCommand(*meter).word;
+    for (const CommandWord& own : OWN_COMMANDS)
+        if (own.command == command) return own.word;
+    return "";
+}
 
 std::string quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
@@ -49,13 +44,13 @@ std::optional<int> wholeNumber(std::string_view text)
 
 // The commands an option belongs to, one bit each.
 constexpr unsigned bit(Command command) { return 1u << static_cast<unsigned>(command); }
+static_assert(FIRST_METER_COMMAND + METER_COMMAND_COUNT <= 32, "every command has a bit of the option table's sets");
 
-// The commands that talk to the meter: those of the meter command table, and verify.
+// The commands that talk to the meter: the meter commands, and verify.
 constexpr unsigned meterCommandSet()
 {
     unsigned set = bit(Command::VERIFY);
-    for (const CommandWord& c : COMMANDS)
-        if (c.meterCommand) set |= bit(c.command);
+    for (const CliCommandRow& row : CLI_COMMANDS) set |= bit(commandOf(row.command));
     return set;
 }
 constexpr unsigned METER_COMMAND_SET = meterCommandSet();
@@ -102,13 +97,13 @@ const OptionDefinition OPTIONS[] = {
          o.passwordFile = v;
          return std::string();
      }},
-    {"--new-password-file", '\0', "ФАЙЛ", bit(Command::PASSWORD),
+    {"--new-password-file", '\0', "ФАЙЛ", bit(commandOf(MeterCommand::TAXIMETER_PASSWORD)),
      "новый пароль из первой строки файла; без него\nспрашивается дважды без эха",
      [](CliOptions& o, const std::string& v) {
          o.newPasswordFile = v;
          return std::string();
      }},
-    {"--output", 'o', "ФАЙЛ", bit(Command::READ), "файл, куда сохранить; «-» — стандартный вывод;\n"
+    {"--output", 'o', "ФАЙЛ", bit(commandOf(MeterCommand::READ)), "файл, куда сохранить; «-» — стандартный вывод;\n"
      "с несколькими таксометрами — папка (ее нет — будет\n"
      "создана), в ней новый файл на таксометр по имени\n"
      "порта: COM2.dRk; без -o — текущая папка",
@@ -117,18 +112,18 @@ const OptionDefinition OPTIONS[] = {
          o.output = v;
          return std::string();
      }},
-    {"--force", '\0', nullptr, bit(Command::READ),
+    {"--force", '\0', nullptr, bit(commandOf(MeterCommand::READ)),
      "с несколькими таксометрами: заменять файлы\n(COM2.dRk), что уже есть в папке",
      [](CliOptions& o, const std::string&) {
          o.force = true;
          return std::string();
      }},
-    {"--no-verify", '\0', nullptr, bit(Command::WRITE), "без проверочного чтения",
+    {"--no-verify", '\0', nullptr, bit(commandOf(MeterCommand::WRITE)), "без проверочного чтения",
      [](CliOptions& o, const std::string&) {
          o.noVerify = true;
          return std::string();
      }},
-    {"--cycles", '\0', "N", bit(Command::TEST), "число циклов, 1..1000",
+    {"--cycles", '\0', "N", bit(commandOf(MeterCommand::LINK_TEST)), "число циклов, 1..1000",
      [](CliOptions& o, const std::string& v) {
          const std::optional<int> n = wholeNumber(v);
          if (!n || *n < 1 || *n > MAX_TEST_CYCLES) return "число циклов — от 1 до 1000, а не " + quoted(v);
@@ -224,17 +219,17 @@ const OptionDefinition* findShortOption(char name)
 
 std::optional<Command> findCommand(std::string_view word)
 {
-    for (const CommandWord& c : COMMANDS)
-        if (word == c.word()) return c.command;
+    for (const Command command : COMMAND_ORDER)
+        if (word == wordOf(command)) return command;
     return std::nullopt;
 }
 
-// The rows of the meter command table with the command's word and a kind: the password's three.
-std::vector<const MeterCommandRow*> kindsOf(Command command)
+// The rows with the command's word and a kind: the password's three.
+std::vector<const CliCommandRow*> kindsOf(Command command)
 {
-    std::vector<const MeterCommandRow*> kinds;
-    for (const MeterCommandRow& row : METER_COMMANDS)
-        if (row.cliKind && std::string_view(row.cliWord) == commandName(command)) kinds.push_back(&row);
+    std::vector<const CliCommandRow*> kinds;
+    for (const CliCommandRow& row : CLI_COMMANDS)
+        if (row.kind && std::string_view(row.word) == commandName(command)) kinds.push_back(&row);
     return kinds;
 }
 
@@ -243,14 +238,37 @@ struct UsedOption {
     std::string asTyped;
 };
 
+// What a meter command takes besides options: its file, or its kind.
+std::string checkMeterOperands(CliOptions& options, const CliCommandRow& row)
+{
+    const std::vector<std::string>& given = options.operands;
+    const std::string name = row.word;
+    if (row.takesFile) {
+        if (given.size() != 1) return "команде " + name + " нужен один файл";
+        return {};
+    }
+    const std::vector<const CliCommandRow*> kinds = kindsOf(options.command);
+    if (!kinds.empty()) {
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const CliCommandRow* other) {
+            return given.size() == 1 && given[0] == other->kind;
+        });
+        if (kind == kinds.end()) return "команде " + name + " нужен вид пароля: taximeter, shift или admin";
+        options.meterCommand = (*kind)->command;
+        options.operands.clear();
+        return {};
+    }
+    if (!given.empty()) return "лишний аргумент " + quoted(given.front());
+    return {};
+}
+
 // What the command takes besides options: its files, or the kind of password.
 std::string checkOperands(CliOptions& options)
 {
+    if (const CliCommandRow* row = cliCommandRowOf(options.command)) return checkMeterOperands(options, *row);
     const std::vector<std::string>& given = options.operands;
     const std::string name = commandName(options.command);
     switch (options.command) {
     case Command::SHOW:
-    case Command::WRITE:
     case Command::VERIFY:
     case Command::TRACE:
         if (given.size() != 1) return "команде " + name + " нужен один файл";
@@ -259,21 +277,8 @@ std::string checkOperands(CliOptions& options)
         if (given.size() != 2) return "команде diff нужны два файла";
         return {};
     case Command::JOURNAL: return checkJournalOperands(given, options.journal, options.port.has_value());
-    case Command::PASSWORD: {
-        const std::vector<const MeterCommandRow*> kinds = kindsOf(options.command);
-        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const MeterCommandRow* row) {
-            return given.size() == 1 && given[0] == row->cliKind;
-        });
-        if (kind == kinds.end()) return "команде password нужен вид пароля: taximeter, shift или admin";
-        options.meterCommand = (*kind)->command;
-        options.operands.clear();
-        return {};
-    }
     case Command::NONE:
     case Command::PORTS:
-    case Command::READ:
-    case Command::CLOCK:
-    case Command::TEST:
         if (!given.empty()) return "лишний аргумент " + quoted(given.front());
         return {};
     }
@@ -283,8 +288,8 @@ std::string checkOperands(CliOptions& options)
 // The one command an option belongs to, or NONE when it belongs to several.
 Command onlyCommandOf(unsigned commands)
 {
-    for (const CommandWord& c : COMMANDS)
-        if (commands == bit(c.command)) return c.command;
+    for (const Command command : COMMAND_ORDER)
+        if (commands == bit(command)) return command;
     return Command::NONE;
 }
 
@@ -429,25 +434,14 @@ std::string optionNames(const OptionDefinition& option)
 
 }  // namespace
 
-const char* commandName(Command command)
-{
-    for (const CommandWord& c : COMMANDS)
-        if (c.command == command) return c.word();
-    return "";
-}
+const char* commandName(Command command) { return wordOf(command); }
 
-std::vector<Command> everyCommand()
-{
-    std::vector<Command> commands;
-    for (const CommandWord& c : COMMANDS) commands.push_back(c.command);
-    return commands;
-}
+std::vector<Command> everyCommand() { return {std::begin(COMMAND_ORDER), std::end(COMMAND_ORDER)}; }
 
-const MeterCommandRow* meterCommandRowOf(Command command)
+const CliCommandRow* cliCommandRowOf(Command command)
 {
-    for (const CommandWord& c : COMMANDS)
-        if (c.command == command && c.meterCommand) return &taxi::meterCommand(*c.meterCommand);
-    return nullptr;
+    const std::optional<MeterCommand> meter = meterCommandIn(command);
+    return meter ? &cliCommand(*meter) : nullptr;
 }
 
 bool usesSerialLine(Command command)
@@ -507,7 +501,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
     // The help or the version, of the tool or of the command; nothing else is checked.
     if (options.help || options.version) return parsed;
     if (options.command == Command::NONE) return fail("не задана команда");
-    if (const MeterCommandRow* row = meterCommandRowOf(options.command)) options.meterCommand = row->command;
+    options.meterCommand = meterCommandIn(options.command);
     // One meter named plainly is the command's port or device, as it always was.
     if (!options.meters.several() && !options.meters.ports.empty()) options.port = options.meters.ports.front();
     if (!options.meters.several() && !options.meters.devices.empty()) options.device = options.meters.devices.front();

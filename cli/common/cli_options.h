@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/common/cli_command_table.h"
 #include "cli/fleet/fleet_choice.h"
 #include "cli/journal/journal_options.h"
-#include "link/meter_command_table.h"
 
 // The forms a Windows operator types, in cmd, or those of a Unix shell, in the help and the
 // messages: which ones is decided when the program is built.
@@ -21,8 +21,6 @@
 
 namespace taxi::cli {
 
-enum class Command { NONE, PORTS, SHOW, READ, WRITE, VERIFY, DIFF, CLOCK, PASSWORD, TEST, TRACE, JOURNAL };
-
 inline constexpr int DEFAULT_TEST_CYCLES = 3;
 // read -o with this name writes the settings file's text to standard output.
 inline constexpr const char* STANDARD_OUTPUT_NAME = "-";
@@ -32,8 +30,8 @@ struct CliOptions {
     bool help = false;                  // --help: of the tool, or of the command given
     bool version = false;               // --version
     std::vector<std::string> operands;  // the files of show, write, verify, diff and trace
-    // The row of the meter command table the command runs as (password: the kind's row);
-    // nothing for the commands of taxiprog-cli's own (ports, show, verify, diff, trace).
+    // The meter command the command runs as (password: the kind's); nothing for the commands of
+    // taxiprog-cli's own (ports, show, verify, diff, trace, journal).
     std::optional<MeterCommand> meterCommand;
     std::optional<int> port;            // --port N, 1..4, when it names one meter
     std::optional<std::string> device;  // --device PATH, when it names one meter
@@ -65,9 +63,8 @@ const char* commandName(Command command);
 // Every command, in the order the tool's help lists them.
 std::vector<Command> everyCommand();
 
-// The first row of the meter command table with the command's word; nullptr for the commands of
-// taxiprog-cli's own.
-const MeterCommandRow* meterCommandRowOf(Command command);
+// The row of taxiprog-cli's table of a meter command; nullptr for the commands of its own.
+const CliCommandRow* cliCommandRowOf(Command command);
 
 // Whether the command talks to a port, and so needs the serial line.
 bool usesSerialLine(Command command);

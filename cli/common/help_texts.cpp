@@ -5,6 +5,7 @@
 
 #include "cli/common/cli_options.h"
 #include "cli/common/terminal_texts.h"
+#include "data/block_fields.h"
 
 namespace taxi::cli {
 
@@ -15,6 +16,32 @@ constexpr const char* PASSWORD_FILE = TAXI_PLATFORM("~/.taxiprog-pass", "%USERPR
 constexpr const char* SECOND_PORT_DEVICE = TAXI_PLATFORM("/dev/ttyUSB1", "COM7");
 
 constexpr std::size_t OPTION_COLUMN = 23;
+
+// The texts that name the list's length: "17 строк", "17 строками".
+static_assert(takesFormOfMany(DATA_LINE_COUNT), "show's and trace's help write «строк» after the list's length");
+// clang-format off
+constexpr auto SHOW_SUMMARY = joinedText(
+    "  show ФАЙЛ                  файл настроек в виде ", decimalText<DATA_LINE_COUNT>(), " строк списка\n");
+constexpr auto SHOW_HELP = joinedText(
+    "Показывает файл настроек (*.dRk) в виде ", decimalText<DATA_LINE_COUNT>(), " строк списка, с теми же текстами,\n"
+    "что и в окне, и предупреждает о каждом ключе, которого write и verify не\n"
+    "примут (не в том виде, в каком его пишет программа). С --json — сам блок в\n"
+    "виде JSON и предупреждения в \"warnings\".");
+constexpr auto TRACE_HELP = joinedText(
+    "Читает журнал обмена, записанный при TAXIPROG_TRACE=ФАЙЛ, и показывает его по\n"
+    "событиям: время от первого события в мс и в тактах по 55 мс (время раньше\n"
+    "предыдущего помечено «время назад»); направление; запрос по имени («чтение\n"
+    "настроек», «клише 3», «тариф 5», «дата», «пароль СО») со значениями, как их\n"
+    "показывает список (от пароля — только число цифр); ответ по имени кода, с\n"
+    "длиной, суммой и частями, блок настроек — ", decimalText<DATA_LINE_COUNT>(), " строками списка; запросы без\n"
+    "ответа, отмененные до ответа и не отправленные; сбои чтения; байты, которые\n"
+    "очистка перед отправкой отбросила; порт; чем кончился каждый обмен и что\n"
+    "показало чтение после записи. В конце — итог: каждый запрос ровно в одном\n"
+    "счете. Управляющие символы и байты не UTF-8 журнала показываются как \\x1b.\n"
+    "Строки не из журнала называются по номеру и пропускаются; пустой файл, файл\n"
+    "без единой строки журнала, папка, устройство, канал или файл больше 512 МБ —\n"
+    "код 2. С --json — одна строка {\"events\":[…],\"summary\":{…}}.");
+// clang-format on
 
 constexpr const char* EXIT_CODES =
     "Коды завершения:\n"
@@ -64,21 +91,15 @@ std::string withPasswordFile(const std::string& example)
 // A command's line in the tool's list: the meter commands' from their rows.
 const char* summaryOf(Command command)
 {
-    if (const MeterCommandRow* row = meterCommandRowOf(command)) return row->cliHelp.summary;
+    if (const CliCommandRow* row = cliCommandRowOf(command)) return row->help.summary;
     switch (command) {
     case Command::PORTS: return "  ports                      порты 1..4: устройство и открывается ли оно\n";
-    case Command::SHOW: return "  show ФАЙЛ                  файл настроек в виде 17 строк списка\n";
+    case Command::SHOW: return SHOW_SUMMARY.chars;
     case Command::VERIFY: return "  verify ФАЙЛ                сравнить таксометр с файлом\n";
     case Command::DIFF: return "  diff A B                   сравнить два файла настроек\n";
     case Command::TRACE: return "  trace ФАЙЛ                 журнал обмена (TAXIPROG_TRACE) по событиям, словами\n";
     case Command::JOURNAL: return JOURNAL_HELP_SUMMARY;
-    // The meter commands' lines come from their rows, above.
-    case Command::NONE:
-    case Command::READ:
-    case Command::WRITE:
-    case Command::CLOCK:
-    case Command::PASSWORD:
-    case Command::TEST: break;
+    case Command::NONE: break;
     }
     return "";
 }
@@ -127,8 +148,8 @@ std::string versionText() { return std::string("taxiprog-cli ") + TAXIPROG_VERSI
 
 std::string commandHelp(Command command)
 {
-    if (const MeterCommandRow* row = meterCommandRowOf(command))
-        return page(command, row->cliHelp.usage, row->cliHelp.what, withPasswordFile(row->cliHelp.examples));
+    if (const CliCommandRow* row = cliCommandRowOf(command))
+        return page(command, row->help.usage, row->help.what, withPasswordFile(row->help.examples));
     switch (command) {
     case Command::PORTS:
         return page(command, "taxiprog-cli ports [--port N | --device " TAXI_PLATFORM("ПУТЬ", "ИМЯ") "] [--json]",
@@ -138,11 +159,7 @@ std::string commandHelp(Command command)
                     "порт, и код 3, если он не открывается.",
                     "  taxiprog-cli ports\n  taxiprog-cli ports --port 2 --json\n");
     case Command::SHOW:
-        return page(command, "taxiprog-cli show ФАЙЛ [--json]",
-                    "Показывает файл настроек (*.dRk) в виде 17 строк списка, с теми же текстами,\n"
-                    "что и в окне, и предупреждает о каждом ключе, которого write и verify не\n"
-                    "примут (не в том виде, в каком его пишет программа). С --json — сам блок в\n"
-                    "виде JSON и предупреждения в \"warnings\".",
+        return page(command, "taxiprog-cli show ФАЙЛ [--json]", SHOW_HELP.chars,
                     "  taxiprog-cli show парк.dRk\n  taxiprog-cli show парк.dRk --json\n");
     case Command::VERIFY:
         return page(command, "taxiprog-cli verify ФАЙЛ [ПАРАМЕТРЫ]",
@@ -157,29 +174,11 @@ std::string commandHelp(Command command)
                     "verify.",
                     "  taxiprog-cli diff старый.dRk новый.dRk\n");
     case Command::TRACE:
-        return page(command, "taxiprog-cli trace ФАЙЛ [--json]",
-                    "Читает журнал обмена, записанный при TAXIPROG_TRACE=ФАЙЛ, и показывает его по\n"
-                    "событиям: время от первого события в мс и в тактах по 55 мс (время раньше\n"
-                    "предыдущего помечено «время назад»); направление; запрос по имени («чтение\n"
-                    "настроек», «клише 3», «тариф 5», «дата», «пароль СО») со значениями, как их\n"
-                    "показывает список (от пароля — только число цифр); ответ по имени кода, с\n"
-                    "длиной, суммой и частями, блок настроек — 17 строками списка; запросы без\n"
-                    "ответа, отмененные до ответа и не отправленные; сбои чтения; байты, которые\n"
-                    "очистка перед отправкой отбросила; порт; чем кончился каждый обмен и что\n"
-                    "показало чтение после записи. В конце — итог: каждый запрос ровно в одном\n"
-                    "счете. Управляющие символы и байты не UTF-8 журнала показываются как \\x1b.\n"
-                    "Строки не из журнала называются по номеру и пропускаются; пустой файл, файл\n"
-                    "без единой строки журнала, папка, устройство, канал или файл больше 512 МБ —\n"
-                    "код 2. С --json — одна строка {\"events\":[…],\"summary\":{…}}.",
+        return page(command, "taxiprog-cli trace ФАЙЛ [--json]", TRACE_HELP.chars,
                     "  taxiprog-cli trace taxiprog-trace.txt\n  taxiprog-cli trace taxiprog-trace.txt --json\n");
     case Command::JOURNAL: return page(command, JOURNAL_HELP_USAGE, JOURNAL_HELP_WHAT, JOURNAL_HELP_EXAMPLES);
     // The meter commands' pages come from their rows, above; no command: the tool's own page.
-    case Command::NONE:
-    case Command::READ:
-    case Command::WRITE:
-    case Command::CLOCK:
-    case Command::PASSWORD:
-    case Command::TEST: break;
+    case Command::NONE: break;
     }
     return toolHelp();
 }

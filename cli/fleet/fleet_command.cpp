@@ -76,30 +76,19 @@ private:
     // file for write and verify, the folder for read.
     std::optional<ExitCode> checkBeforeTheMeters()
     {
-        Outcome outcome;
-        switch (options_.command) {
-        case Command::WRITE:
-        case Command::VERIFY: {
+        const bool writes = options_.meterCommand == MeterCommand::WRITE;
+        if (writes || options_.command == Command::VERIFY) {
+            Outcome outcome;
             const std::optional<DeviceData> file = loadFileForTheMeter(fleet_, options_.operands[0], outcome);
             if (!file) return outcome.code;
-            if (const std::optional<std::string> refusal = writeRefusalText(*file);
-                refusal && options_.command == Command::WRITE)
+            if (const std::optional<std::string> refusal = writeRefusalText(*file); refusal && writes)
                 return endWith(fleet_, ExitCode::BAD_USAGE, *refusal).code;
-            return std::nullopt;
         }
-        case Command::READ: return prepareFolder();
-        case Command::CLOCK:
-        case Command::PASSWORD:
-        case Command::TEST:
-        case Command::NONE:
-        case Command::PORTS:
-        case Command::SHOW:
-        case Command::DIFF:
-        case Command::TRACE:
-        case Command::JOURNAL: break;
-        }
+        if (reads()) return prepareFolder();
         return std::nullopt;
     }
+
+    bool reads() const { return options_.meterCommand == MeterCommand::READ; }
 
     // read's folder, the current one without -o, made when it is not there yet.
     std::optional<ExitCode> prepareFolder()
@@ -128,7 +117,7 @@ private:
     // Two devices whose names end alike would put their blocks in one file of read's folder.
     std::optional<ExitCode> checkFileNames(const std::vector<MeterChoice>& meters)
     {
-        if (options_.command != Command::READ) return std::nullopt;
+        if (!reads()) return std::nullopt;
         std::map<std::string, std::string> devices;  // file name -> the device that takes it
         for (const MeterChoice& m : meters) {
             const std::optional<std::string> name = blockFileNameOf(m.port, m.device);
@@ -174,11 +163,10 @@ private:
     std::optional<ExitCode> takePasswords()
     {
         Outcome outcome;
-        const MeterCommandRow* row = options_.meterCommand ? &meterCommand(*options_.meterCommand) : nullptr;
-        if (row && row->newPasswordPrompt) {
+        if (options_.meterCommand && meterCommand(*options_.meterCommand).carries == Carried::NEW_PASSWORD) {
+            const char* prompt = cliCommand(*options_.meterCommand).newPasswordPrompt;
             newPassword_ = chosenPassword(
-                fleet_, newPasswordFrom(options_.newPasswordFile, start_.passwords.ask, row->newPasswordPrompt),
-                outcome);
+                fleet_, newPasswordFrom(options_.newPasswordFile, start_.passwords.ask, prompt), outcome);
             if (!newPassword_) return outcome.code;
         }
         accessPassword_ = chosenPassword(fleet_, accessPasswordFrom(start_.passwords), outcome);
@@ -192,7 +180,7 @@ private:
         mine.meters = {};
         mine.port = meter.port;
         mine.device = meter.device;
-        if (options_.command == Command::READ) {
+        if (reads()) {
             mine.output = folder_;
             mine.outputIsFolder = true;
         }

@@ -14,6 +14,7 @@
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "link/command_texts.h"
+#include "link/ending_texts.h"
 #include "link/link_test.h"
 #include "link/local_clock.h"
 
@@ -148,24 +149,24 @@ Outcome runMeterCommand(Session& session, const MeterCommandRow& command)
     Outcome outcome;
     // As in the window: the new password first, then the access password, then the clock.
     std::optional<AccessPassword> fresh;
-    if (command.newPasswordPrompt) {
+    if (command.carries == Carried::NEW_PASSWORD) {
+        const char* prompt = cliCommand(command.command).newPasswordPrompt;
         fresh = session.sharedNewPassword;
         if (!fresh)
-            fresh = chosenPassword(session,
-                                   newPasswordFrom(session.options.newPasswordFile, session.passwords.ask,
-                                                   command.newPasswordPrompt),
-                                   outcome);
+            fresh = chosenPassword(
+                session, newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, prompt), outcome);
         if (!fresh) return outcome;
     }
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
     if (fresh) session.core.newPassword = *fresh;
-    if (command.asksClock) session.core.clock = localClockTwoDigitYear();
+    if (command.carries == Carried::CLOCK) session.core.clock = localClockTwoDigitYear();
     const ExchangeResult result = runConsoleExchange(command.operation, session.core, session.io);
-    if (result.ending == ExchangeEnding::SUCCESS) return endWith(session, ExitCode::SUCCESS, command.success.text);
+    const std::string told = toldText(command, result.ending, session.core.reply);
+    if (result.ending == ExchangeEnding::SUCCESS) return endWith(session, ExitCode::SUCCESS, told);
     outcome = exchangeOutcome(session, result);
     // The window's date and time command says so after every failed exchange, Cancel too.
-    if (const char* failure = messageAfter(command, result.ending).text) session.say(failure);
+    if (!told.empty()) session.say(told);
     return outcome;
 }
 

@@ -220,6 +220,45 @@ TEST_F(MainWindowTest, TheTitleFollowsThePortChosenAfterAFailedOpen)
     EXPECT_EQ(title(*window), titleAtTheOutcome);
 }
 
+// Template 103's controls in dialog units, as the window must open with them: the places come
+// from the rows of buttons, and this is what they must add up to.
+TEST_F(MainWindowTest, EveryControlOpensAtItsTemplatePlace)
+{
+    struct Case {
+        MainWindowControl control;
+        QRect place;  // dialog units
+    };
+    using enum MainWindowControl;
+    const Case cases[] = {
+        {READ, {0, 0, 57, 19}},
+        {WRITE, {59, 0, 53, 19}},
+        {OPEN_FILE, {114, 0, 53, 19}},
+        {SAVE_FILE, {168, 0, 53, 19}},
+        {PORT, {232, 0, 41, 19}},
+        {DATA_LIST, {0, 21, 137, 121}},
+        {OK, {246, 23, 9, 7}},
+        {DATE_TIME, {0, 169, 59, 19}},
+        {TAXIMETER_PASSWORD, {59, 169, 57, 19}},
+        {SHIFT_PASSWORD, {116, 169, 56, 19}},
+        {ADMIN_PASSWORD, {172, 169, 58, 19}},
+        {LINK_TEST, {230, 169, 46, 19}},
+    };
+    const auto window = startUp();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const DialogUnits units(mainWindowFont());
+    EXPECT_EQ(window->size(), units.size(330, 189));
+    for (const Case& c : cases) {
+        const QWidget* control = c.control == DATA_LIST ? window->dataList()
+                                                          : window->findChild<QWidget*>(controlName(c.control));
+        ASSERT_NE(control, nullptr) << controlId(c.control);
+        EXPECT_EQ(control->geometry(),
+                  units.rect(c.place.x(), c.place.y(), c.place.width(), c.place.height()))
+            << controlId(c.control);
+    }
+}
+
 TEST_F(MainWindowTest, OpensWithTheTemplatePositionsAndLaysOutOnResize)
 {
     const auto window = startUp();

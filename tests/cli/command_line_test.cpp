@@ -14,7 +14,7 @@ TEST(CommandLine, OptionsGoBeforeOrAfterTheCommandInEitherForm)
 {
     const ParsedCommandLine a = parse({"--port", "2", "read", "-o", "out.dRk", "--quiet"});
     ASSERT_EQ(a.error, "");
-    EXPECT_EQ(a.options.command, Command::READ);
+    EXPECT_EQ(a.options.command, commandOf(MeterCommand::READ));
     EXPECT_EQ(a.options.port, 2);
     EXPECT_EQ(a.options.output, "out.dRk");
     EXPECT_TRUE(a.options.quiet);
@@ -49,7 +49,7 @@ TEST(CommandLine, HelpOfTheToolOrOfACommandNeedsNothingElse)
         const ParsedCommandLine p = parse(args);
         EXPECT_EQ(p.error, "");
         EXPECT_TRUE(p.options.help);
-        EXPECT_EQ(p.options.command, Command::WRITE);
+        EXPECT_EQ(p.options.command, commandOf(MeterCommand::WRITE));
     }
 }
 
@@ -138,13 +138,15 @@ TEST(CommandLine, EachCommandsHelpListsEveryOptionItTakes)
     const std::vector<std::string> names = {"--port",   "--device",    "--password-file", "--new-password-file",
                                             "--output", "--no-verify", "--cycles",        "--quiet",
                                             "--json",   "--help",      "--version"};
-    for (const Command command : {Command::PORTS, Command::SHOW, Command::READ, Command::WRITE, Command::VERIFY,
-                                  Command::DIFF, Command::CLOCK, Command::PASSWORD, Command::TEST}) {
+    for (const Command command :
+         {Command::PORTS, Command::SHOW, commandOf(MeterCommand::READ), commandOf(MeterCommand::WRITE), Command::VERIFY,
+          Command::DIFF, commandOf(MeterCommand::DATE_TIME), commandOf(MeterCommand::TAXIMETER_PASSWORD),
+          commandOf(MeterCommand::LINK_TEST)}) {
         const std::string help = commandHelp(command);
         for (const std::string& name : names) {
             std::vector<std::string> args{commandName(command)};
-            if (command == Command::PASSWORD) args.push_back("admin");
-            if (command == Command::SHOW || command == Command::WRITE || command == Command::VERIFY)
+            if (command == commandOf(MeterCommand::TAXIMETER_PASSWORD)) args.push_back("admin");
+            if (command == Command::SHOW || command == commandOf(MeterCommand::WRITE) || command == Command::VERIFY)
                 args.push_back("f");
             if (command == Command::DIFF) args.insert(args.end(), {"a", "b"});
             args.push_back(name);
@@ -165,12 +167,13 @@ TEST(CommandLine, TracesPageGivesItsJsonItsOwnShape)
     EXPECT_NE(trace.find("{\"events\":[…],\"summary\":{…}}"), std::string::npos);
     EXPECT_EQ(trace.find("\"command\""), std::string::npos);
     EXPECT_EQ(trace.find("поток ошибок"), std::string::npos);
-    EXPECT_NE(commandHelp(Command::READ).find("{\"command\":…"), std::string::npos);
+    EXPECT_NE(commandHelp(commandOf(MeterCommand::READ)).find("{\"command\":…"), std::string::npos);
 }
 
 TEST(CommandLine, HelpShowsThePlatformsOwnForms)
 {
-    const std::string help = commandHelp(Command::NONE) + commandHelp(Command::READ) + commandHelp(Command::VERIFY);
+    const std::string help =
+        commandHelp(Command::NONE) + commandHelp(commandOf(MeterCommand::READ)) + commandHelp(Command::VERIFY);
 #ifdef _WIN32
     for (const char* unix : {"~/", "$(", "/dev/"}) EXPECT_EQ(help.find(unix), std::string::npos) << unix;
     EXPECT_NE(help.find("COM7"), std::string::npos);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "data/block_compare.h"
 
 namespace taxi {
@@ -41,6 +43,33 @@ TEST(BlockFields, ANumberStoredInItsPlaceShowsOnItsOwnLineAlone)
             EXPECT_EQ(differences[0].index, firstLineOf(*field) + entry) << field->jsonMember << " " << entry;
         }
     }
+}
+
+// A row's messages name the bounds its editor and the write keep, so a bound changed in its row
+// and not in its words is caught here: the editor's refusals end with the bound, the write's
+// refusal names both ends.
+TEST(BlockFields, TheMessagesOfANumberNameItsBounds)
+{
+    int checked = 0;
+    for (const BlockField* field : BLOCK_FIELDS) {
+        const std::string row = field->jsonMember;
+        if (field->editor.tooLow) {
+            EXPECT_TRUE(std::string(field->editor.tooLow).ends_with(" " + std::to_string(field->editor.least))) << row;
+            ++checked;
+        }
+        if (field->editor.tooHigh) {
+            EXPECT_TRUE(std::string(field->editor.tooHigh).ends_with(" " + std::to_string(field->editor.most))) << row;
+            ++checked;
+        }
+        if (field->kind == FieldKind::WHOLE_NUMBER && field->write.text) {
+            const std::string text = field->write.text;
+            const std::string bounds =
+                "от " + std::to_string(field->write.least) + " до " + std::to_string(field->write.most);
+            EXPECT_TRUE(text.ends_with(bounds)) << row << ": " << text;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "forms/main_window_controls.h"
 #include "forms/window_layout.h"
 #include "forms/window_title.h"
 
@@ -84,6 +85,32 @@ TEST(MainWindowLayout, ClientLowerThanTwoRowsGivesTheListNoHeight)
         EXPECT_EQ(layout.list.height, 0) << clientHeight;
         EXPECT_EQ(layout.bottomRow[0].y, clientHeight - 30);
     }
+}
+
+// A button's place follows from the row: the widths and gaps before it, the row's height.
+TEST(MainWindowTemplate, AButtonStandsAfterTheButtonsAndGapsBeforeIt)
+{
+    struct Case {
+        MainWindowControl control;
+        int x, y, width;
+    };
+    using enum MainWindowControl;
+    for (const Case& c : {Case{READ, 0, 0, 57}, Case{WRITE, 59, 0, 53}, Case{PORT, 232, 0, 41},
+                          Case{DATE_TIME, 0, 169, 59}, Case{LINK_TEST, 230, 169, 46}}) {
+        const std::optional<DialogPlace> place = buttonPlace(c.control);
+        ASSERT_TRUE(place) << controlId(c.control);
+        EXPECT_EQ(place->x, c.x) << controlId(c.control);
+        EXPECT_EQ(place->y, c.y) << controlId(c.control);
+        EXPECT_EQ(place->width, c.width) << controlId(c.control);
+        EXPECT_EQ(place->height, 19) << controlId(c.control);
+    }
+    EXPECT_FALSE(buttonPlace(DATA_LIST));
+    EXPECT_FALSE(buttonPlace(OK));
+
+    constexpr RowButton tooWide[] = {{READ, 0, 200}, {WRITE, 10, 121}};
+    EXPECT_FALSE(rowFitsTheWidth(tooWide));
+    constexpr RowButton justFits[] = {{READ, 0, 200}, {WRITE, 10, 120}};
+    EXPECT_TRUE(rowFitsTheWidth(justFits));
 }
 
 }  // namespace

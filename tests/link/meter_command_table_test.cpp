@@ -1,34 +1,37 @@
-// The meter command table is what both programs route by: a row added with a button, a word or
-// a request that another row already has would run the wrong command.
+// The meter command table is what the engine and the trace go by: a row added with an operation
+// or a request that another row already has would run, or be told as, the wrong command. (The
+// programs' tables check their buttons and words at compile time.)
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-#include <utility>
 
+#include "link/ending_texts.h"
 #include "link/meter_command_table.h"
+#include "link/transfer_layouts.h"
 
 namespace taxi {
 namespace {
 
-TEST(MeterCommandTable, EveryButtonWordAndRequestLeadsBackToItsOwnRow)
+TEST(MeterCommandTable, EveryOperationAndRequestLeadsBackToItsOwnRow)
 {
-    std::set<std::pair<std::string, std::string>> words;
     for (const MeterCommandRow& row : METER_COMMANDS) {
-        const std::string name = row.button.text;
-        EXPECT_EQ(&meterCommand(row.command), &row) << name;
-        EXPECT_EQ(meterCommandOfButton(row.button.control), &row) << name;
+        const int index = static_cast<int>(row.command);
+        EXPECT_EQ(&meterCommand(row.command), &row) << index;
         if (row.operation != ExchangeOperation::NONE) {
-            EXPECT_EQ(meterCommandOf(row.operation), &row) << name;
+            EXPECT_EQ(meterCommandOf(row.operation), &row) << index;
         }
         if (row.singleRequest != 0) {
-            EXPECT_EQ(meterCommandSending(row.singleRequest), &row) << name;
-            EXPECT_NE(row.requestName, nullptr) << name;
+            EXPECT_EQ(meterCommandSending(row.singleRequest), &row) << index;
+            EXPECT_NE(row.requestName, nullptr) << index;
+            EXPECT_EQ(isPasswordCommand(row.singleRequest), row.carries == Carried::NEW_PASSWORD) << index;
+            EXPECT_TRUE(requestFrameLength(row.singleRequest)) << index;
         }
-        ASSERT_NE(row.cliWord, nullptr) << name;
-        EXPECT_TRUE(words.insert({row.cliWord, row.cliKind ? row.cliKind : ""}).second) << name;
+        if (row.answer.code != 0) {
+            EXPECT_EQ(meterCommandAnswered(row.answer.code), &row) << index;
+            EXPECT_NE(row.answer.name, nullptr) << index;
+        }
     }
-    EXPECT_EQ(meterCommandOfButton(MainWindowControl::OPEN_FILE), nullptr);
+    EXPECT_EQ(meterCommandOf(ExchangeOperation::NONE), nullptr);
     EXPECT_EQ(meterCommandSending(CommandCode::READ_SETTINGS), nullptr);
 }
 
@@ -44,6 +47,24 @@ TEST(MeterCommandTable, WhatACommandTellsAfterEachEnding)
     for (const ExchangeEnding ending : {ExchangeEnding::CANCELLED, ExchangeEnding::NO_ANSWER, ExchangeEnding::BAD_DATA})
         EXPECT_STREQ(messageAfter(clock, ending).text, CLOCK_NOT_SET_TEXT);
     EXPECT_EQ(messageAfter(meterCommand(MeterCommand::READ), ExchangeEnding::SUCCESS).box, BoxKind::NONE);
+}
+
+// A command whose answer holds a number tells it after its success text, in both programs; its
+// failures, and every other command, tell their texts alone.
+TEST(MeterCommandTable, ANumberTheAnswerHoldsIsToldAfterTheSuccessText)
+{
+    constexpr MeterCommandRow numberRead{.command = MeterCommand::READ,
+                                         .answer = {0x7B, AnswerHolds::NUMBER, "номер"},
+                                         .success = {BoxKind::PLAIN, "Номер:", DONE_CAPTION},
+                                         .failure = {BoxKind::ERROR, "Нет номера", ERROR_CAPTION}};
+    Reply reply;
+    const auto answer = numberAnswer(0x7B, 4000000123u);
+    std::copy(answer.begin(), answer.end(), reply.buffer.begin());
+    reply.count = NUMBER_ANSWER_LENGTH;
+    EXPECT_EQ(toldText(numberRead, ExchangeEnding::SUCCESS, reply), "Номер: 4000000123");
+    EXPECT_EQ(toldText(numberRead, ExchangeEnding::NO_ANSWER, reply), "Нет номера");
+    EXPECT_EQ(toldText(meterCommand(MeterCommand::DATE_TIME), ExchangeEnding::SUCCESS, reply), CLOCK_SET_TEXT);
+    EXPECT_EQ(toldText(meterCommand(MeterCommand::WRITE), ExchangeEnding::NO_ANSWER, reply), "");
 }
 
 }  // namespace

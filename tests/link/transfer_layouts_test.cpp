@@ -147,6 +147,32 @@ TEST_F(LayoutTest, CommandCodesOfHeaderLinesAndTariffs)
     for (int i = 0; i < 5; ++i) EXPECT_EQ(headerLineCommand(i), 0x62 + i);
 }
 
+// An answer that holds a number: the meter's side and the program's meet; one cut short of its
+// four bytes does not hold it, and is missed as a cut read reply is.
+TEST_F(LayoutTest, ANumberAnswerCarriesItsFourBytesMostSignificantFirst)
+{
+    const auto answer = numberAnswer(0x7B, 0x01020304);
+    // clang-format off
+    const Bytes expected{0x07, 0x7B, 0x01, 0x02, 0x03, 0x04, static_cast<std::uint8_t>(-(0x07 + 0x7B + 1 + 2 + 3 + 4))};
+    // clang-format on
+    EXPECT_EQ(Bytes(answer.begin(), answer.end()), expected);
+    EXPECT_TRUE(replyAccepted(answer.data(), answer.size()));
+    Reply reply;
+    std::copy(answer.begin(), answer.end(), reply.buffer.begin());
+    reply.count = NUMBER_ANSWER_LENGTH;
+    EXPECT_EQ(answerNumber(reply), 0x01020304u);
+
+    struct Case {
+        AnswerHolds holds;
+        std::int32_t count;
+        bool held;
+    };
+    for (const Case& c : {Case{AnswerHolds::NUMBER, 7, true}, Case{AnswerHolds::NUMBER, 6, false},
+                          Case{AnswerHolds::CODE_ONLY, 3, true}, Case{AnswerHolds::BLOCK, 279, true},
+                          Case{AnswerHolds::BLOCK, 250, false}})
+        EXPECT_EQ(answerHoldsItsFields(c.holds, c.count), c.held) << static_cast<int>(c.holds) << " " << c.count;
+}
+
 TEST_F(LayoutTest, TariffPayloads)
 {
     struct Case {
