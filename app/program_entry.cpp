@@ -22,11 +22,14 @@
 #include "files/paths.h"
 #include "files/ports_section.h"
 #include "files/settings_file.h"
+#include "journal/exchange_journal.h"
+#include "journal/journal_process.h"
 #include "link/default_serial_backend.h"
 #include "link/line_trace.h"
 #include "link/serial_port.h"
 #include "link/trace_start.h"
 #include "ui/file_dialogs.h"
+#include "ui/meter_journal.h"
 
 namespace taxi {
 
@@ -121,6 +124,10 @@ int runProgram(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     SerialLine line = programSerialLine(workingFile);
+    // The workshop journal, where every exchange with a meter is recorded.
+    ExchangeJournal journal(journalLocation(journalEnvironmentOfProcess()),
+                            {"taxiprog", TAXIPROG_VERSION, processUserName(), hostName()}, utcNowMs);
+    installWindowJournal(&journal);
     QApplication application(argc, argv);
     // A signal or the end of the session leaves by the close box's way, from the port dialog on.
     watchExitRequests(application, endProgramAsAtCloseBox);
@@ -132,7 +139,9 @@ int runProgram(int argc, char** argv)
     const IconAfterFirstPaint icon(application);
     prepareFileDialogs(workingFile.startupDirectory);
     fonts.wait();
-    return runMainWindow(line, workingFile);
+    const int status = runMainWindow(line, workingFile);
+    installWindowJournal(nullptr);
+    return status;
 }
 
 }  // namespace taxi

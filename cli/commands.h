@@ -6,6 +6,7 @@
 #include "cli/file/file_commands.h"
 #include "cli/journal/journal_command.h"
 #include "cli/meter/meter_commands.h"
+#include "cli/meter/restore_command.h"
 #include "cli/ports/ports_command.h"
 #include "cli/trace/trace_command.h"
 
@@ -38,6 +39,7 @@ inline Outcome runCommand(Session& session)
     case Command::SHOW: return runShow(session);
     case Command::DIFF: return runDiff(session);
     case Command::VERIFY: return runVerify(session);
+    case Command::RESTORE: return runRestore(session);
     case Command::TRACE: break;    // run apart: runTrace
     case Command::JOURNAL: break;  // run apart: runJournal
     case Command::NONE: break;

@@ -61,6 +61,20 @@ int helpOrVersion(const CliOptions& options)
     return finish(options, ending);
 }
 
+// --journal, else TAXIPROG_JOURNAL, else the user's data folder.
+taxi::JournalLocation journalLocationOf(const CliOptions& options)
+{
+    if (options.journal.path) return {taxi::pathFromUtf8(*options.journal.path), {}, false};
+    return taxi::journalLocation(taxi::journalEnvironmentOfProcess());
+}
+
+taxi::ProgramIdentity programIdentity()
+{
+    const std::string version = versionText();
+    return {"taxiprog-cli", version.substr(version.find(' ') + 1, version.find('\n') - version.find(' ') - 1),
+            taxi::processUserName(), taxi::hostName()};
+}
+
 std::optional<std::string> environmentPassword()
 {
     const char* value = std::getenv(PASSWORD_VARIABLE);
@@ -92,13 +106,20 @@ int run(const CliOptions& options)
             trace);
     };
     const std::optional<std::filesystem::path> trace = taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE);
+    // The workshop journal of the command's exchanges, opened with the first record; a fleet's
+    // meters each open their own, so that each records from its own thread.
+    const auto journalFor = [&options] {
+        return options.noJournal ? taxi::ExchangeJournal::none()
+                                 : taxi::ExchangeJournal(journalLocationOf(options), programIdentity(), taxi::utcNowMs);
+    };
     // A fleet's meters, each on a line of its own opened on a thread of its own.
     if (namesAFleet(options)) {
         const std::shared_ptr<void> linesReady = taxi::serialLinesForThreads();
-        return runFleet(options, {passwords, lineFor, trace});
+        return runFleet(options, {passwords, lineFor, trace, journalFor});
     }
     Session session(options, io, passwords);
     if (usesSerialLine(options.command)) session.core.line = lineFor(options.device, trace);
+    session.journal = journalFor();
     if (showBar) session.spanProgress = [&bar](int from, int to) { bar.setSpan(from, to); };
     session.io.showMessage = [&session](const std::string& text) { session.say(text); };
     Outcome outcome = runCommand(session);

@@ -327,7 +327,8 @@ IniReadStatus readIniProfile(const std::string& path, IniProfile& profile)
     return readIniProfile(path, profile, why);
 }
 
-IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUnreadable& why, std::string* detail)
+IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUnreadable& why, std::string* detail,
+                             std::string* bytesRead)
 {
     profile = IniProfile{};
     why = IniUnreadable::NONE;
@@ -336,6 +337,7 @@ IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUn
     case FileRead::READ:
         why = whyNoByteText(bytes);
         if (why != IniUnreadable::NONE) return IniReadStatus::UNREADABLE;
+        if (bytesRead) *bytesRead = bytes;
         profile = profileOf(std::move(bytes));
         return IniReadStatus::READ;
     case FileRead::MISSING: return IniReadStatus::MISSING;

@@ -35,9 +35,10 @@ IniReadStatus readIniProfile(const std::string& path, IniProfile& profile);
 
 // Why a file was unreadable, for a caller that tells the operator.
 enum class IniUnreadable { NONE, NO_ACCESS, FOLDER, NOT_A_FILE, TOO_LARGE, UTF16, NUL_BYTE, READ_ERROR, FOREIGN_LINK };
-// detail, when given: the owner of a foreign link, or the system's message for a read error.
+// detail, when given: the owner of a foreign link, or the system's message for a read error;
+// bytesRead, when given: the file's bytes as they were read, for a digest of the very file loaded.
 IniReadStatus readIniProfile(const std::string& path, IniProfile& profile, IniUnreadable& why,
-                             std::string* detail = nullptr);
+                             std::string* detail = nullptr, std::string* bytesRead = nullptr);
 
 // Whether the bytes are a text of single bytes that the reader can take: NONE, UTF16 or NUL_BYTE.
 IniUnreadable whyNoByteText(std::string_view bytes);

@@ -71,6 +71,17 @@ JournalResult<FileMarks> marksOf(Database& database)
     return {marks, {}};
 }
 
+// The same from one snapshot of the file. A process making a new journal commits its tables and
+// its marks at once; three reads apart could see its tables and not yet its marks, and refuse the
+// journal as another program's.
+JournalResult<FileMarks> marksTogether(Database& database)
+{
+    if (std::string failure = database.execute("BEGIN"); !failure.empty()) return {std::nullopt, failure};
+    JournalResult<FileMarks> marks = marksOf(database);
+    database.execute("COMMIT");
+    return marks;
+}
+
 // Why the file is not a journal this program may use; "" when it is one, or a new file.
 std::string refusalOf(const FileMarks& marks)
 {
@@ -114,10 +125,28 @@ void meterHoldsFunction(sqlite3_context* context, int, sqlite3_value** values)
     sqlite3_result_int(context, meterHolds(meterOfLines(lines ? lines : ""), part) ? 1 : 0);
 }
 
+// Puts the file in WAL mode (a file made by this program is in it already). The switch takes the
+// file whole for a moment, and SQLite does not wait for it as it waits for a lock: another process
+// making the same new journal may hold it just then, so it is tried again within the busy timeout.
+std::string toWriteAheadLog(Database& database)
+{
+    constexpr int PAUSE_MS = 5;
+    for (int waited = 0;; waited += PAUSE_MS) {
+        Statement mode(database.handle(), "PRAGMA journal_mode = WAL");
+        if (mode.step()) {
+            if (mode.text(0) == "wal") return {};
+            return "журнал не переводится в режим WAL (" + mode.text(0) + ")";
+        }
+        if ((sqlite3_errcode(database.handle()) & 0xff) != SQLITE_BUSY || waited >= BUSY_TIMEOUT_MS)
+            return mode.failure();
+        sqlite3_sleep(PAUSE_MS);
+    }
+}
+
 std::string configure(Database& database, JournalAccess access)
 {
     sqlite3_busy_timeout(database.handle(), BUSY_TIMEOUT_MS);
-    const JournalResult<FileMarks> marks = marksOf(database);
+    const JournalResult<FileMarks> marks = marksTogether(database);
     if (!marks) return marks.failure;
     if (std::string refusal = refusalOf(*marks.value); !refusal.empty()) return refusal;
     // A new file takes pages of 16 KiB: a record of a write, with its three blocks, fits one, where
@@ -127,9 +156,7 @@ std::string configure(Database& database, JournalAccess access)
     if (access == JournalAccess::WRITE) {
         // The write-ahead log: readers never wait for a writer, and a killed writer leaves the
         // file as its last commit left it.
-        Statement mode(database.handle(), "PRAGMA journal_mode = WAL");
-        if (!mode.step()) return mode.failure();
-        if (mode.text(0) != "wal") return "журнал не переводится в режим WAL (" + mode.text(0) + ")";
+        if (std::string failure = toWriteAheadLog(database); !failure.empty()) return failure;
     }
     if (std::string failure = database.execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON"); !failure.empty())
         return failure;

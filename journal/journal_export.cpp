@@ -360,6 +360,20 @@ std::string htmlReport(const ReportHeading& heading, const std::vector<JournalRe
     return report.finish(heading);
 }
 
+std::string htmlReportFailure(const ReportHeading& heading, const std::string& failure, const UtcOffsetAt& zone)
+{
+    return "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<title>Журнал работ с таксометрами</title>\n<style>" +
+           std::string(STYLE) +
+           "</style>\n</head>\n<body>\n<h1>Журнал работ с таксометрами</h1>\n<p class=\"failed\">Отчет не составлен: " +
+           escaped(failure) + "</p>\n<table class=\"heading\">\n<tr><th>Составлен</th><td>" +
+           escaped(dateTimeText(localTimeOf(heading.madeAtMs, zone)) + " (" + offsetText(zone(heading.madeAtMs)) +
+                   ")") +
+           "</td></tr>\n<tr><th>Программа</th><td>" + escaped(heading.program) +
+           "</td></tr>\n<tr><th>Файл журнала</th><td>" + escaped(heading.journalPath) +
+           "</td></tr>\n</table>\n</body>\n</html>\n";
+}
+
 std::string HtmlReport::finish(const ReportHeading& heading) const
 {
     const UtcOffsetAt& zone = zone_;

@@ -54,4 +54,8 @@ private:
 std::string htmlReport(const ReportHeading& heading, const std::vector<JournalRecord>& records,
                        const UtcOffsetAt& zone);
 
+// The page in the report's place when the journal could not be read (not there yet, another
+// program's file, damaged): why, in the same layout, so that whoever opened the report sees it.
+std::string htmlReportFailure(const ReportHeading& heading, const std::string& failure, const UtcOffsetAt& zone);
+
 }  // namespace taxi

@@ -28,6 +28,8 @@ void sendWithOperatorPassword(LinkTest& test, const MeterRecords& records, const
 void judgeAndBeep(LinkTest& test, const MeterRecords& records, const WindowHost& window)
 {
     test.meterFound = collectReply(records.line, records.reply) != 0 ? 1 : 0;
+    ++test.verdicts;
+    test.answered += test.meterFound;
     window.redrawIndicator();
     window.setStatusText("");
     test.linkTestTicks = CYCLE_REST;
@@ -45,7 +47,11 @@ bool openLinkTest(LinkTest& test, const MeterRecords& records, const WindowHost&
 {
     test.running = false;
     test.portFailure.clear();
+    test.verdicts = 0;
+    test.answered = 0;
+    test.portOpened = false;
     if (!openPortOrAsk(records.line, records.portNumber, window, test.portFailure)) return false;
+    test.portOpened = true;
     window.startTimer();
     test.linkTestTicks = 0;
     test.meterFound = 0;

@@ -24,6 +24,11 @@ struct LinkTest {
     int meterFound = 0;     // 1 when the last judged reply was accepted
     int testPhase = 1;      // 1: send with the operator's password; 2: judge, then send the substitute
     int linkTestTicks = 0;  // ticks to wait before the next phase
+    // The verdicts since the window opened, and how many found the meter: what the workshop
+    // journal keeps of a link test, which always ends with Cancel.
+    int verdicts = 0;
+    int answered = 0;
+    bool portOpened = false;  // the window opened its port: it ran, until Cancel
     // A tick queued before Cancel closed the window must not send again on a closed port.
     bool running = false;
     // Why the last port tried did not open, when the operator gave up choosing one.

@@ -12,6 +12,7 @@
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
+#include "ui/meter_journal.h"
 #include "ui/message_boxes.h"
 #include "ui/password_prompt.h"
 #include "ui/process_records.h"
@@ -80,28 +81,43 @@ void tell(const MainWindowLink& mainWindow, const CommandMessage& message, const
     }
 }
 
+DeviceData decodedReadBlock(const Reply& readReply)
+{
+    DeviceData block{};
+    decodeReadReplyBlock(readReply, block);
+    return block;
+}
+
 }  // namespace
 
 void runMeterCommand(const MainWindowLink& mainWindow, const MeterCommandRow& command)
 {
+    const WindowRecordFacts facts{command, portNumber, deviceData, documentState, clockSetting, *mainWindow.line};
     if (command.operation == ExchangeOperation::NONE) {
-        if (accessPrompt(mainWindow))
-            runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords(*mainWindow.line),
-                              mainWindow.updateTitle);
+        if (!accessPrompt(mainWindow)) return;
+        WindowRecord record(mainWindow.window, facts);
+        runLinkTestWindow(mainWindow.window, linkTest, processMeterRecords(*mainWindow.line),
+                          record.portChanged(mainWindow.updateTitle));
+        record.finishLinkTest(linkTest);
         return;
     }
     prepareExchange(exchange, command.operation);
     if (!promptsAnswered(mainWindow, command)) return;
+    // The journal's record before the first frame; a change it cannot record does not start.
+    WindowRecord record(mainWindow.window, facts);
+    if (!record.mayRun()) return;
     // The title and the buttons follow the port as soon as the port dialog of a failed open sets it.
-    const ExchangeResult result =
-        runExchangeWindow(mainWindow.window, exchange, processMeterRecords(*mainWindow.line), mainWindow.updateTitle);
+    const ExchangeResult result = runExchangeWindow(mainWindow.window, exchange, processMeterRecords(*mainWindow.line),
+                                                    record.portChanged(mainWindow.updateTitle));
+    const bool blockRead = result.ending == ExchangeEnding::SUCCESS && command.answer.holds == AnswerHolds::BLOCK;
+    record.finish(result, blockRead ? std::optional<DeviceData>(decodedReadBlock(reply)) : std::nullopt);
     // The meter holds part of the new block and part of the old: one box says so, and why.
     if (isPartialWrite(result)) {
         showErrorBox(mainWindow.window, partialWriteText(result), ERROR_CAPTION);
         return;
     }
     const ExchangeEnding ending = result.ending;
-    if (ending == ExchangeEnding::SUCCESS && command.answer.holds == AnswerHolds::BLOCK) {
+    if (blockRead) {
         decodeReadReply(reply, deviceData, documentState);
         if (mainWindow.fillDataList) mainWindow.fillDataList();
         if (mainWindow.updateTitle) mainWindow.updateTitle();

@@ -18,9 +18,9 @@ namespace taxi::cli {
 
 // The tool's own commands. A meter command is a Command as well, numbered from
 // FIRST_METER_COMMAND by its MeterCommand (commandOf), so it needs no value of its own here.
-enum class Command { NONE, PORTS, SHOW, VERIFY, DIFF, TRACE, JOURNAL };
+enum class Command { NONE, PORTS, SHOW, VERIFY, DIFF, TRACE, JOURNAL, RESTORE };
 inline constexpr int FIRST_METER_COMMAND = 16;
-static_assert(static_cast<int>(Command::JOURNAL) < FIRST_METER_COMMAND,
+static_assert(static_cast<int>(Command::RESTORE) < FIRST_METER_COMMAND,
               "the tool's own commands number below the meter commands");
 
 constexpr Command commandOf(MeterCommand command)
@@ -149,6 +149,7 @@ inline constexpr Command COMMAND_ORDER[] = {
     commandOf(MeterCommand::LINK_TEST),
     Command::TRACE,
     Command::JOURNAL,
+    Command::RESTORE,
 };
 
 constexpr const CliCommandRow& cliCommand(MeterCommand command)

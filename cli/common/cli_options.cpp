@@ -22,6 +22,7 @@ struct CommandWord {
 constexpr CommandWord OWN_COMMANDS[] = {
     {Command::PORTS, "ports"}, {Command::SHOW, "show"},   {Command::VERIFY, "verify"},
     {Command::DIFF, "diff"},   {Command::TRACE, "trace"}, {Command::JOURNAL, "journal"},
+    {Command::RESTORE, "restore"},
 };
 
 constexpr const char* wordOf(Command command)
@@ -33,6 +34,14 @@ constexpr const char* wordOf(Command command)
 }
 
 std::string quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
+
+std::optional<std::int64_t> recordNumberOf(std::string_view text)
+{
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
+    return value;
+}
 
 std::optional<int> wholeNumber(std::string_view text)
 {
@@ -46,10 +55,10 @@ std::optional<int> wholeNumber(std::string_view text)
 constexpr unsigned bit(Command command) { return 1u << static_cast<unsigned>(command); }
 static_assert(FIRST_METER_COMMAND + METER_COMMAND_COUNT <= 32, "every command has a bit of the option table's sets");
 
-// The commands that talk to the meter: the meter commands, and verify.
+// The commands that talk to the meter: the meter commands, verify and restore.
 constexpr unsigned meterCommandSet()
 {
-    unsigned set = bit(Command::VERIFY);
+    unsigned set = bit(Command::VERIFY) | bit(Command::RESTORE);
     for (const CliCommandRow& row : CLI_COMMANDS) set |= bit(commandOf(row.command));
     return set;
 }
@@ -58,6 +67,14 @@ constexpr unsigned PORT_COMMAND_SET = METER_COMMAND_SET | bit(Command::PORTS);
 // --port also picks the journal's records of a port.
 constexpr unsigned PORT_OPTION_SET = PORT_COMMAND_SET | bit(Command::JOURNAL);
 constexpr unsigned EVERY_COMMAND = ~0u;
+// The journal names where the meter commands' records go, and what the journal command reads.
+constexpr unsigned JOURNAL_OPTION_SET = METER_COMMAND_SET | bit(Command::JOURNAL);
+// Restore reads its record from the journal: it never runs without one.
+constexpr unsigned UNRECORDED_SET = METER_COMMAND_SET & ~bit(Command::RESTORE);
+constexpr unsigned BACKUP_SET = bit(commandOf(MeterCommand::WRITE)) | bit(Command::RESTORE);
+// The commands a fleet runs: every meter command but restore, which puts one record's block back
+// into the one meter it came from.
+constexpr unsigned FLEET_COMMAND_SET = METER_COMMAND_SET & ~bit(Command::RESTORE);
 
 // One option: its names, the name of its value (nullptr when it takes none), the commands it
 // belongs to, its help, and what it does to the options; an error text when its value is no good.
@@ -123,6 +140,17 @@ const OptionDefinition OPTIONS[] = {
          o.noVerify = true;
          return std::string();
      }},
+    {"--no-backup", '\0', nullptr, BACKUP_SET,
+     "не считывать таксометр перед записью: прежние\nнастройки в журнал работ не попадут",
+     [](CliOptions& o, const std::string&) {
+         o.noBackup = true;
+         return std::string();
+     }},
+    {"--yes", '\0', nullptr, bit(Command::RESTORE), "без вопроса о подтверждении (для сценариев)",
+     [](CliOptions& o, const std::string&) {
+         o.yes = true;
+         return std::string();
+     }},
     {"--cycles", '\0', "N", bit(commandOf(MeterCommand::LINK_TEST)), "число циклов, 1..1000",
      [](CliOptions& o, const std::string& v) {
          const std::optional<int> n = wholeNumber(v);
@@ -143,12 +171,18 @@ const OptionDefinition OPTIONS[] = {
          o.json = true;
          return std::string();
      }},
-    {"--journal", '\0', "ФАЙЛ", bit(Command::JOURNAL),
-     "файл журнала; иначе TAXIPROG_JOURNAL, иначе\n" TAXI_PLATFORM(
-         "~/.local/share/taxiprog/journal.sqlite", "%LOCALAPPDATA%\\taxiprog\\journal.sqlite"),
+    {"--journal", '\0', "ФАЙЛ", JOURNAL_OPTION_SET,
+     "файл журнала; иначе TAXIPROG_JOURNAL, иначе\n" TAXI_PLATFORM("~/.local/share/taxiprog/journal.sqlite",
+                                                                   "%LOCALAPPDATA%\\taxiprog\\journal.sqlite"),
      [](CliOptions& o, const std::string& v) {
          if (v.empty()) return std::string("параметру «--journal» нужно имя файла");
          o.journal.path = v;
+         return std::string();
+     }},
+    {"--no-journal", '\0', nullptr, UNRECORDED_SET,
+     "без записи в журнал работ (для сценариев, которые\nведут свой учет)",
+     [](CliOptions& o, const std::string&) {
+         o.noJournal = true;
          return std::string();
      }},
     {"--since", '\0', "ДАТА", bit(Command::JOURNAL), "записи с этой даты (ГГГГ-ММ-ДД [ЧЧ:ММ], местное время)",
@@ -185,6 +219,11 @@ const OptionDefinition OPTIONS[] = {
      [](CliOptions& o, const std::string& v) {
          if (v.empty()) return std::string("параметру «--html» нужно имя файла");
          o.journal.html = v;
+         return std::string();
+     }},
+    {"--open", '\0', nullptr, bit(Command::JOURNAL), "report: открыть отчет в браузере системы",
+     [](CliOptions& o, const std::string&) {
+         o.journal.open = true;
          return std::string();
      }},
     {"--help", 'h', nullptr, EVERY_COMMAND, "эта справка",
@@ -277,6 +316,13 @@ std::string checkOperands(CliOptions& options)
         if (given.size() != 2) return "команде diff нужны два файла";
         return {};
     case Command::JOURNAL: return checkJournalOperands(given, options.journal, options.port.has_value());
+    case Command::RESTORE: {
+        if (given.size() != 1) return "команде restore нужен номер записи журнала";
+        const std::optional<std::int64_t> number = recordNumberOf(given[0]);
+        if (!number) return "номер записи — целое число от 1, а не " + quoted(given[0]);
+        options.restoreRecord = *number;
+        return {};
+    }
     case Command::NONE:
     case Command::PORTS:
         if (!given.empty()) return "лишний аргумент " + quoted(given.front());
@@ -302,9 +348,10 @@ std::string checkOptionsBelong(const CliOptions& options, const std::vector<Used
             return "параметр " + quoted(u.asTyped) + " относится только к команде " + commandName(only);
         return "параметр " + quoted(u.asTyped) + " не относится к команде " + commandName(options.command);
     }
-    const bool fleetAllowed = (METER_COMMAND_SET & bit(options.command)) != 0;
+    const bool fleetAllowed = (FLEET_COMMAND_SET & bit(options.command)) != 0;
     if (std::string error = checkChoice(options.meters, commandName(options.command), fleetAllowed); !error.empty())
         return error;
+    if (options.noJournal && options.journal.path) return "--journal и --no-journal вместе не задаются: выберите одно";
     if (options.json && options.output == STANDARD_OUTPUT_NAME)
         return "«-o -» и --json вместе не задаются: стандартный вывод занят строкой JSON";
     return {};

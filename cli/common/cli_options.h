@@ -3,6 +3,7 @@
 // from the same table of options, so a command's page lists every option it takes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,8 +45,12 @@ struct CliOptions {
     bool noVerify = false;
     int cycles = DEFAULT_TEST_CYCLES;
     bool quiet = false;
-    bool json = false;  // also set on a bad command line that holds --json anywhere
-    JournalOptions journal;  // the journal command's
+    bool json = false;               // also set on a bad command line that holds --json anywhere
+    JournalOptions journal;          // the journal command's; --journal also the meter commands'
+    bool noJournal = false;          // --no-journal: the meter commands record nothing
+    bool noBackup = false;           // --no-backup: write and restore do not read the meter first
+    bool yes = false;                // --yes: restore asks for no confirmation
+    std::int64_t restoreRecord = 0;  // restore N
 };
 
 struct ParsedCommandLine {

@@ -47,7 +47,8 @@ constexpr const char* EXIT_CODES =
     "Коды завершения:\n"
     "  0  успешно\n"
     "  1  найдены различия\n"
-    "  2  неверный вызов, пароль или файл; не записался стандартный вывод\n"
+    "  2  неверный вызов, пароль или файл; не записался стандартный вывод; журнал работ\n"
+    "     не принял записи об изменении таксометра\n"
     "  3  порт не открывается или пропал во время обмена\n"
     "  4  нет ответа от таксометра\n"
     "  5  таксометр отказал (неверный пароль, смена не закрыта, неверные данные)\n"
@@ -99,6 +100,8 @@ const char* summaryOf(Command command)
     case Command::DIFF: return "  diff A B                   сравнить два файла настроек\n";
     case Command::TRACE: return "  trace ФАЙЛ                 журнал обмена (TAXIPROG_TRACE) по событиям, словами\n";
     case Command::JOURNAL: return JOURNAL_HELP_SUMMARY;
+    case Command::RESTORE:
+        return "  restore N                  вернуть таксометру настройки, бывшие до записи N журнала\n";
     case Command::NONE: break;
     }
     return "";
@@ -177,6 +180,17 @@ std::string commandHelp(Command command)
         return page(command, "taxiprog-cli trace ФАЙЛ [--json]", TRACE_HELP.chars,
                     "  taxiprog-cli trace taxiprog-trace.txt\n  taxiprog-cli trace taxiprog-trace.txt --json\n");
     case Command::JOURNAL: return page(command, JOURNAL_HELP_USAGE, JOURNAL_HELP_WHAT, JOURNAL_HELP_EXAMPLES);
+    case Command::RESTORE:
+        return page(command, "taxiprog-cli restore N [--yes] [--no-backup] [ПАРАМЕТРЫ]",
+                    "Отменяет неверную запись: записывает в таксометр настройки, которые он держал\n"
+                    "до записи N журнала работ (write, restore или запись из окна после чтения).\n"
+                    "Сначала считывает таксометр (его блок идет в журнал как прежний) и\n"
+                    "показывает строки, которые изменятся; затем спрашивает подтверждение на\n"
+                    "терминале — в сценарии нужен --yes. Запись восстановления идет в журнал\n"
+                    "как любая запись и проверяется чтением. Если таксометр уже держит эти\n"
+                    "настройки, ничего не записывается.",
+                    withPasswordFile("  taxiprog-cli restore 12\n"
+                                     "  taxiprog-cli restore 12 --yes --password-file ПАРОЛЬ\n"));
     // The meter commands' pages come from their rows, above; no command: the tool's own page.
     case Command::NONE: break;
     }

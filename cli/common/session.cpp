@@ -5,6 +5,7 @@
 #include "cli/common/terminal_texts.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
+#include "journal/sha256.h"
 #include "link/command_texts.h"
 #include "link/ending_texts.h"
 #include "link/open_failures.h"
@@ -84,13 +85,15 @@ Outcome refusedForItsKeys(Session& session, const std::string& path, const std::
 // The file's block, read once; nothing, with outcome set, when it is missing, does not load, or
 // holds no settings key, or a key not as written, while it is for the meter.
 std::optional<DeviceData> loadBlock(Session& session, const std::string& path, bool forTheMeter, Outcome& outcome,
-                                    std::vector<KeyProblem>* problems)
+                                    std::vector<KeyProblem>* problems, std::string* sha256 = nullptr)
 {
     // A missing file would load as a block of defaults; a typing mistake must not reach the meter.
     IniProfile profile;
     IniUnreadable why = IniUnreadable::NONE;
     std::string detail;
-    const IniReadStatus status = readIniProfile(path, profile, why, &detail);
+    std::string bytes;
+    const IniReadStatus status = readIniProfile(path, profile, why, &detail, sha256 ? &bytes : nullptr);
+    if (sha256 && status == IniReadStatus::READ) *sha256 = sha256Hex(bytes);
     DeviceData block{};
     const LoadResult loaded = status == IniReadStatus::READ ? loadSettingsFromProfile(profile, block) : LoadResult{};
     if (loaded) {
@@ -163,9 +166,10 @@ std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& 
     return loadBlock(session, path, false, outcome, problems);
 }
 
-std::optional<DeviceData> loadFileForTheMeter(Session& session, const std::string& path, Outcome& outcome)
+std::optional<DeviceData> loadFileForTheMeter(Session& session, const std::string& path, Outcome& outcome,
+                                              std::string* sha256)
 {
-    return loadBlock(session, path, true, outcome, nullptr);
+    return loadBlock(session, path, true, outcome, nullptr, sha256);
 }
 
 Json keyProblemsJson(const std::vector<KeyProblem>& problems)
@@ -248,9 +252,10 @@ void explainPortRefusal(Session& session, const std::string& failure)
     session.explain(session.reason);
 }
 
-std::optional<DeviceData> readMeterBlock(Session& session, Outcome& outcome)
+std::optional<DeviceData> readMeterBlock(Session& session, Outcome& outcome, ExchangeResult* exchangeResult)
 {
     const ExchangeResult result = runConsoleExchange(ExchangeOperation::READ, session.core, session.io);
+    if (exchangeResult) *exchangeResult = result;
     if (result.ending != ExchangeEnding::SUCCESS) {
         outcome = exchangeOutcome(session, result);
         return std::nullopt;

@@ -15,6 +15,7 @@
 #include "data/block_compare.h"
 #include "data/device_data.h"
 #include "files/written_form.h"
+#include "journal/exchange_journal.h"
 
 namespace taxi::cli {
 
@@ -48,6 +49,10 @@ public:
     CoreRecords core;                // what the command's exchanges work on
     std::optional<PortChoice> port;  // from the moment the command chose it
     std::string reason;              // why it failed, in words: a port's or a file's reason
+    // Where the command's exchanges are recorded (none with --no-journal, or in tests), and
+    // whether the one warning of a journal that took no record has been given.
+    ExchangeJournal journal = ExchangeJournal::none();
+    bool journalWarned = false;
     // The part of the one progress bar the next exchange fills (positions 0..100).
     std::function<void(int from, int to)> spanProgress = [](int, int) {};
     // A fleet's meter: its lines go to the fleet's view instead of the streams.
@@ -85,7 +90,9 @@ std::optional<DeviceData> loadSettingsFile(Session& session, const std::string& 
 // one with any key not as the program writes it (keysNotAsWritten) is refused, each such key
 // named with its value and what the load would make of it, before anything reaches the line;
 // and so is one without a single settings key (empty, or a file of something else).
-std::optional<DeviceData> loadFileForTheMeter(Session& session, const std::string& path, Outcome& outcome);
+// sha256, when given, gets the SHA-256 of the file's bytes as they were read and loaded.
+std::optional<DeviceData> loadFileForTheMeter(Session& session, const std::string& path, Outcome& outcome,
+                                              std::string* sha256 = nullptr);
 
 // The keys not as written, as the JSON summary lists them.
 Json keyProblemsJson(const std::vector<KeyProblem>& problems);
@@ -110,8 +117,8 @@ Outcome exchangeOutcome(Session& session, const ExchangeResult& result);
 void explainPortRefusal(Session& session, const std::string& failure);
 
 // Reads the meter's block; nothing, with outcome set, when the read fails or the meter
-// answers with anything but the block (a wrong password).
-std::optional<DeviceData> readMeterBlock(Session& session, Outcome& outcome);
+// answers with anything but the block (a wrong password). result, when given, gets the exchange's.
+std::optional<DeviceData> readMeterBlock(Session& session, Outcome& outcome, ExchangeResult* result = nullptr);
 
 struct Sides {
     std::string firstName;  // in the text: "таксометр", or the first file's name

@@ -128,20 +128,21 @@ struct ConsolePrompt {
         if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
         if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
     }
+    bool echo = false;  // the answer shows as it is typed: not a password
     bool opened() const { return isConsole(input) && isConsole(output); }
 
     std::optional<std::string> ask(const std::string& prompt) const
     {
         DWORD mode = 0;
         GetConsoleMode(input, &mode);
-        SetConsoleMode(input,
-                       (mode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+        const DWORD lineMode = mode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT;
+        SetConsoleMode(input, echo ? lineMode | ENABLE_ECHO_INPUT : lineMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
         writeConsole(output, prompt);
         wchar_t typed[MAX_ANSWER_LENGTH + 2] = {};
         DWORD got = 0;
         const bool read = ReadConsoleW(input, typed, MAX_ANSWER_LENGTH + 2, &got, nullptr) != 0;
         SetConsoleMode(input, mode);
-        writeConsole(output, "\r\n");
+        if (!echo) writeConsole(output, "\r\n");
         const std::wstring_view line(typed, got);
         // A whole line ends with its line end; Ctrl+C or Ctrl+Z end it without one.
         if (!read || cancelled || line.find(L'\n') == std::wstring_view::npos) return std::nullopt;
@@ -156,6 +157,7 @@ struct TtyPrompt {
     {
         if (fd >= 0) ::close(fd);
     }
+    bool echo = false;  // the answer shows as it is typed: not a password
     bool opened() const { return fd >= 0; }
 
     void say(std::string_view text) const { (void)!::write(fd, text.data(), text.size()); }
@@ -163,12 +165,13 @@ struct TtyPrompt {
     std::optional<std::string> ask(const std::string& prompt) const
     {
         // The echo goes off before the prompt shows, so nothing typed after it can be echoed;
-        // what was typed ahead is dropped.
+        // what was typed ahead is dropped (also for a question: an answer typed before it was
+        // asked is no answer to it).
         termios saved{};
         const bool terminal = tcgetattr(fd, &saved) == 0;
         if (terminal) {
             termios quiet = saved;
-            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            if (!echo) quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
             tcsetattr(fd, TCSAFLUSH, &quiet);
         }
         say(prompt);
@@ -187,7 +190,7 @@ struct TtyPrompt {
             if (line.size() < MAX_ANSWER_LENGTH) line += c;
         }
         if (terminal) tcsetattr(fd, TCSANOW, &saved);
-        say("\n");
+        if (!echo) say("\n");
         if (!complete || cancelled) return std::nullopt;
         return withoutLineEnd(line);
     }
@@ -231,6 +234,18 @@ AskOnTerminal controllingTerminalPrompt()
     return [prompt](const std::string& text) { return prompt->ask(text); };
 }
 
+AskOnTerminal controllingTerminalQuestion()
+{
+#ifdef _WIN32
+    auto prompt = std::make_shared<ConsolePrompt>();
+#else
+    auto prompt = std::make_shared<TtyPrompt>();
+#endif
+    if (!prompt->opened()) return {};
+    prompt->echo = true;
+    return [prompt](const std::string& text) { return prompt->ask(text); };
+}
+
 std::vector<std::string> utf8Arguments(int argc, char** argv)
 {
     std::vector<std::string> args;
@@ -255,6 +270,9 @@ void cancelOnSignals()
 #else
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catchUnlessIgnored(signal);
     std::signal(SIGPIPE, SIG_IGN);
+    // A file past the file-size limit (a saved settings file, the journal) is a failed write
+    // with its reason, not the end of the program in the middle of an exchange.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

@@ -32,6 +32,8 @@ int standardErrorColumns();
 using AskOnTerminal = std::function<std::optional<std::string>(const std::string& prompt)>;
 // Empty when the process has no controlling terminal.
 AskOnTerminal controllingTerminalPrompt();
+// The same for a question whose answer may show as it is typed (a confirmation).
+AskOnTerminal controllingTerminalQuestion();
 
 // The arguments after the program name, as UTF-8 (on Windows from the wide command line,
 // so that file names outside the ANSI code page come through).
@@ -40,7 +42,8 @@ std::vector<std::string> utf8Arguments(int argc, char** argv);
 // From now on Ctrl+C, SIGTERM, SIGHUP and SIGQUIT (on Windows Ctrl+C, Ctrl+Break and the
 // console's closing) only ask to cancel; the running exchange sees it at its next tick. A
 // signal that was ignored when the program started stays ignored, as under nohup. A closed
-// pipe on standard output is a failed write, not the end of the program.
+// pipe on standard output, or a file grown past the file-size limit, is a failed write, not the
+// end of the program.
 void cancelOnSignals();
 bool cancelRequested();
 

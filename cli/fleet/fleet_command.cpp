@@ -187,6 +187,7 @@ private:
         auto slot = std::make_unique<MeterSlot>(std::move(mine), meterIo(), PasswordSources{});
         slot->session.core.line = start_.lineFor(meter.device, meterTraceOf(start_.trace, meter.port, meter.device));
         slot->session.port = portChoiceOf(slot->options, slot->session.core.line);
+        if (start_.journalFor) slot->session.journal = start_.journalFor();
         slot->session.sharedAccessPassword = accessPassword_;
         slot->session.sharedNewPassword = newPassword_;
         return slot;

@@ -11,6 +11,7 @@
 
 #include "cli/common/cli_options.h"
 #include "cli/common/password_source.h"
+#include "journal/exchange_journal.h"
 #include "link/serial_port.h"
 
 namespace taxi::cli {
@@ -25,6 +26,9 @@ struct FleetStart {
     // TAXIPROG_TRACE: each meter's line is traced into a file of its own beside it, named by its
     // port (trace.COM2.txt), so that each trace tells one meter's exchange.
     std::optional<std::filesystem::path> trace;
+    // The workshop journal of one meter's exchanges, a connection of its own (none with
+    // --no-journal): each meter's record is written from its own thread.
+    std::function<ExchangeJournal()> journalFor;
 };
 
 // The trace of one meter's line: the fleet's trace file with the meter's port (COM2) or its

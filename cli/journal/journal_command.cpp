@@ -3,6 +3,7 @@
 // project's whole-file save, or not at all. The words are the journal layer's own texts.
 #include "cli/journal/journal_command.h"
 #include "cli/common/session.h"
+#include "cli/journal/report_file.h"
 #include "cli/common/json_text.h"
 #include "cli/common/terminal.h"
 #include "files/paths.h"
@@ -28,8 +29,8 @@ struct JournalRun {
 // A failure on standard error, with --json the summary line too; the exit status.
 int endWith(const JournalRun& run, ExitCode code, const std::string& message, Json fields = Json::object())
 {
-    if (code != ExitCode::SUCCESS) writeStandardError("taxiprog-cli: " + oneLine(message) + "\n");
-    if (run.options.json && run.journal().action == Action::EXPORT)
+    if (code != ExitCode::SUCCESS && !message.empty()) writeStandardError("taxiprog-cli: " + oneLine(message) + "\n");
+    if (run.options.json && (run.journal().action == Action::EXPORT || run.journal().action == Action::REPORT))
         writeStandardOutput(summaryLine({"journal", resultWord(code), message, std::move(fields)}) + "\n");
     else if (run.options.json && code == ExitCode::BAD_USAGE)
         writeStandardOutput(summaryLine({"journal", resultWord(code), message, Json::object()}) + "\n");
@@ -54,6 +55,8 @@ RecordFilter filterOf(const JournalRun& run)
 {
     const JournalOptions& journal = run.journal();
     RecordFilter filter;
+    if (journal.action == Action::REPORT)
+        filter.sinceMs = run.surroundings.nowMs - std::int64_t{REPORT_DAYS} * 24 * 60 * 60 * 1000;
     if (journal.since) filter.sinceMs = utcMsOfLocal(spanOfDateText(*journal.since)->first, run.surroundings.zone);
     if (journal.until) filter.untilMs = utcMsOfLocal(spanOfDateText(*journal.until)->last, run.surroundings.zone);
     filter.portNumber = run.options.port;
@@ -164,12 +167,76 @@ int exportRecords(const JournalRun& run, Journal& journal)
     return endWith(run, ExitCode::SUCCESS, message, {{"files", files}, {"records", records}});
 }
 
+ReportHeading headingOf(const JournalRun& run, const std::string& journalPath, const RecordFilter& filter)
+{
+    ReportHeading heading;
+    heading.program = versionText().substr(0, versionText().find('\n'));
+    heading.madeAtMs = run.surroundings.nowMs;
+    heading.journalPath = journalPath;
+    heading.sinceMs = filter.sinceMs;
+    heading.untilMs = filter.untilMs;
+    return heading;
+}
+
+// The report's page: the records of the period with the check of the whole journal, or why there
+// is none; the exit code goes with it.
+std::pair<std::string, ExitCode> reportPage(const JournalRun& run, const JournalLocation& location,
+                                            std::size_t& records)
+{
+    const RecordFilter filter = filterOf(run);
+    ReportHeading heading = headingOf(run, utf8FromPath(location.path), filter);
+    const auto failed = [&](const std::string& failure) {
+        writeStandardError("taxiprog-cli: " + oneLine(failure) + "\n");
+        return std::pair{htmlReportFailure(heading, failure, run.surroundings.zone), ExitCode::BAD_USAGE};
+    };
+    if (location.path.empty()) return failed("Журнал работ не найден: " + location.failure);
+    const std::string journalName = quoted(utf8FromPath(location.path));
+    JournalResult<Journal> journal = Journal::open(location.path, JournalAccess::READ);
+    if (!journal) return failed("Журнал " + journalName + ": " + journal.failure);
+    const JournalResult<ChainCheck> checked = journal.value->check();
+    if (!checked) return failed("Журнал " + journalName + " не проверен: " + checked.failure);
+    heading.check = *checked.value;
+    HtmlReport report(run.surroundings.zone);
+    const JournalStatus status =
+        journal.value->forEachRecord(filter, RecordOrder::OLDEST_FIRST, [&](const JournalRecord& record) {
+            ++records;
+            report.add(record);
+            return true;
+        });
+    if (!status) return failed("Журнал " + journalName + ": " + status.failure);
+    if (!heading.check.whole) writeStandardError("taxiprog-cli: " + oneLine(checkText(heading.check)) + "\n");
+    return {report.finish(heading), ExitCode::SUCCESS};
+}
+
+// The report of the last 90 days in a new private file, its path printed and, with --open, shown
+// in the browser. A journal that cannot be read still gets its page, saying why: from the desktop's
+// menu, the browser is the only place the operator would see it.
+int report(const JournalRun& run, const JournalLocation& location)
+{
+    std::size_t records = 0;
+    const auto [page, code] = reportPage(run, location, records);
+    const NewFile file = writeNewPrivateReport(page);
+    if (file.path.empty()) return endWith(run, ExitCode::BAD_USAGE, "Отчет не записан: " + file.failure);
+    if (!run.options.json) writeStandardOutput(file.path + "\n");
+    if (run.journal().open)
+        if (const std::string failure = openInBrowser(file.path); !failure.empty())
+            return endWith(run, ExitCode::BAD_USAGE, "Отчет " + quoted(file.path) + " не открыт: " + failure,
+                           {{"file", file.path}});
+    const std::string message = code == ExitCode::SUCCESS
+                                    ? "Отчет за " + std::to_string(REPORT_DAYS) + " дней: " + quoted(file.path) +
+                                          ", записей " + std::to_string(records)
+                                    : "Отчет о том, что журнал не прочитан: " + quoted(file.path);
+    if (code == ExitCode::SUCCESS) writeStandardError("taxiprog-cli: " + oneLine(message) + "\n");
+    return endWith(run, code, message, {{"file", file.path}, {"records", records}});
+}
+
 }  // namespace
 
 int runJournal(const CliOptions& options, const JournalSurroundings& surroundings)
 {
     const JournalRun run{options, surroundings};
     const JournalLocation location = locationOf(run);
+    if (options.journal.action == Action::REPORT) return report(run, location);
     if (location.path.empty())
         return endWith(run, ExitCode::BAD_USAGE,
                        "Журнал работ не найден: " + location.failure + "; задайте TAXIPROG_JOURNAL или --journal ФАЙЛ");
@@ -182,6 +249,7 @@ int runJournal(const CliOptions& options, const JournalSurroundings& surrounding
     case Action::SHOW: return show(run, *journal.value);
     case Action::CHECK: return check(run, *journal.value);
     case Action::EXPORT: return exportRecords(run, *journal.value);
+    case Action::REPORT: break;  // above, before the journal opens
     }
     return exitStatus(ExitCode::BAD_USAGE);
 }

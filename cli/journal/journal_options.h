@@ -13,7 +13,7 @@ namespace taxi::cli {
 inline constexpr int DEFAULT_JOURNAL_LISTING = 50;
 
 struct JournalOptions {
-    enum class Action { LIST, SHOW, EXPORT, CHECK };
+    enum class Action { LIST, SHOW, EXPORT, CHECK, REPORT };
     Action action = Action::LIST;
     std::int64_t recordNumber = 0;       // show N
     std::optional<std::string> path;     // --journal PATH (UTF-8)
@@ -24,11 +24,16 @@ struct JournalOptions {
     std::optional<std::string> csv;      // export --csv FILE
     std::optional<std::string> html;     // export --html FILE
     int last = DEFAULT_JOURNAL_LISTING;  // --last N: the listing's newest N; 0 for all
+    bool open = false;                   // report --open: in the system's browser
 };
 
-// The journal's words after the command: none (the listing), "show N", "export", "check"; an error
-// text when they are none of these. Also whether the options given suit that action: the filters
-// go with the listing and the export, --csv and --html with the export alone.
+// The days a report covers when no --since says otherwise.
+inline constexpr int REPORT_DAYS = 90;
+
+// The journal's words after the command: none (the listing), "show N", "export", "check",
+// "report"; an error text when they are none of these. Also whether the options given suit that
+// action: the filters go with the listing, the export and the report, --csv and --html with the
+// export alone, --open with the report alone.
 std::string checkJournalOperands(const std::vector<std::string>& operands, JournalOptions& journal, bool portFilter);
 
 // The texts of the option table's rows: the errors of a bad date, command or count.

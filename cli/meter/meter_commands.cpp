@@ -1,18 +1,23 @@
 // The commands that talk to the meter, each the window program's command with the prompts
 // answered from the command line, the environment or the terminal.
 #include <algorithm>
+#include <filesystem>
 
 #include "cli/meter/meter_commands.h"
 #include "cli/common/core_records.h"
 #include "cli/common/json_text.h"
+#include "cli/meter/command_record.h"
 #include "cli/meter/output_check.h"
 #include "cli/meter/read_output.h"
+#include "cli/meter/recorded_write.h"
 #include "cli/common/terminal.h"
 #include "data/data_list.h"
 #include "data/russian_plural.h"
 #include "data/write_limits.h"
 #include "files/ini_profile.h"
+#include "files/paths.h"
 #include "files/settings_file.h"
+#include "journal/exchange_outcome.h"
 #include "link/command_texts.h"
 #include "link/ending_texts.h"
 #include "link/link_test.h"
@@ -49,12 +54,23 @@ Outcome savedOutput(Session& session, const DeviceData& block, const ReadOutput&
     return outcome;
 }
 
+const MeterCommandRow& readRow() { return meterCommand(MeterCommand::READ); }
+
+// The file as a record names it: its absolute path, and the SHA-256 of the bytes loaded.
+void nameFile(RecordStart& start, const std::string& path, const std::string& sha256)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(pathFromUtf8(path), error);
+    start.settingsPath = error ? path : utf8FromPath(absolute);
+    start.settingsSha256 = sha256;
+}
+
 // What write and verify start from: the command's file and the access password, the port
 // chosen; nothing, with outcome set, when either is missing, or when a write's block holds a
-// value the line would change.
-std::optional<DeviceData> fileForTheMeter(Session& session, Outcome& outcome, bool toBeWritten)
+// value the line would change. sha256 gets the digest of the file's bytes.
+std::optional<DeviceData> fileForTheMeter(Session& session, Outcome& outcome, bool toBeWritten, std::string& sha256)
 {
-    const std::optional<DeviceData> file = loadFileForTheMeter(session, session.options.operands[0], outcome);
+    const std::optional<DeviceData> file = loadFileForTheMeter(session, session.options.operands[0], outcome, &sha256);
     if (!file) return std::nullopt;
     if (const std::optional<std::string> refusal = writeRefusalText(*file); refusal && toBeWritten) {
         outcome = endWith(session, ExitCode::BAD_USAGE, *refusal);
@@ -65,27 +81,14 @@ std::optional<DeviceData> fileForTheMeter(Session& session, Outcome& outcome, bo
     return file;
 }
 
-// The meter read and compared with the file, line by line of the list; whenSame, if any, is said
-// just before the verdict when they are the same.
-Outcome meterAgainstFile(Session& session, const DeviceData& file, const std::string& sameText,
-                         const std::string& differentText, const char* whenSame = nullptr)
-{
-    Outcome outcome;
-    const std::optional<DeviceData> meter = readMeterBlock(session, outcome);
-    if (!meter) return outcome;
-    if (whenSame && differingLines(*meter, file).empty()) session.say(whenSame);
-    outcome = compareBlocks(session, *meter, file, METER_AGAINST_FILE, sameText, differentText);
-    outcome.fields["block"] = blockJson(*meter);
-    return outcome;
-}
-
 }  // namespace
 
 Outcome runRead(Session& session)
 {
     Outcome outcome;
     std::string unnamed;
-    const std::optional<ReadOutput> output = readOutputOf(session.options, portChoiceOf(session.options, session.core.line), unnamed);
+    const std::optional<ReadOutput> output =
+        readOutputOf(session.options, portChoiceOf(session.options, session.core.line), unnamed);
     if (!unnamed.empty()) return endWith(session, ExitCode::BAD_USAGE, unnamed);
     if (output)
         if (const std::optional<std::string> why = whyReadOutputRefused(*output)) {
@@ -95,53 +98,64 @@ Outcome runRead(Session& session)
         }
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
-    const std::optional<DeviceData> block = readMeterBlock(session, outcome);
-    if (!block) return outcome;
+    CommandRecord record(session, recordStartOf(session, RecordCommand::READ));
+    ExchangeResult result;
+    const std::optional<DeviceData> block = readMeterBlock(session, outcome, &result);
+    if (!block) return record.finish(session, recordEndOf(result, recordMessage(session, result, readRow())), outcome);
     outcome.fields["block"] = blockJson(*block);
-    if (output) return savedOutput(session, *block, *output, outcome);
-    if (!session.options.json)
-        for (int i = 0; i < DATA_LINE_COUNT; ++i) session.print(dataListLineText(*block, i).value_or(""));
-    session.say(READ_DONE_TEXT);
-    return outcome;
+    if (output) {
+        outcome = savedOutput(session, *block, *output, outcome);
+    } else {
+        if (!session.options.json)
+            for (int i = 0; i < DATA_LINE_COUNT; ++i) session.print(dataListLineText(*block, i).value_or(""));
+        session.say(READ_DONE_TEXT);
+    }
+    RecordEnd end = recordEndOf(result, recordMessage(session, result, readRow()));
+    end.blockRead = journalBlock(*block);
+    return record.finish(session, end, outcome);
 }
 
 Outcome runWrite(Session& session)
 {
     Outcome outcome;
-    const std::optional<DeviceData> file = fileForTheMeter(session, outcome, true);
+    std::string sha256;
+    const std::optional<DeviceData> file = fileForTheMeter(session, outcome, true, sha256);
     if (!file) return outcome;
-    session.core.block = *file;
-    // One bar for the write and its read-back: the write takes 140 ticks, the read 14.
-    if (!session.options.noVerify) session.spanProgress(0, 90);
-    const ExchangeResult result = runConsoleExchange(ExchangeOperation::WRITE, session.core, session.io);
-    const bool done = result.ending == ExchangeEnding::SUCCESS;
-    // Nine misses at tariff 1 end the write as done, yet no tariff reached the meter; the
-    // read-back then shows which lines differ.
-    const bool ranToItsEnd = done || result.ending == ExchangeEnding::TARIFFS_NOT_TAKEN;
-    // With the read-back, the write is called done only once the meter is seen to hold the file:
-    // a log searched for the success line must not count a meter the read-back failed.
-    if (done && session.options.noVerify) session.say(WRITE_DONE_TEXT);
-    outcome = exchangeOutcome(session, result);
-    if (ranToItsEnd && !session.options.noVerify) {
-        session.spanProgress(90, 100);
-        outcome = meterAgainstFile(session, *file, "Проверено: таксометр держит записанное",
-                                   "После записи таксометр отличается от файла", done ? WRITE_DONE_TEXT : nullptr);
-    }
-    // A write that did not end as done says what the meter took and what it may hold; a done one
-    // took every line.
-    if (!done) {
-        outcome.fields["written"] = result.writtenLines;
-        outcome.fields["unconfirmed"] = result.unconfirmedLines;
-    }
-    return outcome;
+    const BackupRead backup = readBeforeWriting(session, outcome);
+    if (!backup.done) return outcome;
+    WriteJob job;
+    job.block = *file;
+    job.start = recordStartOf(session, RecordCommand::WRITE);
+    nameFile(job.start, session.options.operands[0], sha256);
+    job.before = backup.before;
+    job.readBack = !session.options.noVerify;
+    job.sameText = "Проверено: таксометр держит записанное";
+    job.differentText = "После записи таксометр отличается от файла";
+    job.sentName = METER_AGAINST_FILE.secondName;
+    Outcome written = recordedWrite(session, job);
+    if (outcome.fields.contains("backupRecord")) written.fields["backupRecord"] = outcome.fields["backupRecord"];
+    return written;
 }
 
 Outcome runVerify(Session& session)
 {
     Outcome outcome;
-    const std::optional<DeviceData> file = fileForTheMeter(session, outcome, false);
+    std::string sha256;
+    const std::optional<DeviceData> file = fileForTheMeter(session, outcome, false, sha256);
     if (!file) return outcome;
-    return meterAgainstFile(session, *file, "Таксометр совпадает с файлом", "Таксометр отличается от файла");
+    RecordStart start = recordStartOf(session, RecordCommand::VERIFY);
+    nameFile(start, session.options.operands[0], sha256);
+    CommandRecord record(session, start);
+    std::optional<DeviceData> meter;
+    ExchangeResult result;
+    outcome = meterAgainst(session, *file, METER_AGAINST_FILE,
+                           {"Таксометр совпадает с файлом", "Таксометр отличается от файла"}, &meter, &result);
+    RecordEnd end = recordEndOf(result, recordMessage(session, result, readRow()));
+    if (meter) {
+        end.blockRead = journalBlock(*meter);
+        if (outcome.code == ExitCode::DIFFERENCES) end.ending = RecordEnding::DIFFERENT;
+    }
+    return record.finish(session, end, outcome);
 }
 
 Outcome runMeterCommand(Session& session, const MeterCommandRow& command)
@@ -161,13 +175,22 @@ Outcome runMeterCommand(Session& session, const MeterCommandRow& command)
     choosePort(session);
     if (fresh) session.core.newPassword = *fresh;
     if (command.carries == Carried::CLOCK) session.core.clock = localClockTwoDigitYear();
+    // The record says which password was set, never its value; of the clock, what was sent.
+    RecordStart start = recordStartOf(session, recordCommandOf(command.command));
+    start.passwordKind = passwordKindOf(command.command);
+    if (command.carries == Carried::CLOCK) start.clockSent = clockSentText(session.core.clock);
+    CommandRecord record(session, start);
+    if (record.refused()) return record.refusal(session);
     const ExchangeResult result = runConsoleExchange(command.operation, session.core, session.io);
     const std::string told = toldText(command, result.ending, session.core.reply);
-    if (result.ending == ExchangeEnding::SUCCESS) return endWith(session, ExitCode::SUCCESS, told);
-    outcome = exchangeOutcome(session, result);
-    // The window's date and time command says so after every failed exchange, Cancel too.
-    if (!told.empty()) session.say(told);
-    return outcome;
+    if (result.ending == ExchangeEnding::SUCCESS) {
+        outcome = endWith(session, ExitCode::SUCCESS, told);
+    } else {
+        outcome = exchangeOutcome(session, result);
+        // The window's date and time command says so after every failed exchange, Cancel too.
+        if (!told.empty()) session.say(told);
+    }
+    return record.finish(session, recordEndOf(result, recordMessage(session, result, command)), outcome);
 }
 
 Outcome runTest(Session& session)
@@ -175,6 +198,7 @@ Outcome runTest(Session& session)
     Outcome outcome;
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
+    CommandRecord record(session, recordStartOf(session, RecordCommand::LINK_TEST));
     const int cycles = session.options.cycles;
     const LinkTestEnd end = runConsoleLinkTest(cycles, session.core, session.io, [&](int cycle, bool found) {
         session.print("Цикл " + std::to_string(cycle) + ": " + (found ? METER_FOUND_TEXT : METER_SILENT_TEXT));
@@ -192,7 +216,11 @@ Outcome runTest(Session& session)
         session.say("Проверка связи отменена");
     else if (!end.portRefused)
         session.say("Таксометр ответил " + inCycles(answered) + " из " + std::to_string(cycles));
-    return outcome;
+    RecordEnd recorded =
+        linkTestEnd({static_cast<int>(end.verdicts.size()), answered, end.portRefused, end.portFailure});
+    if (end.cancelled) recorded.ending = RecordEnding::CANCELLED;
+    if (!end.portRefused) recorded.message = session.lastMessage();
+    return record.finish(session, recorded, outcome);
 }
 
 }  // namespace taxi::cli

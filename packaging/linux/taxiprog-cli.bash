@@ -7,11 +7,11 @@ _taxiprog_cli()
     local cur prev words cword split
     _init_completion -s || return
 
-    local commands="ports show read write verify diff clock password test trace journal help"
+    local commands="ports show read write verify diff clock password test trace journal restore help"
     local always="--json -h --help -V --version"
     local port_options="--port --device $always"
-    local meter_options="--port --device --password-file -q --quiet $always"
-    local journal_options="--port --journal --since --until --command --meter --last --csv --html --json -h --help -V --version"
+    local meter_options="--port --device --password-file -q --quiet --journal --no-journal $always"
+    local journal_options="--port --journal --since --until --command --meter --last --csv --html --open --json -h --help -V --version"
     local valued="--port|--device|--password-file|--new-password-file|-o|--output|--cycles|--journal|--since|--until|--command|--meter|--last|--csv|--html"
 
     case $prev in
@@ -60,13 +60,14 @@ _taxiprog_cli()
             ports) options=$port_options ;;
             show | diff | trace) options=$always ;;
             read) options="-o --output --force $meter_options" ;;
-            write) options="--no-verify $meter_options" ;;
+            write) options="--no-verify --no-backup $meter_options" ;;
+            restore) options="--no-backup --yes ${meter_options/ --no-journal/}" ;;
             verify | clock) options=$meter_options ;;
             password) options="--new-password-file $meter_options" ;;
             test) options="--cycles $meter_options" ;;
             journal) options=$journal_options ;;
             help) options="" ;;
-            *) options="-o --output --force --no-verify --new-password-file --cycles ${journal_options% --json*} $meter_options" ;;
+            *) options="-o --output --force --no-verify --no-backup --yes --new-password-file --cycles ${journal_options% --json*} $meter_options" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
@@ -76,7 +77,7 @@ _taxiprog_cli()
         "") COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
         help) ((operands == 0)) && COMPREPLY=($(compgen -W "${commands% help}" -- "$cur")) ;;
         password) ((operands == 0)) && COMPREPLY=($(compgen -W "taximeter shift admin" -- "$cur")) ;;
-        journal) ((operands == 0)) && COMPREPLY=($(compgen -W "show export check" -- "$cur")) ;;
+        journal) ((operands == 0)) && COMPREPLY=($(compgen -W "show export report check" -- "$cur")) ;;
         show | write | verify | diff | trace) _filedir ;;
     esac
 } &&

@@ -22,6 +22,8 @@ RequestExecutionLevel user
 !define START_MENU "$SMPROGRAMS\taxiprog"
 !define SHORTCUT "taxiprog.lnk"
 !define TRACE_SHORTCUT "taxiprog (журнал обмена).lnk"
+; The workshop journal's report of the last 90 days, opened in the browser.
+!define JOURNAL_SHORTCUT "Журнал работ.lnk"
 ; The folder of the operator's files: the working file dRk.cfG and the settings files.
 !define OPERATORS_FOLDER "$DOCUMENTS\taxiprog"
 ; The copy of itself that an uninstaller run in place (the quiet uninstall string's way) leaves to

@@ -199,6 +199,7 @@ Function RestorePrevious
   !insertmacro PROGRAM_FOLDERS REMOVE_PROGRAM_FOLDER
   Delete "${START_MENU}\${SHORTCUT}"
   Delete "${START_MENU}\${TRACE_SHORTCUT}"
+  Delete "${START_MENU}\${JOURNAL_SHORTCUT}"
   RMDir "${START_MENU}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   StrCpy $0 $INSTDIR
@@ -279,6 +280,11 @@ Section
   ; Wine), its console window only flashing by, minimised.
   CreateShortcut "${START_MENU}\${TRACE_SHORTCUT}" "$SYSDIR\cmd.exe" '/c ""$INSTDIR\taxiprog-журнал.cmd""' \
     "$INSTDIR\taxiprog.exe" 0 SW_SHOWMINIMIZED "" "taxiprog с журналом обмена на рабочем столе, для поддержки"
+  ; The journal's report: taxiprog-cli writes the last 90 days to a new file of the user's own in
+  ; %TEMP% and opens it in the browser; its console only flashes by, minimised. Its arguments are
+  ; fixed here.
+  CreateShortcut "${START_MENU}\${JOURNAL_SHORTCUT}" "$INSTDIR\taxiprog-cli.exe" "journal report --open" \
+    "$INSTDIR\taxiprog.exe" 0 SW_SHOWMINIMIZED "" "Отчет журнала работ за 90 дней, в браузере"
 
   ; The entry under Apps & features.
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "taxiprog"

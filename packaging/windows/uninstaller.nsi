@@ -137,6 +137,7 @@ Section "Uninstall"
 
   Delete "${START_MENU}\${SHORTCUT}"
   Delete "${START_MENU}\${TRACE_SHORTCUT}"
+  Delete "${START_MENU}\${JOURNAL_SHORTCUT}"
   RMDir "${START_MENU}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -71,11 +71,14 @@ public:
     const std::string& device(int port) const { return devices_[static_cast<std::size_t>(port - 1)]; }
     std::string label(int port) const { return "COM" + std::to_string(port) + " (" + device(port) + ")"; }
 
+    // The program in the bench's folder, recording into the bench's own journal.
     std::unique_ptr<CliProcess> start(const std::vector<std::string>& args,
-                                      const std::map<std::string, std::string>& env = EMPTY_PASSWORD) const
+                                      std::map<std::string, std::string> env = EMPTY_PASSWORD) const
     {
+        env.emplace("TAXIPROG_JOURNAL", journal());
         return std::make_unique<CliProcess>(folder_.path(), args, env);
     }
+    std::string journal() const { return folder_.file("journal.sqlite"); }
 
 private:
     TemporaryFolder folder_;
@@ -119,7 +122,8 @@ TEST(FleetBench, FourMetersEachWithItsOwnFaultEachEndTrueInOneCommand)
         {},                                // ok
         {"--fault", "keep-tariff=4"},      // holds its old tariff 4
         {"--taximeter-password", "4242"},  // another access password
-        {"--fault", "gone-after=3"},       // vanishes at the fourth request
+        {"--fault", "gone-after=4"},       // vanishes at the fifth request: the read before the
+                                           // write and three lines answered
     };
     Bench bench(faults);
     ASSERT_TRUE(bench.started());
@@ -142,19 +146,24 @@ TEST(FleetBench, FourMetersEachWithItsOwnFaultEachEndTrueInOneCommand)
     const std::vector<std::string> results{"ok", "different", "refused", "port-closed"};
     const std::vector<std::string> messages{
         "Проверено: таксометр держит записанное", "После записи таксометр отличается от файла (различных строк: 1)",
-        "Таксометр отказал\nВероятная причина — неверный пароль доступа", "Таксометр записан частично"};
+        "Запись не начата: таксометр не считан перед записью (--no-backup — без этого чтения)",
+        "Таксометр записан частично"};
     for (int port = 1; port <= 4; ++port) {
         SCOPED_TRACE(port);
         json meter = summary["meters"][port - 1];
         EXPECT_EQ(meter["result"], results[port - 1]);
         EXPECT_EQ(meter["message"], messages[port - 1]);
         EXPECT_EQ(meter["port"], (json{{"number", port}, {"device", bench.device(port)}}));
-        // The rest is what the single-meter command prints for such a meter.
+        // The rest is what the single-meter command prints for such a meter, but the numbers its
+        // records took in a journal of its own.
         const CliResult alonePrinted = single[static_cast<std::size_t>(port - 1)]->wait(60000);
         json expected = summaryOf(alonePrinted);
         ASSERT_TRUE(expected.is_object()) << alonePrinted.out;
-        expected.erase("port");
-        meter.erase("port");
+        for (const char* member : {"port", "record", "backupRecord"}) {
+            EXPECT_EQ(meter.contains(member), expected.contains(member)) << member;
+            meter.erase(member);
+            expected.erase(member);
+        }
         EXPECT_EQ(meter, expected);
     }
     EXPECT_EQ(summary["meters"][1]["differences"][0]["line"], 9);
@@ -170,17 +179,42 @@ TEST(FleetBench, FourMetersEachWithItsOwnFaultEachEndTrueInOneCommand)
     for (int port = 1; port <= 3; ++port)
         EXPECT_FALSE(lockFileThere(bench.device(port))) << "port " << port << " closed";
 
-    // The ok meter's requests went out on the ticks a meter alone gets: one every 10 ticks, each
-    // at most a busy machine's moment after its tick, and no lateness adding up. The first goes
-    // out after the port's opening, which takes its own time; the schedule's start is where the
-    // others put it, the earliest of them, since nothing comes before its tick.
+    // The ok meter's lines went out on the ticks a meter alone gets: one every 10 ticks, each at
+    // most a busy machine's moment after its tick, and no lateness adding up. The first goes out
+    // after the port's opening, which takes its own time; the schedule's start is where the others
+    // put it, the earliest of them, since nothing comes before its tick.
     const std::vector<testing::LoggedFrame> frames = bench.meter(1).frames();
-    ASSERT_EQ(frames.size(), 15u) << "14 lines written and the read-back";
-    double startMs = frames[1].seconds * 1000;
-    for (std::size_t k = 1; k < 14; ++k) startMs = std::min(startMs, frames[k].seconds * 1000 - (k - 1) * 550.0);
+    ASSERT_EQ(frames.size(), 16u) << "the read before the write, 14 lines written and the read-back";
+    const auto lineAt = [&](std::size_t line) { return frames[1 + line].seconds * 1000; };  // line 0..13
+    double startMs = lineAt(1);
+    for (std::size_t k = 1; k < 14; ++k) startMs = std::min(startMs, lineAt(k) - (k - 1) * 550.0);
     for (std::size_t k = 1; k < 14; ++k)
-        EXPECT_LE(frames[k].seconds * 1000 - (k - 1) * 550.0 - startMs, 200)
-            << "request " << k << " not held back by the other meters";
+        EXPECT_LE(lineAt(k) - (k - 1) * 550.0 - startMs, 200) << "line " << k + 1 << " not held back by the others";
+
+    // Each meter's exchanges are records of the bench's journal, none lost, the journal whole.
+    const CliResult listed = bench.start({"journal", "--json", "--last", "0"})->wait();
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    std::map<std::int64_t, json> records;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        const json record = json::parse(line);
+        records[record["number"].get<std::int64_t>()] = record;
+    }
+    std::size_t named = 0;
+    for (int port = 1; port <= 4; ++port) {
+        SCOPED_TRACE(port);
+        const json& meter = summary["meters"][port - 1];
+        for (const char* member : {"record", "backupRecord"}) {
+            if (!meter.contains(member)) continue;
+            ++named;
+            const auto record = records.find(meter[member].get<std::int64_t>());
+            ASSERT_NE(record, records.end()) << member;
+            EXPECT_EQ(record->second["port"]["number"], port) << member;
+            EXPECT_TRUE(record->second["finished"].get<bool>()) << member;
+        }
+    }
+    EXPECT_EQ(records.size(), named) << "a record for each exchange the meters name, and no other";
+    EXPECT_EQ(bench.start({"journal", "check"})->wait().exitCode, 0) << "the records' chain is whole";
 }
 
 TEST(FleetBench, CtrlCCancelsEveryMeterAndEachPartialWriteIsNamed)
@@ -188,7 +222,7 @@ TEST(FleetBench, CtrlCCancelsEveryMeterAndEachPartialWriteIsNamed)
     Bench bench({{}, {}, {}, {}});
     ASSERT_TRUE(bench.started());
     const std::unique_ptr<CliProcess> cli = bench.start({"write", "park.dRk", "--port", "1-4", "--json"});
-    ASSERT_EQ(bench.meter(1).framesOnceThere(2, 10000).size(), 2u) << "the write began";
+    ASSERT_EQ(bench.meter(1).framesOnceThere(3, 10000).size(), 3u) << "the read before it, and the write began";
     cli->interrupt();
     const CliResult r = cli->wait();
 
@@ -413,6 +447,7 @@ int runScript(const TemporaryFolder& folder, const std::string& script, const st
         setenv("PATH", (cliFolder + ":" + std::getenv("PATH")).c_str(), 1);
         setenv("HOME", home.c_str(), 1);
         unsetenv("TAXIPROG_PASSWORD");
+        setenv("TAXIPROG_JOURNAL", folder.file("journal.sqlite").c_str(), 1);
         const int output = open("script.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(output, STDOUT_FILENO);
         execl("/bin/sh", "sh", "fleet.sh", nullptr);
@@ -431,7 +466,7 @@ TEST(FleetBench, TheManualsFleetScriptRunsAsWritten)
     if (access("/usr/bin/jq", X_OK) != 0) GTEST_SKIP() << "no jq (scripts/install-deps installs it)";
     const std::string script = manualsFleetScript();
     ASSERT_NE(script.find("taxiprog-cli write парк.dRk --port 1-4"), std::string::npos) << script;
-    Bench bench({{}, {"--fault", "keep-tariff=4"}, {"--taximeter-password", "4242"}, {"--fault", "gone-after=3"}});
+    Bench bench({{}, {"--fault", "keep-tariff=4"}, {"--taximeter-password", "4242"}, {"--fault", "gone-after=4"}});
     ASSERT_TRUE(bench.started());
     const TemporaryFolder& f = bench.folder();
     f.write("парк.dRk", changedFile());

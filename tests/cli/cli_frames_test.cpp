@@ -121,7 +121,7 @@ TEST_F(SameFramesAsTheWindow, WriteWithItsReadBack)
     window_.folder->write("park.dRk", file);
     MeterRun cli({.name = "cli write",
                   .sim = {"--taximeter-password", PASSWORD},
-                  .args = {"write", "park.dRk"},
+                  .args = {"write", "park.dRk", "--no-backup"},  // the window reads nothing first
                   .env = {{"TAXIPROG_PASSWORD", PASSWORD}},
                   .errHas = {"Проверено: таксометр держит записанное"},
                   .prepare = [file](const TemporaryFolder& f) { f.write("park.dRk", file); }});

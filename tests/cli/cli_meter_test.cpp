@@ -202,14 +202,18 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .prepare = withFile,
          .check =
              [](const TemporaryFolder&, const CliResult& r, const testing::SimMeter* sim) {
-                 std::vector<std::uint8_t> expected = WRITE_COMMANDS;
+                 // The meter read first, for the journal's "before", then written and read back.
+                 std::vector<std::uint8_t> expected{0x70};
+                 expected.insert(expected.end(), WRITE_COMMANDS.begin(), WRITE_COMMANDS.end());
                  expected.push_back(0x70);
                  EXPECT_EQ(commandsOf(sim), expected);
                  EXPECT_EQ(r.out, "");
              }},
+        // The write's own endings, without the read before it (whose endings have their own
+        // cases, with the journal's records, in cli_records_test.cpp).
         {.name = "a tariff kept",
          .sim = {"--fault", "keep-tariff=4"},
-         .args = {"write", "park.dRk"},
+         .args = {"write", "--no-backup", "park.dRk"},
          .exitCode = 1,
          .errHas = {"После записи таксометр отличается от файла (различных строк: 1)"},
          .outHas = {"Строка 09 различается:\n"
@@ -218,7 +222,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .prepare = withFile},
         {.name = "a tariff kept, in JSON",
          .sim = {"--fault", "keep-tariff=4"},
-         .args = {"write", "park.dRk", "--json", "--quiet"},
+         .args = {"write", "--no-backup", "park.dRk", "--json", "--quiet"},
          .exitCode = 1,
          .errHas = {"Строка 09 различается"},
          .outHas = {"\"result\":\"different\"",
@@ -227,7 +231,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .prepare = withFile},
         {.name = "tariff 1 never answered",
          .sim = {"--fault", "silent=0x67"},
-         .args = {"write", "park.dRk"},
+         .args = {"write", "--no-backup", "park.dRk"},
          .exitCode = 1,
          .errHas = {"Клише записаны в таксометре\nТарифы таксометр не принял"},
          .outHas = {"Строка 09 различается"},
@@ -235,28 +239,28 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .prepare = withFile},
         {.name = "tariff 1 never answered, not read back",
          .sim = {"--fault", "silent=0x67"},
-         .args = {"write", "park.dRk", "--no-verify"},
+         .args = {"write", "--no-backup", "park.dRk", "--no-verify"},
          .exitCode = 4,
          .errHas = {"Тарифы таксометр не принял"},
          .frames = 5 + 9,
          .prepare = withFile},
         {.name = "shift open",
          .sim = {"--shift-open"},
-         .args = {"write", "park.dRk"},
+         .args = {"write", "--no-backup", "park.dRk"},
          .exitCode = 5,
          .errHas = {"Смена не закрыта\nПрограммирование запрещено"},
          .frames = 1,
          .prepare = withFile},
         {.name = "no answer",
          .sim = {"--fault", "no-answer"},
-         .args = {"write", "park.dRk"},
+         .args = {"write", "--no-backup", "park.dRk"},
          .exitCode = 4,
          .errHas = {"Нет ответа от таксометра"},
          .frames = 10,
          .prepare = withFile},
         {.name = "tariff 6 never answered",
          .sim = {"--fault", "silent=0x22"},
-         .args = {"write", "park.dRk", "--json"},
+         .args = {"write", "--no-backup", "park.dRk", "--json"},
          .exitCode = 4,
          .errHas = {": Нет ответа от таксометра\n", ": Таксометр записан частично\n",
                     ": Таксометр принял строки: 1–10, 15–17\n"},
@@ -266,7 +270,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .prepare = withFile},
         {.name = "the shift opened at header line 4",
          .sim = {"--fault", "shift-open-after=3"},
-         .args = {"write", "park.dRk", "--json"},
+         .args = {"write", "--no-backup", "park.dRk", "--json"},
          .exitCode = 5,
          .errHas = {": Смена не закрыта\nПрограммирование запрещено\n", ": Таксометр записан частично\n",
                     ": Таксометр принял строки: 1–3\n"},
@@ -275,7 +279,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .prepare = withFile},
         {.name = "refused at header line 4",
          .sim = {"--fault", "refuse=0x65"},
-         .args = {"write", "park.dRk", "--json"},
+         .args = {"write", "--no-backup", "park.dRk", "--json"},
          .exitCode = 5,
          .errHas = {": Таксометр отказал\nВероятная причина — неверный пароль доступа\n",
                     ": Таксометр записан частично\n", ": Таксометр принял строки: 1–3\n"},
@@ -286,7 +290,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
         // that went out before it named as unconfirmed, and no retries into the dead port.
         {.name = "the device gone at the first request",
          .sim = {"--fault", "gone-after=0"},
-         .args = {"write", "park.dRk", "--json"},
+         .args = {"write", "--no-backup", "park.dRk", "--json"},
          .exitCode = 3,
          .errHas = {": Порт COM1 ({pty}) пропал\nInput/output error\n"},
          .outHas = {"\"result\":\"port-closed\"", "\"reason\":\"Input/output error\"",
@@ -295,7 +299,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .prepare = withFile},
         {.name = "the device gone at a middle request",
          .sim = {"--fault", "gone-after=7"},
-         .args = {"write", "park.dRk", "--json"},
+         .args = {"write", "--no-backup", "park.dRk", "--json"},
          .exitCode = 3,
          .errHas = {": Порт COM1 ({pty}) пропал\nInput/output error\n", ": Таксометр записан частично\n",
                     ": Таксометр принял строки: 1–7, 15–17; не подтверждена: 8\n"},
@@ -304,14 +308,14 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
          .prepare = withFile},
         {.name = "the device gone at the last request",
          .sim = {"--fault", "gone-after=13"},
-         .args = {"write", "park.dRk"},
+         .args = {"write", "--no-backup", "park.dRk"},
          .exitCode = 3,
          .errHas = {": Таксометр принял строки: 1–13, 15–17; не подтверждена: 14\n"},
          .frames = 14,
          .prepare = withFile},
         {.name = "no line taken",
          .sim = {"--fault", "no-answer"},
-         .args = {"write", "park.dRk", "--json"},
+         .args = {"write", "--no-backup", "park.dRk", "--json"},
          .exitCode = 4,
          .outHas = {"\"message\":\"Нет ответа от таксометра\"", "\"written\":[]"},
          .frames = 10,
@@ -321,7 +325,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
         // The meter refuses the first line and stores nothing: nothing may read as done.
         {.name = "a wrong access password",
          .sim = {"--taximeter-password", "1"},
-         .args = {"write", "park.dRk"},
+         .args = {"write", "--no-backup", "park.dRk"},
          .exitCode = 5,
          .errHas = {": Таксометр отказал\nВероятная причина — неверный пароль доступа\n"},
          .frames = 1,
@@ -330,7 +334,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
                      const testing::SimMeter*) { EXPECT_EQ(r.err.find("успешно"), std::string::npos) << r.err; }},
         {.name = "a wrong access password, not read back",
          .sim = {"--taximeter-password", "1"},
-         .args = {"write", "park.dRk", "--no-verify", "--json"},
+         .args = {"write", "--no-backup", "park.dRk", "--no-verify", "--json"},
          .exitCode = 5,
          .outHas = {"\"result\":\"refused\"", "\"reason\":\"таксометр отказал, вероятно, неверный пароль доступа\""},
          .frames = 1,
@@ -339,7 +343,7 @@ TEST(CliAgainstTheMeter, WriteReadsBackAndNamesWhatTheMeterDidNotTake)
         // counts no meter whose read-back failed.
         {.name = "a read-back that finds no meter",
          .sim = {"--fault", "silent=0x70"},
-         .args = {"write", "park.dRk"},
+         .args = {"write", "--no-backup", "park.dRk"},
          .exitCode = 4,
          .errHas = {": Нет ответа от таксометра\n"},
          .frames = 14 + 10,
@@ -716,7 +720,7 @@ TEST(CliAgainstTheMeter, CtrlCCancelsAsTheCancelButtonAndLeavesNoFileHalfWritten
     MeterRun write(
         {.name = "write",
          .sim = {"--taximeter-password", "4242", "--fault", "silent=0x65"},
-         .args = {"write", "park.dRk", "--password-file", "pass.txt", "--json"},
+         .args = {"write", "park.dRk", "--no-backup", "--password-file", "pass.txt", "--json"},
          .env = {},
          .exitCode = 6,
          .errHas = {": Обмен отменен\n", ": Таксометр записан частично\n",
@@ -972,7 +976,7 @@ TEST(CliAgainstTheMeter, ASignalIgnoredAtTheStartStaysIgnored)
     ASSERT_TRUE(sim.started());
     folder.write("dRk.cfG", "[PORTS]\r\nCOM1=" + sim.device() + "\r\n");
     folder.write("park.dRk", CHANGED_FILE);
-    CliProcess write(folder.path(), {"write", "park.dRk", "--no-verify"}, EMPTY_PASSWORD,
+    CliProcess write(folder.path(), {"write", "park.dRk", "--no-verify", "--no-backup"}, EMPTY_PASSWORD,
                      {.ignoredSignals = {SIGTERM, SIGHUP}});
     ASSERT_EQ(sim.framesOnceThere(2, 5000).size(), 2u);
     write.signal(SIGTERM);

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@ namespace taxi::test {
 struct CliStart {
     std::vector<int> ignoredSignals = {};
     std::string standardOutput = {};
+    long fileSizeLimit = -1;  // bytes a file may grow to (ulimit -f), as a disk that is full; -1: none
 };
 
 struct CliResult {
@@ -52,8 +54,13 @@ public:
         const std::string outPath = (folder / "cli.out").string();
         const std::string errPath = (folder / "cli.err").string();
         std::vector<std::string> environment;
+        // The test's own values replace those of its environment (the first of two would win).
+        const auto setHere = [&env](const char* entry) {
+            const std::string name(entry, std::strcspn(entry, "="));
+            return name == "TAXIPROG_PASSWORD" || env.count(name) != 0;
+        };
         for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "TAXIPROG_PASSWORD=", 18) != 0) environment.emplace_back(*e);
+            if (!setHere(*e)) environment.emplace_back(*e);
         for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
 
         pid_ = fork();
@@ -61,6 +68,10 @@ public:
             setsid();  // no controlling terminal: nothing can be asked on the test's own terminal
             if (chdir(folder.c_str()) != 0) _exit(126);
             for (const int signal : start.ignoredSignals) ::signal(signal, SIG_IGN);
+            if (start.fileSizeLimit >= 0) {
+                const rlimit limit{static_cast<rlim_t>(start.fileSizeLimit), static_cast<rlim_t>(start.fileSizeLimit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             const int in = open("/dev/null", O_RDONLY);
             int out = -1;
             if (start.standardOutput == "closed-pipe") {

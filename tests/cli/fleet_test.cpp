@@ -78,6 +78,7 @@ TEST(Fleet, ABadChoiceOfMetersIsNamedBeforeAnythingRuns)
          "--port и --device вместе не задаются: выберите одно"},
         {{"ports", "--port", "1-2"}, "команде ports нужен один порт"},
         {{"journal", "--port", "all"}, "команде journal нужен один порт"},
+        {{"restore", "3", "--port", "1,2"}, "команде restore нужен один порт"},
         {{"read", "--port", "1-2", "-o", "-", "--json"},
          "«-o -» и --json вместе не задаются: стандартный вывод занят строкой JSON"},
     };

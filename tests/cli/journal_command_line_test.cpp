@@ -38,6 +38,15 @@ TEST(JournalCommandLine, EachActionWithWhatItTakes)
     EXPECT_EQ(both.options.journal.html, "a.html");
 
     EXPECT_EQ(parseCommandLine({"journal", "check"}).options.journal.action, Action::CHECK);
+    const CliOptions report = parseCommandLine({"journal", "report", "--open"}).options;
+    EXPECT_EQ(report.journal.action, Action::REPORT);
+    EXPECT_TRUE(report.journal.open);
+    const CliOptions restore = parseCommandLine({"restore", "12", "--yes", "--no-backup", "--journal", "j"}).options;
+    EXPECT_EQ(restore.command, Command::RESTORE);
+    EXPECT_EQ(restore.restoreRecord, 12);
+    EXPECT_TRUE(restore.yes && restore.noBackup);
+    EXPECT_EQ(restore.journal.path, "j");
+    EXPECT_TRUE(parseCommandLine({"write", "park.dRk", "--no-journal"}).options.noJournal);
     EXPECT_EQ(parseCommandLine({"journal"}).options.journal.last, DEFAULT_JOURNAL_LISTING);
 }
 
@@ -51,7 +60,8 @@ TEST(JournalCommandLine, MistakesAreNamed)
         {{"journal", "show", "0"}, "номер записи — целое число от 1, а не «0»"},
         {{"journal", "show", "x1"}, "номер записи — целое число от 1, а не «x1»"},
         {{"journal", "export"}, "команде journal export нужен --csv ФАЙЛ или --html ФАЙЛ"},
-        {{"journal", "restore", "3"}, "после journal — show N, export или check, а не «restore»"},
+        {{"journal", "restore", "3"}, "после journal — show N, export, report или check, а не «restore»"},
+        {{"journal", "--open"}, "--open относится только к journal report"},
         {{"journal", "check", "now"}, "лишний аргумент «now»"},
         {{"journal", "show", "1", "2"}, "команде journal show нужен номер записи"},
         {{"journal", "--csv", "a.csv"}, "--csv и --html относятся только к journal export"},
@@ -67,8 +77,18 @@ TEST(JournalCommandLine, MistakesAreNamed)
         {{"journal", "--last", "-1"}, "число записей — от 0 (все) до 1000000, а не «-1»"},
         {{"journal", "--journal", ""}, "параметру «--journal» нужно имя файла"},
         {{"journal", "--device", "/dev/ttyUSB0"}, "параметр «--device» не относится к команде journal"},
-        {{"read", "--journal", "j.sqlite"}, "параметр «--journal» относится только к команде journal"},
         {{"read", "--since", "2025-01-01"}, "параметр «--since» относится только к команде journal"},
+        // What the meter commands take of the journal: a journal of their own, or none; restore
+        // reads its record there and never goes without one.
+        {{"read", "--journal", "j.sqlite", "--no-journal"},
+         "--journal и --no-journal вместе не задаются: выберите одно"},
+        {{"journal", "--no-journal"}, "параметр «--no-journal» не относится к команде journal"},
+        {{"restore", "3", "--no-journal"}, "параметр «--no-journal» не относится к команде restore"},
+        {{"read", "--no-backup"}, "параметр «--no-backup» не относится к команде read"},
+        {{"write", "park.dRk", "--yes"}, "параметр «--yes» относится только к команде restore"},
+        {{"restore"}, "команде restore нужен номер записи журнала"},
+        {{"restore", "0"}, "номер записи — целое число от 1, а не «0»"},
+        {{"restore", "3", "4"}, "команде restore нужен номер записи журнала"},
     };
     for (const auto& c : cases) EXPECT_EQ(parseCommandLine(c.args).error, c.error) << c.args.back();
 }

@@ -81,7 +81,8 @@ TEST(ReplayTiming, EachReplyLeavesAtItsRecordedDelay)
     const std::map<std::string, std::string> env{{"TAXIPROG_PASSWORD", ""}, {"TAXIPROG_TRACE", "replayed.txt"}};
     const CliResult read = CliProcess(folder.path(), {"read", "-q", "-o", "park.dRk"}, env).wait();
     EXPECT_EQ(read.exitCode, 0) << read.err;
-    const CliResult write = CliProcess(folder.path(), {"write", "-q", "park.dRk"}, env).wait();
+    // The trace was made by a write that read nothing first.
+    const CliResult write = CliProcess(folder.path(), {"write", "-q", "--no-backup", "park.dRk"}, env).wait();
     EXPECT_EQ(write.exitCode, 0) << write.err;
     EXPECT_EQ(WEXITSTATUS(replay.stop()), 0) << "the client asked for exactly the recorded requests";
 

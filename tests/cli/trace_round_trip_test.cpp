@@ -180,7 +180,7 @@ TEST_F(TraceRoundTrip, EachMeterCommandRecordedWithAFaultAndReplayed)
              }},
         {.name = "write, the shift open",
          .meter = {"--shift-open"},
-         .args = {"write", "-q", "park.dRk"},
+         .args = {"write", "-q", "--no-backup", "park.dRk"},  // the window reads nothing first
          .exitCode = 5,
          .decodedEnding = "запись: Смена не закрыта. Программирование запрещено",
          .prepare = withFile,

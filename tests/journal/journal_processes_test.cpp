@@ -132,6 +132,27 @@ TEST(JournalProcesses, FourWritersAndThisOneAtOnceLoseNoRecord)
     EXPECT_EQ(check.value->records, 5 * EACH);
 }
 
+// Programs started at once on a journal that is not there yet: one makes it, the others find it
+// being made, and none takes it for another program's file.
+TEST(JournalProcesses, WritersMakingANewJournalAtOnceAllTakeIt)
+{
+    test::TemporaryFolder folder;
+    constexpr int ROUNDS = 10;
+    constexpr int WRITERS = 6;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const std::filesystem::path path = folder.path() / ("журнал-" + std::to_string(round) + ".sqlite");
+        std::vector<std::unique_ptr<Writer>> writers;
+        for (int w = 0; w < WRITERS; ++w) writers.push_back(std::make_unique<Writer>(path, "write 1 w"));
+        for (const auto& writer : writers) EXPECT_EQ(writer->line(), "done") << "round " << round;
+        for (const auto& writer : writers) writer->end();
+        JournalResult<Journal> journal = Journal::open(path, JournalAccess::READ);
+        ASSERT_TRUE(journal) << journal.failure;
+        const JournalResult<ChainCheck> check = journal.value->check();
+        ASSERT_TRUE(check) << check.failure;
+        EXPECT_EQ(check.value->records, WRITERS) << "round " << round;
+    }
+}
+
 TEST(JournalProcesses, AWriterKilledWithItsRecordOpenLeavesItUnfinished)
 {
     test::TemporaryFolder folder;

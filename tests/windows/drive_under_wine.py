@@ -29,6 +29,7 @@ ImageMagick's import.
 """
 
 import argparse
+import json
 import os
 import shutil
 import signal
@@ -164,7 +165,12 @@ class WindowsProgram:
         self.wine("wineboot", "--end-session", check=False)
 
     def start(self, folder):
-        shutil.rmtree(self.rescue_folder(folder), ignore_errors=True)
+        # The rescue copies of the flows before go; the workshop journal beside them, which every
+        # flow adds to, stays.
+        rescue = self.rescue_folder(folder)
+        for name in os.listdir(rescue) if os.path.isdir(rescue) else []:
+            if name.endswith(".dRk"):
+                os.remove(os.path.join(rescue, name))
         return subprocess.Popen([os.path.join(WINE_BIN, "wine64"), self.executable], cwd=folder, env=self.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -173,6 +179,10 @@ class WindowsProgram:
         users = os.path.join(self.env["WINEPREFIX"], "drive_c", "users")
         user = next((name for name in sorted(os.listdir(users)) if name != "Public"), "root")
         return os.path.join(users, user, "AppData", "Local", "taxiprog")
+
+    def unix_path(self, windows_path):
+        return subprocess.run(["winepath", "-u", windows_path], env=self.env,
+                              capture_output=True, text=True).stdout.strip()
 
     def close(self):
         self.wineserver("-k")
@@ -485,8 +495,8 @@ def exit_save_blocked(run):
     if run.process.returncode != 1:
         raise Problem("exit status %s after a failed exit save" % run.process.returncode)
     folder = run.program.rescue_folder(run.folder)
-    copies = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
-    if len(copies) != 1 or not copies[0].startswith("dRk.cfG-") or not copies[0].endswith(".dRk"):
+    copies = sorted(n for n in os.listdir(folder) if n.endswith(".dRk")) if os.path.isdir(folder) else []
+    if len(copies) != 1 or not copies[0].startswith("dRk.cfG-"):
         raise Problem("rescue copies in %s: %s" % (folder, copies))
     with open(os.path.join(folder, copies[0]), "rb") as f:
         rescued = f.read()
@@ -514,7 +524,7 @@ def session_end_save_blocked(run):
     if boxed:
         raise Problem("a box showed at the end of the session")
     folder = run.program.rescue_folder(run.folder)
-    copies = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    copies = sorted(n for n in os.listdir(folder) if n.endswith(".dRk")) if os.path.isdir(folder) else []
     if len(copies) != 1:
         raise Problem("rescue copies in %s: %s" % (folder, copies))
     with open(os.path.join(folder, copies[0]), "rb") as f:
@@ -531,6 +541,104 @@ FLOWS = {"read": read, "edit-and-save": edit_and_save, "write": write, "date-and
 # The link test runs until Esc: only the frames both runs sent in its first cycles are compared.
 COMPARED_FRAMES = {"link-test": 4}
 OFF_THE_LINE = {"edit-and-save", "password-mismatch", "exit-save-blocked", "session-end", "session-end-save-blocked"}
+
+
+# --- the workshop journal under Wine ----------------------------------------------------------
+
+# What the window program's flows leave in its journal: one record of each exchange.
+WINDOW_RECORDS = {"read": "read", "write": "write", "date-and-time": "clock", "password": "password",
+                  "link-test": "test"}
+
+
+def journal_day(windows, sim, link, flows_run):
+    """taxiprog-cli.exe's day of work on the journal the window program's flows wrote: a read, a
+    partial and a refused write, a write, the clock, a password, the link test, a restore of that
+    write and a verify of the file read first; then the journal has one record per exchange,
+    every one finished, and its check passes."""
+    problems = []
+    cli = os.path.join(os.path.dirname(windows.executable), "taxiprog-cli.exe")
+    folder = tempfile.mkdtemp(prefix="taxiprog-wine-journal-")
+    env = dict(windows.env, TAXIPROG_PASSWORD=ACCESS)
+
+    def meter(*faults):
+        started = subprocess.Popen([sim, "--link", link, "--taximeter-password", ACCESS, *faults],
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_for(lambda: os.path.lexists(link), 10):
+            raise Problem("the simulator made no link")
+        return started
+
+    def stop(started):
+        started.stdin.close()
+        started.wait(timeout=10)
+        wait_for(lambda: not os.path.lexists(link), 10)
+
+    def run(args, expected=0):
+        done = subprocess.run([os.path.join(WINE_BIN, "wine64"), cli, *args], cwd=folder, env=env,
+                              capture_output=True, timeout=120)
+        out, err = done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+        if expected is not None and done.returncode != expected:
+            problems.append("%s ended with %d, not %d: %s" % (" ".join(args), done.returncode, expected, err.strip()))
+        return done.returncode, out
+
+    def records():
+        _, out = run(["journal", "--json", "--last", "0"])
+        return [json.loads(line) for line in out.splitlines() if line.strip()]
+
+    with open(os.path.join(folder, "new.txt"), "w") as f:
+        f.write("4321\n")
+    try:
+        plain = meter()
+        try:
+            run(["read", "-q", "-o", "old.dRk"])
+        finally:
+            stop(plain)
+        with open(os.path.join(folder, "old.dRk"), "rb") as f:
+            old = f.read()
+        with open(os.path.join(folder, "wrong.dRk"), "wb") as f:
+            f.write(old.replace(b"PULS=1000", b"PULS=1234"))
+        for faults, expected in ((("--fault", "silent=0x22"), 4), (("--fault", "refuse=0x62"), 5)):
+            faulty = meter(*faults)
+            try:
+                run(["write", "-q", "wrong.dRk"], expected)
+            finally:
+                stop(faulty)
+        # One meter from the write to the verify: the restore undoes what that meter took.
+        plain = meter()
+        try:
+            run(["write", "-q", "wrong.dRk"])
+            for args in (["clock", "-q"], ["password", "shift", "-q", "--new-password-file", "new.txt"],
+                         ["test", "-q", "--cycles", "1"]):
+                run(args)
+            writes = [r for r in records() if r["program"] == "taxiprog-cli" and r["command"] == "write"]
+            if writes and writes[0]["ending"] == "done":
+                run(["restore", str(writes[0]["number"]), "--yes", "-q"])
+                run(["verify", "-q", "old.dRk"])
+            else:
+                problems.append("the last write of taxiprog-cli is not done: %s" % writes[:1])
+        finally:
+            stop(plain)
+        kept = records()
+        by_window = sorted(r["command"] for r in kept if r["program"] == "taxiprog")
+        wanted = sorted(WINDOW_RECORDS[name] for name in flows_run if name in WINDOW_RECORDS)
+        if by_window != wanted:
+            problems.append("the window program's records: %s, not %s" % (by_window, wanted))
+        by_cli = list(reversed([(r["command"], r["ending"]) for r in kept if r["program"] == "taxiprog-cli"]))
+        wanted_cli = [("read", "done"), ("read", "done"), ("write", "partial"), ("read", "done"), ("write", "refused"),
+                      ("read", "done"), ("write", "done"), ("clock", "done"), ("password", "done"), ("test", "done"),
+                      ("read", "done"), ("restore", "done"), ("verify", "done")]
+        if by_cli != wanted_cli:
+            problems.append("taxiprog-cli's records: %s,\n      not %s" % (by_cli, wanted_cli))
+        unfinished = [r["number"] for r in kept if not r["finished"]]
+        if unfinished:
+            problems.append("unfinished records: %s" % unfinished)
+        run(["journal", "check"])
+        status, out = run(["journal", "report"])
+        report = windows.unix_path(out.strip()) if status == 0 else ""
+        if status != 0 or not os.path.isfile(report):
+            problems.append("journal report made %r" % out.strip())
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return problems
 
 
 def run_flow(program, name, sim, link, shots):
@@ -620,6 +728,10 @@ def main():
                 "FAIL" if problems else "PASS", name, len(frames), ticks_of(frames),
                 "".join("\n    " + p for p in problems)), flush=True)
             passed, failed = passed + (not problems), failed + bool(problems)
+        problems = journal_day(windows, sim, link, args.flows or FLOWS)
+        print("%s the journal: the window program's records, a day of taxiprog-cli.exe, restore, check%s" % (
+            "FAIL" if problems else "PASS", "".join("\n    " + p for p in problems)), flush=True)
+        passed, failed = passed + (not problems), failed + bool(problems)
     finally:
         windows.close()
         shutil.rmtree(scratch, ignore_errors=True)

@@ -55,6 +55,7 @@ from x_display import find_window, prepare_keyboard, type_text  # noqa: E402
 UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\taxiprog"
 SHORTCUT = "taxiprog.lnk"
 TRACE_SHORTCUT = "taxiprog (журнал обмена).lnk"
+JOURNAL_SHORTCUT = "Журнал работ.lnk"
 OLD_ONLY = "old-only.txt"
 NEW_ONLY = "qt.conf"  # a file the older version lacks
 # The installer's and the uninstaller's own exit codes (docs/windows.md).
@@ -287,7 +288,9 @@ class Checks:
             problems.append("no %s" % p.operators_folder)
         trace_arguments = '/c ""%s\\taxiprog-журнал.cmd""' % p.program_folder
         for shortcut, target, arguments in ((SHORTCUT, p.program_folder + "\\taxiprog.exe", ""),
-                                            (TRACE_SHORTCUT, "C:\\windows\\system32\\cmd.exe", trace_arguments)):
+                                            (TRACE_SHORTCUT, "C:\\windows\\system32\\cmd.exe", trace_arguments),
+                                            (JOURNAL_SHORTCUT, p.program_folder + "\\taxiprog-cli.exe",
+                                             "journal report --open")):
             path = os.path.join(p.unix(p.start_menu), shortcut)
             if not os.path.isfile(path):
                 problems.append("no Start-menu shortcut %s" % shortcut)
