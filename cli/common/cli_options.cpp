@@ -166,7 +166,9 @@ const OptionDefinition OPTIONS[] = {
     {"--json", '\0', nullptr, EVERY_COMMAND,
      "в конце одна строка JSON на стандартный вывод:\n"
      "{\"command\":…,\"result\":…,\"message\":…,\"differences\":[…]};\n"
-     "что шло бы на стандартный вывод, идет на поток ошибок",
+     "с несколькими таксометрами — {…,\"meters\":[…]}, в нем\n"
+     "такой объект на таксометр; что шло бы на стандартный\n"
+     "вывод, идет на поток ошибок",
      [](CliOptions& o, const std::string&) {
          o.json = true;
          return std::string();
