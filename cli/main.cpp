@@ -1,11 +1,14 @@
 // taxiprog-cli: the meter operations of the window program from a terminal or a script.
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include "cli/common/cli_options.h"
+#include "cli/common/command_ending.h"
 #include "cli/commands.h"
+#include "cli/fleet/fleet_command.h"
 #include "cli/common/core_records.h"
 #include "cli/common/json_text.h"
 #include "cli/out_of_memory.h"
@@ -16,31 +19,13 @@
 #include "files/ports_section.h"
 #include "files/settings_file.h"
 #include "journal/journal_process.h"
+#include "link/default_serial_backend.h"
 #include "link/line_trace.h"
 #include "link/serial_port.h"
 
 namespace {
 
 using namespace taxi::cli;
-
-// Everything a run ends with, for the --json summary.
-struct Ending {
-    Outcome outcome;
-    std::string message;
-    std::optional<PortChoice> port;
-    std::string reason;
-};
-
-// The summary line of any ending, usage errors included: the port and the reason where
-// there are any.
-Summary summaryOf(const CliOptions& options, const Ending& ending)
-{
-    Summary summary{commandName(options.command), resultWord(ending.outcome.code), ending.message,
-                    ending.outcome.fields};
-    if (ending.port) summary.fields["port"] = ending.port->json();
-    if (!ending.reason.empty()) summary.fields["reason"] = ending.reason;
-    return summary;
-}
 
 // The summary with --json, and the exit status. What went to standard output must have
 // arrived: a result that a full disk or a closed pipe swallowed is no success.
@@ -110,18 +95,31 @@ int run(const CliOptions& options)
     }
     PasswordSources passwords{options.passwordFile, environmentPassword(), controllingTerminalPrompt()};
 
-    Session session(options, io, passwords);
     // The devices the working file's [PORTS] names, as the window program reads them: again at
     // every open. The tool's working file is the one in the current directory.
     const taxi::WorkingFile workingFile;
-    if (usesSerialLine(options.command))
-        session.core.line = toolSerialLine(
-            options.device,
+    const auto lineFor = [workingFile](const std::optional<std::string>& device,
+                                       const std::optional<std::filesystem::path>& trace) {
+        return toolSerialLine(
+            device,
             [workingFile] { return taxi::readPortsSection(taxi::workingFilePath(workingFile), taxi::MAX_PORT_NUMBER); },
-            taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE));
-    // The workshop journal of the command's exchanges, opened with the first record.
-    if (!options.noJournal)
-        session.journal = taxi::ExchangeJournal(journalLocationOf(options), programIdentity(), taxi::utcNowMs);
+            trace);
+    };
+    const std::optional<std::filesystem::path> trace = taxi::pathFromEnvironment(taxi::LINE_TRACE_VARIABLE);
+    // The workshop journal of the command's exchanges, opened with the first record; a fleet's
+    // meters each open their own, so that each records from its own thread.
+    const auto journalFor = [&options] {
+        return options.noJournal ? taxi::ExchangeJournal::none()
+                                 : taxi::ExchangeJournal(journalLocationOf(options), programIdentity(), taxi::utcNowMs);
+    };
+    // A fleet's meters, each on a line of its own opened on a thread of its own.
+    if (namesAFleet(options)) {
+        const std::shared_ptr<void> linesReady = taxi::serialLinesForThreads();
+        return runFleet(options, {passwords, lineFor, trace, journalFor});
+    }
+    Session session(options, io, passwords);
+    if (usesSerialLine(options.command)) session.core.line = lineFor(options.device, trace);
+    session.journal = journalFor();
     if (showBar) session.spanProgress = [&bar](int from, int to) { bar.setSpan(from, to); };
     session.io.showMessage = [&session](const std::string& text) { session.say(text); };
     Outcome outcome = runCommand(session);

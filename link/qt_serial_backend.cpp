@@ -4,7 +4,9 @@
 // wait calls themselves.
 #include "link/qt_serial_backend.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <sys/file.h>
@@ -142,21 +145,45 @@ void clearLine(QSerialPort& port)
 
 // Qt SerialPort's waits work only on a thread Qt knows, which takes an application object. The
 // window program makes its own before any port opens; a program without windows (taxiprog-cli)
-// has none, so the line makes one at its first open, and ends it with the line. No event loop
-// runs and no window is made.
+// has none, so the first line to open makes one, which the lines share and the last of them
+// ends. No event loop runs and no window is made. The application must be made on the thread
+// that runs the program: lines opened on threads of their own (a fleet's meters) take the one
+// serialLinesForThreads made there, and never make one themselves.
+int applicationArgc = 1;
+char applicationName[] = "taxiprog";
+char* applicationArgv[] = {applicationName, nullptr};
+
+std::shared_ptr<QCoreApplication> linesApplication()
+{
+    static std::mutex making;
+    static std::weak_ptr<QCoreApplication> made;
+    const std::lock_guard lock(making);
+    if (std::shared_ptr<QCoreApplication> shared = made.lock()) return shared;
+    if (QCoreApplication::instance()) return nullptr;  // the program's own
+    std::shared_ptr<QCoreApplication> application(new QCoreApplication(applicationArgc, applicationArgv));
+    made = application;
+    return application;
+}
+
 class ApplicationWhenNone {
 public:
     void ensure()
     {
-        if (!QCoreApplication::instance()) application_ = std::make_unique<QCoreApplication>(argc_, argv_);
+        if (!application_) application_ = linesApplication();
     }
 
 private:
-    int argc_ = 1;
-    char name_[16] = "taxiprog";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> application_;
+    std::shared_ptr<QCoreApplication> application_;
 };
+
+// A port's notifiers take the event dispatcher of the thread that opens it. A thread Qt did not
+// start has none until an event loop is made on it; without one each port opened there complains
+// on standard error. No event loop runs: the waits read the line themselves.
+void giveThreadADispatcher()
+{
+    if (QThread::currentThread()->eventDispatcher()) return;
+    const QEventLoop loop;  // made, never run: the thread has its dispatcher from now on
+}
 
 struct QtLine {
     ApplicationWhenNone application;  // first, so that it outlives the port
@@ -168,6 +195,7 @@ struct QtLine {
         close();
         failure.clear();
         application.ensure();
+        giveThreadADispatcher();
         const QString name = QString::fromStdString(device);
         const QFileInfo info = deviceFile(name);
         if (const std::optional<std::string> noDevice = whyNoDevice(name, info)) {
@@ -250,5 +278,7 @@ SerialBackend qtSerialBackend()
 }
 
 SerialBackend defaultSerialBackend() { return qtSerialBackend(); }
+
+std::shared_ptr<void> serialLinesForThreads() { return linesApplication(); }
 
 }  // namespace taxi

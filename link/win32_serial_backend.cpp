@@ -249,4 +249,7 @@ SerialBackend win32SerialBackend(Win32SerialCalls calls)
 
 SerialBackend defaultSerialBackend() { return win32SerialBackend(); }
 
+// The Win32 calls serve any thread as they are.
+std::shared_ptr<void> serialLinesForThreads() { return nullptr; }
+
 }  // namespace taxi

@@ -72,6 +72,9 @@ constexpr unsigned JOURNAL_OPTION_SET = METER_COMMAND_SET | bit(Command::JOURNAL
 // Restore reads its record from the journal: it never runs without one.
 constexpr unsigned UNRECORDED_SET = METER_COMMAND_SET & ~bit(Command::RESTORE);
 constexpr unsigned BACKUP_SET = bit(commandOf(MeterCommand::WRITE)) | bit(Command::RESTORE);
+// The commands a fleet runs: every meter command but restore, which puts one record's block back
+// into the one meter it came from.
+constexpr unsigned FLEET_COMMAND_SET = METER_COMMAND_SET & ~bit(Command::RESTORE);
 
 // One option: its names, the name of its value (nullptr when it takes none), the commands it
 // belongs to, its help, and what it does to the options; an error text when its value is no good.
@@ -89,20 +92,14 @@ const OptionDefinition OPTIONS[] = {
      "порт 1..4, как в оконной программе: устройство берется из\n"
      "раздела [PORTS] рабочего файла dRk.cfG текущей папки\n" TAXI_PLATFORM(
          "(COM1=/dev/ttyUSB0), иначе из списка портов системы;\n",
-         "(COM1=COM7), иначе это порт COMn;\n") "без --port и --device — порт 1",
-     [](CliOptions& o, const std::string& v) {
-         const std::optional<int> n = wholeNumber(v);
-         if (!n || *n < 1 || *n > MAX_PORT_NUMBER) return "номер порта — от 1 до 4, а не " + quoted(v);
-         o.port = *n;
-         return std::string();
-     }},
+         "(COM1=COM7), иначе это порт COMn;\n") "без --port и --device — порт 1. Несколько таксометров\n"
+                                                "сразу: --port 1 --port 3, --port 1-4, --port 1,2,4,\n"
+                                                "--port all (каждый порт 1..4, что открывается)",
+     [](CliOptions& o, const std::string& v) { return addPorts(o.meters, v); }},
     {"--device", '\0', TAXI_PLATFORM("ПУТЬ", "ИМЯ"), PORT_COMMAND_SET,
-     TAXI_PLATFORM("устройство напрямую, например /dev/ttyUSB0", "порт напрямую, например COM7"),
-     [](CliOptions& o, const std::string& v) {
-         if (v.empty()) return std::string("параметру «--device» нужно имя устройства");
-         o.device = v;
-         return std::string();
-     }},
+     TAXI_PLATFORM("устройство напрямую, например /dev/ttyUSB0;", "порт напрямую, например COM7;") "\n"
+                   "несколько --device — несколько таксометров сразу",
+     [](CliOptions& o, const std::string& v) { return addDevice(o.meters, v); }},
     {"--password-file", '\0', "ФАЙЛ", METER_COMMAND_SET,
      "пароль доступа из первой строки файла" TAXI_PLATFORM(
          " или канала\n(--password-file <(pass show meter))",
@@ -123,10 +120,19 @@ const OptionDefinition OPTIONS[] = {
          o.newPasswordFile = v;
          return std::string();
      }},
-    {"--output", 'o', "ФАЙЛ", bit(commandOf(MeterCommand::READ)), "файл, куда сохранить; «-» — стандартный вывод",
+    {"--output", 'o', "ФАЙЛ", bit(commandOf(MeterCommand::READ)), "файл, куда сохранить; «-» — стандартный вывод;\n"
+     "с несколькими таксометрами — папка (ее нет — будет\n"
+     "создана), в ней новый файл на таксометр по имени\n"
+     "порта: COM2.dRk; без -o — текущая папка",
      [](CliOptions& o, const std::string& v) {
          if (v.empty()) return std::string("параметру «-o» нужно имя файла");
          o.output = v;
+         return std::string();
+     }},
+    {"--force", '\0', nullptr, bit(commandOf(MeterCommand::READ)),
+     "с несколькими таксометрами: заменять файлы\n(COM2.dRk), что уже есть в папке",
+     [](CliOptions& o, const std::string&) {
+         o.force = true;
          return std::string();
      }},
     {"--no-verify", '\0', nullptr, bit(commandOf(MeterCommand::WRITE)), "без проверочного чтения",
@@ -160,7 +166,9 @@ const OptionDefinition OPTIONS[] = {
     {"--json", '\0', nullptr, EVERY_COMMAND,
      "в конце одна строка JSON на стандартный вывод:\n"
      "{\"command\":…,\"result\":…,\"message\":…,\"differences\":[…]};\n"
-     "что шло бы на стандартный вывод, идет на поток ошибок",
+     "с несколькими таксометрами — {…,\"meters\":[…]}, в нем\n"
+     "такой объект на таксометр; что шло бы на стандартный\n"
+     "вывод, идет на поток ошибок",
      [](CliOptions& o, const std::string&) {
          o.json = true;
          return std::string();
@@ -342,7 +350,9 @@ std::string checkOptionsBelong(const CliOptions& options, const std::vector<Used
             return "параметр " + quoted(u.asTyped) + " относится только к команде " + commandName(only);
         return "параметр " + quoted(u.asTyped) + " не относится к команде " + commandName(options.command);
     }
-    if (options.port && options.device) return "--port и --device вместе не задаются: выберите одно";
+    const bool fleetAllowed = (FLEET_COMMAND_SET & bit(options.command)) != 0;
+    if (std::string error = checkChoice(options.meters, commandName(options.command), fleetAllowed); !error.empty())
+        return error;
     if (options.noJournal && options.journal.path) return "--journal и --no-journal вместе не задаются: выберите одно";
     if (options.json && options.output == STANDARD_OUTPUT_NAME)
         return "«-o -» и --json вместе не задаются: стандартный вывод занят строкой JSON";
@@ -489,6 +499,8 @@ bool usesSerialLine(Command command)
            command != Command::JOURNAL;
 }
 
+bool namesAFleet(const CliOptions& options) { return options.meters.several(); }
+
 std::vector<OptionHelp> optionsOf(Command command)
 {
     std::vector<OptionHelp> options;
@@ -539,6 +551,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args)
     if (options.help || options.version) return parsed;
     if (options.command == Command::NONE) return fail("не задана команда");
     options.meterCommand = meterCommandIn(options.command);
+    // One meter named plainly is the command's port or device, as it always was.
+    if (!options.meters.several() && !options.meters.ports.empty()) options.port = options.meters.ports.front();
+    if (!options.meters.several() && !options.meters.devices.empty()) options.device = options.meters.devices.front();
     if (std::string error = checkOperands(options); !error.empty()) return fail(error);
     if (std::string error = checkOptionsBelong(options, used); !error.empty()) return fail(error);
     return parsed;

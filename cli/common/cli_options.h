@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/common/cli_command_table.h"
+#include "cli/fleet/fleet_choice.h"
 #include "cli/journal/journal_options.h"
 
 // The forms a Windows operator types, in cmd, or those of a Unix shell, in the help and the
@@ -33,11 +34,14 @@ struct CliOptions {
     // The meter command the command runs as (password: the kind's); nothing for the commands of
     // taxiprog-cli's own (ports, show, verify, diff, trace, journal).
     std::optional<MeterCommand> meterCommand;
-    std::optional<int> port;            // --port N, 1..4
-    std::optional<std::string> device;  // --device PATH
+    std::optional<int> port;            // --port N, 1..4, when it names one meter
+    std::optional<std::string> device;  // --device PATH, when it names one meter
+    FleetChoice meters;                 // every --port and --device, as given
     std::optional<std::string> passwordFile;
     std::optional<std::string> newPasswordFile;
-    std::optional<std::string> output;  // read -o FILE
+    std::optional<std::string> output;  // read -o FILE, or FOLDER
+    bool force = false;                 // read: a file in a fleet's folder may be replaced
+    bool outputIsFolder = false;        // read: -o is the folder of a fleet's files, one per meter
     bool noVerify = false;
     int cycles = DEFAULT_TEST_CYCLES;
     bool quiet = false;
@@ -69,6 +73,9 @@ const CliCommandRow* cliCommandRowOf(Command command);
 
 // Whether the command talks to a port, and so needs the serial line.
 bool usesSerialLine(Command command);
+
+// Whether the command line names several meters, to be run at once (cli/fleet/).
+bool namesAFleet(const CliOptions& options);
 
 // One option as its help shows it: "-o, --output ФАЙЛ" and what it does, lines apart.
 struct OptionHelp {

@@ -56,13 +56,15 @@ Json differencesJson(const std::vector<LineDifference>& differences, SideNames s
 
 std::string jsonText(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-std::string summaryLine(const Summary& summary)
+Json summaryJson(const Summary& summary)
 {
     Json line = {{"command", summary.command}, {"result", summary.result}, {"message", summary.message}};
     line["differences"] = summary.fields.contains("differences") ? summary.fields.at("differences") : Json::array();
     for (const auto& [key, value] : summary.fields.items())
         if (key != "differences") line[key] = value;
-    return jsonText(line);
+    return line;
 }
+
+std::string summaryLine(const Summary& summary) { return jsonText(summaryJson(summary)); }
 
 }  // namespace taxi::cli

@@ -39,6 +39,8 @@ struct Summary {
 // {"command":…,"result":…,"message":…,"differences":[…], then the other fields}, on one
 // line and always valid UTF-8: a byte of a file name that is no UTF-8 becomes U+FFFD.
 std::string summaryLine(const Summary& summary);
+// The same as a value, for a summary that holds summaries.
+Json summaryJson(const Summary& summary);
 
 // Any JSON value as one line of text: the same escaping and the same replacement.
 std::string jsonText(const Json& value);

@@ -39,20 +39,25 @@ Session::Session(const CliOptions& cliOptions, ConsoleIo consoleIo, PasswordSour
 {
 }
 
-void Session::print(const std::string& text) const
-{
-    (options.json ? writeStandardError : writeStandardOutput)(asLine(text));
-}
+void Session::print(const std::string& text) const { emit(SessionLine::OUTPUT, text); }
 
 void Session::say(const std::string& text)
 {
     lastMessage_ = text;
-    explain(text);
+    emit(SessionLine::MESSAGE, text);
 }
 
-void Session::explain(const std::string& text) const
+void Session::explain(const std::string& text) const { emit(SessionLine::MORE, text); }
+
+void Session::emit(SessionLine kind, const std::string& text) const
 {
-    writeStandardError(asLine(TOOL_PREFIX + (port ? port->label() + ": " : std::string()) + text));
+    if (lines) {
+        lines(kind, text);
+    } else if (kind == SessionLine::OUTPUT) {
+        (options.json ? writeStandardError : writeStandardOutput)(asLine(text));
+    } else {
+        writeStandardError(asLine(TOOL_PREFIX + (port ? port->label() + ": " : std::string()) + text));
+    }
 }
 
 Outcome endWith(Session& session, ExitCode code, const std::string& message)
@@ -192,20 +197,24 @@ std::optional<AccessPassword> chosenPassword(Session& session, const PasswordCho
 bool takeAccessPassword(Session& session, Outcome& outcome)
 {
     const std::optional<AccessPassword> password =
-        chosenPassword(session, accessPasswordFrom(session.passwords), outcome);
+        session.sharedAccessPassword ? session.sharedAccessPassword
+                                     : chosenPassword(session, accessPasswordFrom(session.passwords), outcome);
     if (!password) return false;
     session.core.accessPassword = *password;
     return true;
 }
 
+PortChoice portChoiceOf(const CliOptions& options, const SerialLine& line)
+{
+    if (options.device) return PortChoice{std::nullopt, options.device};
+    const int number = options.port.value_or(1);
+    return PortChoice{number, portDeviceName(line, number)};
+}
+
 void choosePort(Session& session)
 {
-    const int number = session.options.port.value_or(1);
-    session.core.portNumber = number;
-    if (session.options.device)
-        session.port = PortChoice{std::nullopt, session.options.device};
-    else
-        session.port = PortChoice{number, portDeviceName(session.core.line, number)};
+    session.core.portNumber = session.options.port.value_or(1);
+    session.port = portChoiceOf(session.options, session.core.line);
 }
 
 Outcome exchangeOutcome(Session& session, const ExchangeResult& result)

@@ -35,6 +35,10 @@ struct PortChoice {
     Json json() const;  // {"number": 2, "device": "/dev/ttyUSB1"}
 };
 
+// What kind of line a session says: a message (the one a window would show in a box), a line
+// more about it, or a line of the command's output.
+enum class SessionLine { MESSAGE, MORE, OUTPUT };
+
 class Session {
 public:
     Session(const CliOptions& options, ConsoleIo io, PasswordSources passwords);
@@ -51,6 +55,11 @@ public:
     bool journalWarned = false;
     // The part of the one progress bar the next exchange fills (positions 0..100).
     std::function<void(int from, int to)> spanProgress = [](int, int) {};
+    // A fleet's meter: its lines go to the fleet's view instead of the streams.
+    std::function<void(SessionLine kind, const std::string& text)> lines;
+    // A fleet's meters share the passwords taken once for all of them.
+    std::optional<AccessPassword> sharedAccessPassword;
+    std::optional<AccessPassword> sharedNewPassword;
 
     // A line of the command's output: standard output, or standard error with --json,
     // whose standard output is the one summary line.
@@ -63,6 +72,8 @@ public:
     const std::string& lastMessage() const { return lastMessage_; }
 
 private:
+    void emit(SessionLine kind, const std::string& text) const;
+
     std::string lastMessage_;
 };
 
@@ -92,7 +103,10 @@ std::optional<AccessPassword> chosenPassword(Session& session, const PasswordCho
 // The access password for the next exchange; false, with outcome set, when there is none.
 bool takeAccessPassword(Session& session, Outcome& outcome);
 
-// The port or the device of the command line becomes the exchange's port.
+// The port or the device of the command line, port 1 when it names neither, on the line.
+PortChoice portChoiceOf(const CliOptions& options, const SerialLine& line);
+
+// That becomes the exchange's port.
 void choosePort(Session& session);
 
 // How an exchange ended, presented: the code of its ending, and what the window program shows

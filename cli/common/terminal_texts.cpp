@@ -14,15 +14,6 @@ constexpr std::size_t BRACKET_CELLS = 3;  // "[", "] "
 
 bool startsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
-// The first cells of a UTF-8 text, never half a character.
-std::string firstCells(const std::string& utf8, std::size_t cells)
-{
-    std::size_t at = 0;
-    for (std::size_t taken = 0; at < utf8.size(); ++at)
-        if (startsCharacter(utf8[at]) && taken++ == cells) break;
-    return utf8.substr(0, at);
-}
-
 std::string padded(const std::string& label, std::size_t width)
 {
     return label + ":" + std::string(width - displayWidth(label) + 1, ' ');
@@ -36,6 +27,14 @@ std::string bytesNote(const std::string& hex) { return hex.empty() ? "" : "  (б
 std::size_t displayWidth(std::string_view utf8)
 {
     return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), startsCharacter));
+}
+
+std::string firstCells(const std::string& utf8, std::size_t cells)
+{
+    std::size_t at = 0;
+    for (std::size_t taken = 0; at < utf8.size(); ++at)
+        if (startsCharacter(utf8[at]) && taken++ == cells) break;
+    return utf8.substr(0, at);
 }
 
 std::string differencesText(const std::vector<LineDifference>& differences, const std::string& firstName,

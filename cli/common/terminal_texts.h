@@ -14,6 +14,9 @@ namespace taxi::cli {
 // How many cells a UTF-8 text of these programs' letters takes: one a character.
 std::size_t displayWidth(std::string_view utf8);
 
+// The first cells of a UTF-8 text, never half a character.
+std::string firstCells(const std::string& utf8, std::size_t cells);
+
 // The line's number, then the line as each side shows it, the two names aligned, with its
 // bytes when the two print alike.
 std::string differencesText(const std::vector<LineDifference>& differences, const std::string& firstName,

@@ -8,6 +8,7 @@
 #include "cli/common/json_text.h"
 #include "cli/meter/command_record.h"
 #include "cli/meter/output_check.h"
+#include "cli/meter/read_output.h"
 #include "cli/meter/recorded_write.h"
 #include "cli/common/terminal.h"
 #include "data/data_list.h"
@@ -31,16 +32,18 @@ const Sides METER_AGAINST_FILE{"таксометр", "файл", "meter", "file"
 // "в 1 цикле", "в 3 циклах": the prepositional case after a number.
 std::string inCycles(int count) { return "в " + countText(count, "цикле", "циклах", "циклах"); }
 
-Outcome savedOutput(Session& session, const DeviceData& block, const std::string& output, Outcome outcome)
+Outcome savedOutput(Session& session, const DeviceData& block, const ReadOutput& to, Outcome outcome)
 {
+    const std::string& output = to.path;
     if (output == STANDARD_OUTPUT_NAME) {
         writeStandardOutput(settingsFileText(block));
         session.say("Считано из таксометра на стандартный вывод");
         return outcome;
     }
-    // The save goes through a temporary file and a rename: no half-written file (saveSettings).
-    if (const SaveResult saved = saveSettings(block, output); !saved) {
-        session.reason = saveFailureReason(saved);
+    // The save goes through a temporary file and a rename: no half-written file.
+    bool nameTaken = false;
+    if (const SaveResult saved = saveReadOutput(block, to, nameTaken); !saved) {
+        session.reason = nameTaken ? "файл появился во время чтения; --force заменит его" : saveFailureReason(saved);
         const std::string because = session.reason.empty() ? "" : ": " + session.reason;
         Outcome failed =
             endWith(session, ExitCode::BAD_USAGE, std::string(SAVE_FAILED_TEXT) + ": «" + output + "»" + because);
@@ -83,12 +86,15 @@ std::optional<DeviceData> fileForTheMeter(Session& session, Outcome& outcome, bo
 Outcome runRead(Session& session)
 {
     Outcome outcome;
-    const std::optional<std::string>& output = session.options.output;
-    if (output && *output != STANDARD_OUTPUT_NAME)
-        if (const std::optional<std::string> why = whyOutputNotWritable(*output)) {
+    std::string unnamed;
+    const std::optional<ReadOutput> output =
+        readOutputOf(session.options, portChoiceOf(session.options, session.core.line), unnamed);
+    if (!unnamed.empty()) return endWith(session, ExitCode::BAD_USAGE, unnamed);
+    if (output)
+        if (const std::optional<std::string> why = whyReadOutputRefused(*output)) {
             session.reason = *why;
             return endWith(session, ExitCode::BAD_USAGE,
-                           std::string(SAVE_FAILED_TEXT) + ": «" + *output + "»: " + *why);
+                           std::string(SAVE_FAILED_TEXT) + ": «" + output->path + "»: " + *why);
         }
     if (!takeAccessPassword(session, outcome)) return outcome;
     choosePort(session);
@@ -159,8 +165,10 @@ Outcome runMeterCommand(Session& session, const MeterCommandRow& command)
     std::optional<AccessPassword> fresh;
     if (command.carries == Carried::NEW_PASSWORD) {
         const char* prompt = cliCommand(command.command).newPasswordPrompt;
-        fresh = chosenPassword(session, newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, prompt),
-                               outcome);
+        fresh = session.sharedNewPassword;
+        if (!fresh)
+            fresh = chosenPassword(
+                session, newPasswordFrom(session.options.newPasswordFile, session.passwords.ask, prompt), outcome);
         if (!fresh) return outcome;
     }
     if (!takeAccessPassword(session, outcome)) return outcome;

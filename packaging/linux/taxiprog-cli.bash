@@ -1,6 +1,6 @@
 # bash completion for taxiprog-cli: its commands, the options of each command as its --help
-# lists them, the port numbers, the kinds of password, the journal's words and commands, and
-# files where a file is taken.
+# lists them, the port numbers (and "all", every port of a fleet), the kinds of password, the
+# journal's words and commands, and files where a file is taken.
 
 _taxiprog_cli()
 {
@@ -16,7 +16,7 @@ _taxiprog_cli()
 
     case $prev in
         --port)
-            COMPREPLY=($(compgen -W "1 2 3 4" -- "$cur"))
+            COMPREPLY=($(compgen -W "1 2 3 4 all" -- "$cur"))
             return
             ;;
         --device)
@@ -59,7 +59,7 @@ _taxiprog_cli()
         case $command in
             ports) options=$port_options ;;
             show | diff | trace) options=$always ;;
-            read) options="-o --output $meter_options" ;;
+            read) options="-o --output --force $meter_options" ;;
             write) options="--no-verify --no-backup $meter_options" ;;
             restore) options="--no-backup --yes ${meter_options/ --no-journal/}" ;;
             verify | clock) options=$meter_options ;;
@@ -67,7 +67,7 @@ _taxiprog_cli()
             test) options="--cycles $meter_options" ;;
             journal) options=$journal_options ;;
             help) options="" ;;
-            *) options="-o --output --no-verify --no-backup --yes --new-password-file --cycles ${journal_options% --json*} $meter_options" ;;
+            *) options="-o --output --force --no-verify --no-backup --yes --new-password-file --cycles ${journal_options% --json*} $meter_options" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

@@ -128,6 +128,40 @@ TEST_F(AgainstSimulator, DeviceHeldByAnotherProcessDoesNotOpen)
     EXPECT_TRUE(openPort(serial, 1)) << "free again once the holder has gone";
 }
 
+// A fleet opens a line on each of its meters' threads: each line works there, and none of them
+// says a word on standard error.
+TEST(QtSerialBackend, LinesOnThreadsOfTheirOwnEachWorkAndSayNothing)
+{
+    constexpr std::size_t LINES = 4;
+    std::vector<std::unique_ptr<test::SimProcess>> meters;
+    std::vector<SerialBackend> lines;
+    for (std::size_t i = 0; i < LINES; ++i) {
+        meters.push_back(std::make_unique<test::SimProcess>());
+        ASSERT_TRUE(meters.back()->started()) << meters.back()->failure();
+        lines.push_back(qtSerialBackend());
+    }
+    // READ_SETTINGS with the simulator's empty password.
+    const Bytes request{0x08, 0x70, 0, 0, 0, 0, 0, 0x88};
+    std::vector<std::size_t> received(LINES, 0);
+    ::testing::internal::CaptureStderr();
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < LINES; ++i)
+        threads.emplace_back([&, i] {
+            SerialBackend& line = lines[i];
+            if (!line.open(meters[i]->ptyPath())) return;
+            line.clear();
+            line.write(request.data(), request.size());
+            std::uint8_t buffer[512];
+            const auto until = std::chrono::steady_clock::now() + 5s;
+            while (received[i] < 279 && std::chrono::steady_clock::now() < until)
+                received[i] += line.read(buffer, sizeof buffer).count;
+            line.close();
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(received, std::vector<std::size_t>(LINES, 279)) << "each line read its meter's whole block";
+}
+
 TEST(QtSerialBackend, UsbAdaptersAreTheKernelsUsbSerialDevices)
 {
     for (const char* usb : {"/dev/ttyUSB0", "/dev/ttyACM12", "ttyUSB3"}) EXPECT_TRUE(isUsbAdapter(usb)) << usb;

@@ -10,7 +10,8 @@ CHECK is one or more of:
               option, since the program takes none;
   lint        mandoc -T lint finds nothing to warn about in any page;
   completion  the completion offers each command's options as its --help lists them, every
-              option before a command, the commands, the port numbers and the password kinds.
+              option before a command, the commands, the port numbers (and "all" when the help
+              names --port all) and the password kinds.
 A failure says what is missing where, and which --help or page names it.
 """
 
@@ -192,8 +193,10 @@ def check_completion(args, cli):
         return ["%s is not there: install bash-completion (scripts/install-deps)" % BASH_COMPLETION]
     commands = [c for c in cli.commands if c != "help"]
     kinds = set(re.search(r"password (\S+)\|(\S+)\|(\S+)", cli.tool).groups())
+    # The port numbers, and the word for every port when the help names it.
+    ports = {"1", "2", "3", "4"} | ({"all"} if "--port all" in cli.tool else set())
     expected = {"taxiprog-cli ": set(cli.commands), "taxiprog-cli -": cli.all_options(),
-                "taxiprog-cli --port ": {"1", "2", "3", "4"}, "taxiprog-cli --port=": {"1", "2", "3", "4"},
+                "taxiprog-cli --port ": ports, "taxiprog-cli --port=": ports,
                 "taxiprog-cli --json password ": kinds, "taxiprog-cli help ": set(commands)}
     for command in commands:
         expected["taxiprog-cli %s -" % command] = cli.command_options(command)
