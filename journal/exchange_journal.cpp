@@ -58,6 +58,8 @@ std::string ExchangeJournal::reopenIfClosed()
     return {};
 }
 
+std::string ExchangeJournal::whyItCannotOpen() { return keeps_ ? reopenIfClosed() : std::string(); }
+
 JournalResult<std::int64_t> ExchangeJournal::begin(RecordStart start)
 {
     if (!keeps_) return {std::nullopt, "записи в журнал работ отключены"};

@@ -48,6 +48,10 @@ public:
     // The journal's file as messages name it (UTF-8); "" when there is none.
     std::string pathText() const;
 
+    // The journal opened now, as the first record would open it: "" when it opens (or there is no
+    // journal at all), else why not, in begin's words. A change asks this before its prompts, so
+    // that nobody types a password for a command the journal would refuse.
+    std::string whyItCannotOpen();
     // Opens a record with what is known before the exchange: its start filled in with the time,
     // the program and who ran it. Its number, or why not: "Журнал работ «…»: <reason>".
     JournalResult<std::int64_t> begin(RecordStart start);

@@ -58,6 +58,7 @@ bool promptsAnswered(const MainWindowLink& mainWindow, const MeterCommandRow& co
             showErrorBox(mainWindow.window, *refusal, ERROR_CAPTION);
             return false;
         }
+    if (!journalOpensForTheChange(mainWindow.window, command)) return false;
     if (command.carries == Carried::NEW_PASSWORD &&
         !newPasswordPrompts(mainWindow, windowCommand(command.command).newPasswordPrompt))
         return false;

@@ -65,6 +65,15 @@ void installWindowJournal(ExchangeJournal* journal)
     warnedUnrecorded = false;
 }
 
+bool journalOpensForTheChange(QWidget* owner, const MeterCommandRow& command)
+{
+    if (!windowJournal || !changesTheMeter(recordCommandOf(command.command))) return true;
+    const std::string failure = windowJournal->whyItCannotOpen();
+    if (failure.empty()) return true;
+    showErrorBox(owner, changeRefusedText(failure), JOURNAL_CAPTION);
+    return false;
+}
+
 WindowRecord::WindowRecord(QWidget* owner, const WindowRecordFacts& facts) : owner_(owner), facts_(facts)
 {
     begin(false);

@@ -28,6 +28,11 @@ class ExchangeJournal;
 // nothing and refuses nothing. Installing one also forgets the blocks read and the warning given.
 void installWindowJournal(ExchangeJournal* journal);
 
+// False, with the refusal's box shown over owner, when command changes the meter and the journal
+// does not open: asked before the command's prompts, so that nobody types a password for a change
+// the journal would refuse.
+bool journalOpensForTheChange(QWidget* owner, const MeterCommandRow& command);
+
 // What the command's record is made of, as the command is about to run it.
 struct WindowRecordFacts {
     const MeterCommandRow& command;

@@ -15,8 +15,10 @@
 #include "cli/fleet/fleet_runner.h"
 #include "cli/fleet/fleet_summary.h"
 #include "cli/fleet/fleet_view.h"
+#include "cli/meter/command_record.h"
 #include "data/write_limits.h"
 #include "files/paths.h"
+#include "journal/exchange_outcome.h"
 #include "link/open_failures.h"
 #include "link/serial_port.h"
 
@@ -89,6 +91,7 @@ private:
     }
 
     bool reads() const { return options_.meterCommand == MeterCommand::READ; }
+    bool changes() const { return options_.meterCommand && changesTheMeter(recordCommandOf(*options_.meterCommand)); }
 
     // read's folder, the current one without -o, made when it is not there yet.
     std::optional<ExitCode> prepareFolder()
@@ -159,10 +162,17 @@ private:
         return meters;
     }
 
-    // As in the window: the new password first, then the access password; each once for all.
+    // As in the window: the new password first, then the access password; each once for all. A
+    // change the journal would refuse asks for neither.
     std::optional<ExitCode> takePasswords()
     {
         Outcome outcome;
+        if (changes() && start_.journalFor) {
+            fleet_.journal = start_.journalFor();
+            const bool opens = journalOpensForTheChange(fleet_, outcome);
+            fleet_.journal = ExchangeJournal::none();  // each meter records through its own
+            if (!opens) return outcome.code;
+        }
         if (options_.meterCommand && meterCommand(*options_.meterCommand).carries == Carried::NEW_PASSWORD) {
             const char* prompt = cliCommand(*options_.meterCommand).newPasswordPrompt;
             newPassword_ = chosenPassword(

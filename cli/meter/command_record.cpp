@@ -24,6 +24,24 @@ std::string recordMessage(const Session& session, const ExchangeResult& result, 
     return message;
 }
 
+namespace {
+
+Outcome changeRefused(Session& session, const std::string& failure)
+{
+    session.reason = failure;
+    return endWith(session, ExitCode::BAD_USAGE, changeRefusedText(failure));
+}
+
+}  // namespace
+
+bool journalOpensForTheChange(Session& session, Outcome& outcome)
+{
+    const std::string failure = session.journal.whyItCannotOpen();
+    if (failure.empty()) return true;
+    outcome = changeRefused(session, failure);
+    return false;
+}
+
 CommandRecord::CommandRecord(Session& session, const RecordStart& start, bool partOfAChange)
     : changes_(partOfAChange || changesTheMeter(start.command))
 {
@@ -43,11 +61,7 @@ CommandRecord::CommandRecord(Session& session, const RecordStart& start, bool pa
     session.explain(goesOnUnrecordedText(failure_));
 }
 
-Outcome CommandRecord::refusal(Session& session) const
-{
-    session.reason = failure_;
-    return endWith(session, ExitCode::BAD_USAGE, changeRefusedText(failure_));
-}
+Outcome CommandRecord::refusal(Session& session) const { return changeRefused(session, failure_); }
 
 Outcome CommandRecord::finish(Session& session, RecordEnd end, Outcome outcome)
 {

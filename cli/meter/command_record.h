@@ -22,6 +22,10 @@ RecordStart recordStartOf(const Session& session, RecordCommand command);
 // what the command said last when that is something more (a read-back's verdict, a file saved).
 std::string recordMessage(const Session& session, const ExchangeResult& result, const MeterCommandRow& command);
 
+// A change refused before its prompts when its journal does not open, as its record would be
+// refused later; true when the change may go on.
+bool journalOpensForTheChange(Session& session, Outcome& outcome);
+
 class CommandRecord {
 public:
     // Begins the record at once (nothing at all while the session keeps no journal). partOfAChange:

@@ -76,6 +76,7 @@ std::optional<DeviceData> fileForTheMeter(Session& session, Outcome& outcome, bo
         outcome = endWith(session, ExitCode::BAD_USAGE, *refusal);
         return std::nullopt;
     }
+    if (toBeWritten && !journalOpensForTheChange(session, outcome)) return std::nullopt;
     if (!takeAccessPassword(session, outcome)) return std::nullopt;
     choosePort(session);
     return file;
@@ -161,6 +162,9 @@ Outcome runVerify(Session& session)
 Outcome runMeterCommand(Session& session, const MeterCommandRow& command)
 {
     Outcome outcome;
+    // No prompt for a change the journal would refuse.
+    if (changesTheMeter(recordCommandOf(command.command)) && !journalOpensForTheChange(session, outcome))
+        return outcome;
     // As in the window: the new password first, then the access password, then the clock.
     std::optional<AccessPassword> fresh;
     if (command.carries == Carried::NEW_PASSWORD) {

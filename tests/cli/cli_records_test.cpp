@@ -407,6 +407,29 @@ TEST(CliRecords, AJournalThatTakesNoRecordStopsEveryChangeBeforeTheLine)
     }
 }
 
+// On a terminal, a change whose journal does not open is refused before anyone is asked for a
+// password, on one meter and on a fleet alike; a read still asks.
+TEST(CliRecords, AChangeTheJournalWouldRefuseAsksForNoPassword)
+{
+    TemporaryFolder folder;
+    withWrongFile(folder);
+    std::filesystem::create_directory(folder.path() / JOURNAL);  // no journal can open there
+    const std::string journal = folder.file(JOURNAL);
+    const std::vector<std::vector<std::string>> changes{
+        {"write", "park.dRk"}, {"clock"}, {"password", "admin"}, {"write", "park.dRk", "--port", "1-2"}};
+    for (std::vector<std::string> args : changes) {
+        SCOPED_TRACE(args[0] + (args.size() > 2 ? " on a fleet" : ""));
+        args.insert(args.end(), {"--journal", journal});
+        TerminalRun run(folder.path(), args);
+        EXPECT_EQ(run.exitCode(), 2) << run.shown();
+        EXPECT_NE(run.shown().find("Без записи в журнале работ таксометр не меняется"), std::string::npos)
+            << run.shown();
+        EXPECT_EQ(run.shown().find("ароль"), std::string::npos) << "no prompt: " << run.shown();
+    }
+    TerminalRun read(folder.path(), {"read", "--journal", journal});
+    EXPECT_TRUE(read.waitFor("Введите пароль доступа: ")) << read.shown();
+}
+
 // A wrong file written, then undone: the meter holds its old settings again, and verify against
 // the file read before says so.
 TEST(CliRecords, RestoreUndoesAWrongWrite)

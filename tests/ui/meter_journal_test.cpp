@@ -193,7 +193,7 @@ TEST_F(MeterJournalTest, ThePasswordsKindTheClockSentAndTheLinkTestsVerdicts)
 }
 
 // Another program's file where the journal should be: a write is refused with a box naming it and
-// why, and nothing reaches the meter; a read goes on after one warning, the next read after none.
+// why, before any prompt, and nothing reaches the meter; a read goes on after one warning, the next read after none.
 TEST_F(MeterJournalTest, AJournalThatTakesNoRecordRefusesAChangeAndWarnsAReadOnce)
 {
     const std::filesystem::path foreign = std::filesystem::path(folder_.path().toStdString()) / "other.sqlite";
@@ -206,7 +206,7 @@ TEST_F(MeterJournalTest, AJournalThatTakesNoRecordRefusesAChangeAndWarnsAReadOnc
     const std::string named = "Журнал работ «" + foreign.string() + "»: это база SQLite другой программы";
 
     ModalScript refused;
-    refused.type(ACCESS, QString()).message();
+    refused.message();  // before the password's prompt: nobody types it for nothing
     writeCommand(link_);
     ASSERT_EQ(refused.messages.size(), 1u);
     EXPECT_EQ(refused.messages[0].caption, "Журнал работ");
