@@ -128,12 +128,19 @@ std::string changesSummary(const JournalRecord& record)
     return (lines.size() == 1 ? "строка " : "строки ") + lineNumbers(lines);
 }
 
+// The list's port column: COMn alone, so that devices of every length keep the columns in line
+// (a record shown whole names its device too); the device where the meter was named by it alone.
+std::string portColumnText(const RecordStart& start)
+{
+    return start.portNumber ? "COM" + std::to_string(*start.portNumber) : start.device;
+}
+
 std::string recordLine(const JournalRecord& record, const UtcOffsetAt& zone)
 {
     char number[32];
     std::snprintf(number, sizeof number, "%6lld", static_cast<long long>(record.number));
     std::string line = std::string(number) + "  " + localText(record.start.startedAtMs, zone) + "  " +
-                       padded(oneLine(portText(record.start)), 6) + "  " + padded(commandTextOf(record.start), 22) +
+                       padded(oneLine(portColumnText(record.start)), 6) + "  " + padded(commandTextOf(record.start), 22) +
                        "  " + padded(oneLine(meterOf(record.start, record.end)), 24) + "  " +
                        padded(endingTextOf(record), 18) + "  " + changesSummary(record);
     while (!line.empty() && line.back() == ' ') line.pop_back();

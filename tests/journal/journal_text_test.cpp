@@ -27,8 +27,12 @@ JournalRecord writeRecord(const std::string& meter = "TAXI LADA")
 TEST(JournalText, OneLineARecord)
 {
     EXPECT_EQ(recordLine(writeRecord(), MOSCOW),
-              "    12  2025-01-03 17:05:12  COM1 (/dev/ttyUSB0)  запись                  TAXI LADA                 "
+              "    12  2025-01-03 17:05:12  COM1    запись                  TAXI LADA                 "
               "выполнено           строки 06, 17");
+    // The columns stay in line whatever the port's device is called.
+    JournalRecord otherDevice = writeRecord();
+    otherDevice.start.device = "/dev/serial/by-id/usb-0403_6001-if00-port0";
+    EXPECT_EQ(recordLine(otherDevice, MOSCOW), recordLine(writeRecord(), MOSCOW));
     JournalRecord unfinished = writeRecord();
     unfinished.end.reset();
     unfinished.changes.clear();
