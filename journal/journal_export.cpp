@@ -191,6 +191,8 @@ std::string changeCells(const JournalRecord& record)
     if (!record.end) return cells + noteItem("Запись не завершена: что принял таксометр, неизвестно");
     if (!start.blockBefore) {
         // The meter's values before are not known: what was sent, on the lines the meter took.
+        if (record.end->linesWritten.empty())
+            return cells + noteItem("Прежние значения неизвестны; таксометр ничего не принял");
         cells += noteItem("Прежние значения неизвестны; записано:");
         if (!start.blockSent) return cells;
         for (const int line : record.end->linesWritten) {

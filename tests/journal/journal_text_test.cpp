@@ -136,6 +136,21 @@ TEST(JournalText, HtmlReportForTheInspector)
     heading.check.problem = "запись 7: поля, записанные при ее завершении, изменены";
     const std::string broken = htmlReport(heading, records, MOSCOW);
     EXPECT_NE(broken.find("class=\"broken\">Журнал поврежден: запись 7"), std::string::npos);
+
+    // A write whose meter's values before are unknown shows what the meter took, or that it took nothing.
+    JournalRecord unknownBefore = writeRecord();
+    unknownBefore.start.blockBefore.reset();
+    JournalRecord refused = unknownBefore;
+    refused.end->ending = RecordEnding::REFUSED;
+    refused.end->linesWritten.clear();
+    const std::string taken = htmlReport(heading, {unknownBefore}, MOSCOW);
+    EXPECT_NE(taken.find("записано:"), std::string::npos);
+    EXPECT_NE(taken.find("Импульсов на км:</span> <span class=\"old\">?</span> → <span class=\"new\"> 6100"),
+              std::string::npos)
+        << taken;
+    const std::string nothing = htmlReport(heading, {refused}, MOSCOW);
+    EXPECT_NE(nothing.find("Прежние значения неизвестны; таксометр ничего не принял"), std::string::npos);
+    EXPECT_EQ(nothing.find("записано:"), std::string::npos) << "no list with nothing in it";
 }
 
 TEST(JournalText, ControlCharactersNeverReachTheOutput)
