@@ -390,7 +390,7 @@ std::string HtmlReport::finish(const ReportHeading& heading) const
         out += "<p>За период изменений не было.</p>\n";
     } else {
         out += "<table class=\"changes\">\n<colgroup><col style=\"width:9mm\"><col style=\"width:19mm\">"
-               "<col style=\"width:26mm\"><col><col style=\"width:27mm\"><col style=\"width:23mm\"></colgroup>\n"
+               "<col style=\"width:26mm\"><col><col style=\"width:27mm\"><col style=\"width:34mm\"></colgroup>\n"
                "<thead><tr><th>№</th><th>Дата, время</th><th>Таксометр</th><th>Что сделано: было → стало</th>"
                "<th>Кто, где, порт</th><th>Итог</th></tr></thead>\n<tbody>\n" +
                rows + "</tbody>\n</table>\n";
