@@ -63,6 +63,8 @@ BackupRead readBeforeWriting(Session& session, Outcome& outcome)
     const std::optional<DeviceData> meter = readMeterBlock(session, outcome, &result);
     if (!meter) {
         const std::string message = recordMessage(session, result, readRow());
+        // The read's own words ("Неверный пароль доступа") are why, where its ending names no other.
+        if (session.reason.empty()) session.reason = session.lastMessage();
         session.say("Запись не начата: таксометр не считан перед записью (--no-backup — без этого чтения)");
         outcome = record.finish(session, recordEndOf(result, message), outcome);
         return {false, std::nullopt};

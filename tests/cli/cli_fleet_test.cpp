@@ -167,6 +167,7 @@ TEST(FleetBench, FourMetersEachWithItsOwnFaultEachEndTrueInOneCommand)
         EXPECT_EQ(meter, expected);
     }
     EXPECT_EQ(summary["meters"][1]["differences"][0]["line"], 9);
+    EXPECT_EQ(summary["meters"][2]["reason"], "Неверный пароль доступа") << "why the write did not begin";
     EXPECT_EQ(summary["meters"][3]["written"], (json{1, 2, 3}));
     EXPECT_EQ(summary["meters"][3]["unconfirmed"], (json{4}));
 
