@@ -1,22 +1,19 @@
 // taxiprog-cli's write with its read-back, as a user runs it: the program started against a
-// meter on a pty, at the real 55 ms tick. Its wall time against the nominal 140 + 14 ticks
+// meter on a pty, at the real 55 ms tick, the read before the write left out (--no-backup). Its wall time against the nominal 140 + 14 ticks
 // (target at most 1.02), and the processor time it takes meanwhile, user and system, over its
 // wall time (target at most 2 %): between ticks it sleeps.
 //
 // Run: build/<dir>/bench/cli_write_timing
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/cli_run.h"
 #include "files/ini_profile.h"
 #include "files/settings_file.h"
 #include "sim/meter_model.h"
@@ -28,39 +25,8 @@ constexpr int WRITE_TICKS = 140;  // 14 requests of 10 ticks each
 constexpr int READ_TICKS = 14;
 constexpr double TICK_SECONDS = 0.055;
 
-double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
-struct ChildRun {
-    int status = -1;
-    double wallSeconds = 0;
-    double cpuSeconds = 0;
-};
-
-// Runs the program in folder with the empty access password; its output thrown away.
-ChildRun runCli(const std::filesystem::path& folder, const std::vector<std::string>& args)
-{
-    ChildRun run;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        setenv("TAXIPROG_PASSWORD", "", 1);
-        std::vector<char*> argv{const_cast<char*>(TAXIPROG_CLI_PATH)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(TAXIPROG_CLI_PATH, argv.data());
-        _exit(127);
-    }
-    rusage usage{};
-    wait4(pid, &run.status, 0, &usage);
-    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return run;
-}
+using taxi::bench::ChildRun;
+using taxi::bench::runCli;
 
 void BM_CliWriteWithReadBack(benchmark::State& state)
 {
@@ -78,8 +44,8 @@ void BM_CliWriteWithReadBack(benchmark::State& state)
     const double nominal = (WRITE_TICKS + READ_TICKS) * TICK_SECONDS;
     double ratioSum = 0, cpuShareSum = 0, wallSum = 0;
     for (auto _ : state) {
-        const ChildRun run = runCli(folder, {"write", "park.dRk", "--quiet"});
-        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+        const ChildRun run = runCli(folder, {"write", "park.dRk", "--no-backup", "--quiet"});
+        if (!run.succeeded()) {
             state.SkipWithError("the write did not succeed");
             break;
         }

@@ -5,21 +5,18 @@
 // user and system, over its wall time (target under 2 % of one core).
 //
 // Run: build/<dir>/bench/fleet_timing
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/cli_run.h"
 #include "files/settings_file.h"
 #include "sim/meter_model.h"
 #include "tests/support/sim_process.h"
@@ -28,41 +25,8 @@ namespace {
 
 constexpr int METERS = 4;
 
-double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
-struct ChildRun {
-    int status = -1;
-    double wallSeconds = 0;
-    double cpuSeconds = 0;
-
-    bool succeeded() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-};
-
-// Runs the program in folder with the empty access password; its output thrown away.
-ChildRun runCli(const std::filesystem::path& folder, const std::vector<std::string>& args)
-{
-    ChildRun run;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        setenv("TAXIPROG_PASSWORD", "", 1);
-        std::vector<char*> argv{const_cast<char*>(TAXIPROG_CLI_PATH)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(TAXIPROG_CLI_PATH, argv.data());
-        _exit(127);
-    }
-    rusage usage{};
-    wait4(pid, &run.status, 0, &usage);
-    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return run;
-}
+using taxi::bench::ChildRun;
+using taxi::bench::runCli;
 
 // Four meters on ports 1..4 of a folder's working file, and the file they are written and
 // checked against: the simulator's own block.
