@@ -93,7 +93,8 @@ public:
             pump(20);
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
-                pump(50);
+                while (pump(50)) {
+                }  // all it showed before it ended, however many reads that takes
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
         }
@@ -103,13 +104,16 @@ public:
     const std::string& shown() const { return shown_; }
 
 private:
-    void pump(int ms)
+    // One read of what the terminal shows, waiting at most ms for it; false when nothing came.
+    bool pump(int ms)
     {
         pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return;
+        if (poll(&p, 1, ms) <= 0) return false;
         char buffer[4096];
         const ssize_t got = read(master_, buffer, sizeof buffer);
-        if (got > 0) shown_.append(buffer, static_cast<std::size_t>(got));
+        if (got <= 0) return false;
+        shown_.append(buffer, static_cast<std::size_t>(got));
+        return true;
     }
 
     int master_ = -1;
