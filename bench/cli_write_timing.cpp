@@ -1,7 +1,8 @@
 // taxiprog-cli's write with its read-back, as a user runs it: the program started against a
-// meter on a pty, at the real 55 ms tick, the read before the write left out (--no-backup). Its wall time against the nominal 140 + 14 ticks
-// (target at most 1.02), and the processor time it takes meanwhile, user and system, over its
-// wall time (target at most 2 %): between ticks it sleeps.
+// meter on a pty, at the real 55 ms tick, the read before the write left out (--no-backup). Its
+// wall time against the nominal 140 + 14 ticks (target at most 1.02), and the processor time it
+// takes meanwhile, user and system, over its wall time (target at most 2 %): between ticks it
+// sleeps.
 //
 // Run: build/<dir>/bench/cli_write_timing
 #include <unistd.h>

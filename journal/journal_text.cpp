@@ -140,8 +140,9 @@ std::string recordLine(const JournalRecord& record, const UtcOffsetAt& zone)
     char number[32];
     std::snprintf(number, sizeof number, "%6lld", static_cast<long long>(record.number));
     std::string line = std::string(number) + "  " + localText(record.start.startedAtMs, zone) + "  " +
-                       padded(oneLine(portColumnText(record.start)), 6) + "  " + padded(commandTextOf(record.start), 22) +
-                       "  " + padded(oneLine(meterOf(record.start, record.end)), 24) + "  " +
+                       padded(oneLine(portColumnText(record.start)), 6) + "  " +
+                       padded(commandTextOf(record.start), 22) + "  " +
+                       padded(oneLine(meterOf(record.start, record.end)), 24) + "  " +
                        padded(endingTextOf(record), 18) + "  " + changesSummary(record);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;

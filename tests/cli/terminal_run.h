@@ -93,8 +93,7 @@ public:
             pump(20);
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
-                while (pump(50)) {
-                }  // all it showed before it ended, however many reads that takes
+                while (pump(50)) {}  // all it showed before it ended, however many reads that takes
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
         }
