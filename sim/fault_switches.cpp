@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
+#include <string_view>
 
 #include "sim/help_columns.h"
 
@@ -15,7 +17,7 @@ struct Switch {
     long long low;
     long long high;
     long long byDefault;  // the value when none is given; below low when one is required
-    const char* help;
+    const char* help;  // "{bounds}" in it is shown as "low..high"
     void (*apply)(FaultSwitches&, MeterState&, long long value);
 };
 
@@ -48,7 +50,7 @@ const Switch SWITCHES[] = {
     {"refuse-time", nullptr, 0, 0, 0, "на каждое время отвечать INVALID_DATA",
      [](FaultSwitches& f, MeterState&, long long) { f.refuseTime = true; }},
     {"short-read", "N", 2, static_cast<long long>(READ_REPLY_LENGTH), REQUIRED,
-     "обрезать ответ на чтение до N байт (2..279), сумма верна",
+     "обрезать ответ на чтение до N байт ({bounds}), сумма верна",
      [](FaultSwitches& f, MeterState&, long long v) { f.shortRead = static_cast<std::size_t>(v); }},
     {"endless", nullptr, 0, 0, 0, "повторять каждый ответ без конца, до следующего запроса",
      [](FaultSwitches& f, MeterState&, long long) { f.endless = true; }},
@@ -56,7 +58,7 @@ const Switch SWITCHES[] = {
      [](FaultSwitches& f, MeterState&, long long v) { f.trickleMs = static_cast<int>(v); }},
     {"gone-after", "N", 0, 1000000, REQUIRED, "ответить на N запросов, затем устройство исчезает",
      [](FaultSwitches& f, MeterState&, long long v) { f.goneAfter = static_cast<int>(v); }},
-    {"keep-tariff", "N", 1, TARIFF_COUNT, REQUIRED, "подтверждать запись тарифа N (1..9), но суммы не менять",
+    {"keep-tariff", "N", 1, TARIFF_COUNT, REQUIRED, "подтверждать запись тарифа N ({bounds}), но суммы не менять",
      [](FaultSwitches& f, MeterState&, long long v) { f.keptTariff = static_cast<int>(v); }},
     {"shift-open-after", "N", 0, 1000000, REQUIRED, "ответить на N запросов, затем смена открыта (SHIFT_OPEN)",
      [](FaultSwitches& f, MeterState&, long long v) { f.shiftOpenAfter = static_cast<int>(v); }},
@@ -108,12 +110,26 @@ bool setFault(FaultSwitches& faults, MeterState& state, std::string_view text, s
     return true;
 }
 
+namespace {
+
+// The switch's help with its bounds, taken from its row, in place of "{bounds}".
+std::string helpWithBounds(const Switch& s)
+{
+    std::string help = s.help;
+    constexpr std::string_view BOUNDS = "{bounds}";
+    if (const std::size_t at = help.find(BOUNDS); at != std::string::npos)
+        help.replace(at, BOUNDS.size(), std::to_string(s.low) + ".." + std::to_string(s.high));
+    return help;
+}
+
+}  // namespace
+
 std::string faultHelp()
 {
     std::string text;
     for (const Switch& s : SWITCHES)
-        text +=
-            helpEntry(std::string("  ") + s.name + (s.value ? std::string("=") + s.value : ""), s.help, FAULT_COLUMN);
+        text += helpEntry(std::string("  ") + s.name + (s.value ? std::string("=") + s.value : ""), helpWithBounds(s),
+                          FAULT_COLUMN);
     return text;
 }
 

@@ -190,6 +190,15 @@ TEST(FaultSwitches, RefusesWhatItDoesNotKnow)
     }
 }
 
+// The bounds the help names are the ones the switches take.
+TEST(FaultSwitches, TheHelpNamesTheBoundsTaken)
+{
+    const std::string help = faultHelp();
+    EXPECT_EQ(help.find("{bounds}"), std::string::npos) << help;
+    EXPECT_NE(help.find("до N байт (2.." + std::to_string(READ_REPLY_LENGTH) + ")"), std::string::npos) << help;
+    EXPECT_NE(help.find("тарифа N (1.." + std::to_string(TARIFF_COUNT) + ")"), std::string::npos) << help;
+}
+
 TEST(SimOptions, PasswordsAreGivenAsTyped)
 {
     struct Case {
