@@ -223,7 +223,11 @@ int standardErrorColumns()
 #endif
 }
 
-AskOnTerminal controllingTerminalPrompt()
+namespace {
+
+// An answer typed on the controlling terminal, shown as it is typed when echo is set; nothing
+// when the program has no terminal.
+AskOnTerminal controllingTerminalAsking(bool echo)
 {
 #ifdef _WIN32
     auto prompt = std::make_shared<ConsolePrompt>();
@@ -231,20 +235,15 @@ AskOnTerminal controllingTerminalPrompt()
     auto prompt = std::make_shared<TtyPrompt>();
 #endif
     if (!prompt->opened()) return {};
+    prompt->echo = echo;
     return [prompt](const std::string& text) { return prompt->ask(text); };
 }
 
-AskOnTerminal controllingTerminalQuestion()
-{
-#ifdef _WIN32
-    auto prompt = std::make_shared<ConsolePrompt>();
-#else
-    auto prompt = std::make_shared<TtyPrompt>();
-#endif
-    if (!prompt->opened()) return {};
-    prompt->echo = true;
-    return [prompt](const std::string& text) { return prompt->ask(text); };
-}
+}  // namespace
+
+AskOnTerminal controllingTerminalPrompt() { return controllingTerminalAsking(false); }
+
+AskOnTerminal controllingTerminalQuestion() { return controllingTerminalAsking(true); }
 
 std::vector<std::string> utf8Arguments(int argc, char** argv)
 {
