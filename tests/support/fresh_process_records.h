@@ -2,7 +2,7 @@
 // the object is made and again when it goes, so that no test sees what another left behind.
 // A fixture holds one as its first member, so it is the last to go. Those records live at the
 // edge by design, once each at namespace scope (ui/process_records.h), so a test of the main
-// window, which names them, needs this; everything below the edge (the line, the working file,
+// window or of its meter commands, which name them, needs this; everything below the edge (the line, the working file,
 // the engine's records) is made by each test for itself and needs no reset.
 #pragma once
 

@@ -30,6 +30,7 @@
 #include "ui/date_time_dialog.h"
 #include "ui/exchange_window.h"
 #include "ui/link_test_window.h"
+#include "tests/support/fresh_process_records.h"
 #include "tests/support/window_meter_commands.h"
 
 namespace taxi {
@@ -67,9 +68,6 @@ protected:
         ASSERT_TRUE(folder_.isValid());
         serial_ = SerialLine{defaultSerialBackend(), {}, std::nullopt};
         portNumber = 1;
-        accessPassword = {};
-        newPassword = {};
-        reply = {};
         fillOwnBlock();
         documentState = {"own.dRk", true};
         setExchangeTickPeriodForTest(0);
@@ -98,6 +96,7 @@ protected:
         serial_.portNames = test::namedPorts({{1, meter_->device()}});
     }
 
+    test::FreshProcessRecords freshRecords_;  // first made, last gone: no test sees another's records
     QTemporaryDir folder_;
     QWidget owner_;
     SerialLine serial_;

@@ -21,6 +21,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/named_ports.h"
 #include "tests/support/sim_meter.h"
+#include "tests/support/fresh_process_records.h"
 #include "tests/support/window_meter_commands.h"
 #include "tests/support/working_folder.h"
 #include "ui/exchange_window.h"
@@ -44,9 +45,6 @@ protected:
         ASSERT_TRUE(folder_.isValid());
         serial_ = SerialLine{defaultSerialBackend(), {}, std::nullopt};
         portNumber = 1;
-        accessPassword = {};
-        newPassword = {};
-        reply = {};
         deviceData = sim::recognisableBlock();
         documentState = {"own.dRk", true};
         setExchangeTickPeriodForTest(10);
@@ -86,6 +84,7 @@ protected:
         return *journal.value->list({}, 100, RecordOrder::OLDEST_FIRST).value;
     }
 
+    test::FreshProcessRecords freshRecords_;  // first made, last gone: no test sees another's records
     QTemporaryDir folder_;
     QWidget owner_;
     MainWindowLink link_;
